@@ -1,0 +1,53 @@
+# Lumora: set-up, build, run and test in one command each.
+JOBS ?= $(shell nproc)
+GEN  := -G Ninja
+CTEST_FLAGS := --output-on-failure -j $(JOBS)
+
+.PHONY: all deps build run test test-release test-asan test-tsan test-fuzz bench screenshot clean
+
+all: build
+
+deps:
+	./scripts/install-deps
+
+build: deps
+	cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j $(JOBS)
+
+run: build
+	./build/lumora
+
+# Every test: the release suite, the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and the fuzzers.
+test: deps
+	$(MAKE) test-release
+	$(MAKE) test-asan
+	$(MAKE) test-tsan
+	$(MAKE) test-fuzz
+
+test-release:
+	cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j $(JOBS)
+	cd build && ctest $(CTEST_FLAGS)
+
+test-asan:
+	cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DLUMORA_SANITIZE=address,undefined -DLUMORA_BENCH=OFF
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest $(CTEST_FLAGS) -LE nosan
+
+test-tsan:
+	cmake -S . -B build-tsan $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=thread -DLUMORA_BENCH=OFF
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && ctest $(CTEST_FLAGS) -L tsan
+
+test-fuzz:
+	./scripts/run-fuzzers
+
+bench: build
+	./scripts/run-benchmarks
+
+screenshot: build
+	./scripts/screenshot
+
+clean:
+	rm -rf build build-asan build-tsan build-fuzz

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "LMImageItemDataItem.h"
+
+#include <QString>
+#include <QStringList>
+
+class QScrollArea;
+class QTabWidget;
+
+// What the canvas asks the application controller. Every operation has a default body
+// that answers "no answer": an accessor gives nullptr, a notice does nothing.
+class LMWaterEffectViewDelegate
+{
+public:
+    virtual ~LMWaterEffectViewDelegate() = default;
+
+    virtual LMImageItemList *imgDataArrayToWaterEffectView() { return nullptr; }
+    virtual std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterEffectView() { return nullptr; }
+    // The watermark tabs; the shown page's objectName is "textTab" or "imageTab".
+    virtual QTabWidget *tabView() { return nullptr; }
+    virtual QScrollArea *scrollView() { return nullptr; }
+    virtual void refreshWaterParaPanel(qint64 index) { Q_UNUSED(index); }
+    virtual void setParaCtrlStatus(const QString &command) { Q_UNUSED(command); }
+    virtual void importPhotosFromView(const QStringList &paths) { Q_UNUSED(paths); }
+};

@@ -1,0 +1,27 @@
+# lumora_add_qtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [XVFB])
+#
+# Builds one Qt Test executable (every test class in SOURCES is run by the shared
+# test main), registers it with CTest on the offscreen platform with a private HOME,
+# a time-out and the given labels. XVFB runs it on the real xcb platform under xvfb-run.
+function(lumora_add_qtest name)
+  cmake_parse_arguments(T "XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE lumora_testmain ${T_LIBS} Qt6::Test)
+  set(home "${CMAKE_CURRENT_BINARY_DIR}/${name}-home")
+  file(MAKE_DIRECTORY "${home}")
+  if(T_XVFB)
+    add_test(NAME ${name}
+             COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${name}>)
+    set(platform xcb)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(platform offscreen)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    LABELS "${T_LABELS}"
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};HOME=${home};XDG_RUNTIME_DIR=${home};LUMORA_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+endfunction()

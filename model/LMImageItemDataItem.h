@@ -1,0 +1,94 @@
+#pragma once
+
+#include "LMWatermarkBaseItem.h"
+
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+#include <QTransform>
+#include <memory>
+
+class LMPhotoSnapshot;
+
+// Asked by a photo item while it renders for display.
+class LMImageItemDataItemDelegate
+{
+public:
+    virtual ~LMImageItemDataItemDelegate() = default;
+    // Index of the text watermark being edited in place, which the display rendering
+    // leaves out; -1 when none is (also the answer of a delegate that does not answer).
+    virtual qint64 noShowTextWaterIndex() const { return -1; }
+};
+
+// One photo of the photo list: the file's path, its pixel size, the canvas zoom chosen
+// for it, its fit mode and its ordered watermarks (index 0 drawn first). It is also the
+// item the photo strip shows. Made only from a path.
+class LMImageItemDataItem
+{
+public:
+    // The only way to make an item. photoSize comes from the file's header (orientation
+    // applied); 0 by 0 when the file cannot be read as an image.
+    static std::shared_ptr<LMImageItemDataItem> initWithPathFile(const QString &path);
+
+    LMImageItemDataItem(const LMImageItemDataItem &) = delete;
+    LMImageItemDataItem &operator=(const LMImageItemDataItem &) = delete;
+    ~LMImageItemDataItem();
+
+    const QString &pathFile() const { return m_strOriginPath; }
+    QSizeF photoSize() const { return m_photoSize; }
+
+    // The photo's own list, changed in place by its readers.
+    LMWatermarkList &arrWaterObj() { return m_arrWaterObj; }
+    const LMWatermarkList &arrWaterObj() const { return m_arrWaterObj; }
+    void setArrWaterObj(const LMWatermarkList &list) { m_arrWaterObj = list; }
+
+    double imageScaleValue() const { return m_imageScaleValue; }
+    void setImageScaleValue(double scale) { m_imageScaleValue = scale; }
+
+    bool isAdaptViewFrame() const { return m_isAdaptViewFrame; }
+    void setIsAdaptViewFrame(bool adapt) { m_isAdaptViewFrame = adapt; }
+
+    // Not owned.
+    void setDelegate(LMImageItemDataItemDelegate *delegate) { m_idDelegate = delegate; }
+    LMImageItemDataItemDelegate *delegate() const { return m_idDelegate; }
+
+    // Strip item protocol.
+    QString imageRepresentation() const { return m_strOriginPath; }
+    // A new identity on every call: the path, "_", and a counter starting at 1.
+    QString imageUID();
+    // The file name with its extension.
+    QString imageTitle() const;
+    qint64 imgID() const { return imgID_; }
+
+    // Rendering at full resolution; a null image when the photo cannot be decoded.
+    // showImage leaves out the text watermark that the delegate says is being edited.
+    QImage showImage();
+    QImage saveImage();
+    QImage imageWithAllWatermarkForShow(QImage image);
+    QImage imageWithAllWatermarkForSave(QImage image);
+    // Turns the plane by degree (whole degrees) counterclockwise about rect's centre,
+    // in photo space (y upward).
+    static QTransform rotateTranform(const QRectF &rect, int degree);
+
+    // The photo with its watermarks as the canvas shows it, composed at displaySize
+    // (device pixels) from a decoded photo kept for the shown photo. Text is laid out in
+    // photo units, so it breaks where the saved file's does. Null when undecodable.
+    QImage showImageForDisplay(const QSize &displaySize);
+
+    // Everything a worker thread needs to compose this photo for saving, copied on the
+    // main thread: path, size and deep copies of the watermarks with their text.
+    LMPhotoSnapshot snapshotForSave() const;
+
+private:
+    explicit LMImageItemDataItem(const QString &path);
+
+    QString m_strOriginPath;
+    QSizeF m_photoSize;
+    double m_imageScaleValue = 1.0;
+    qint64 imgID_ = 0;
+    LMWatermarkList m_arrWaterObj;
+    bool m_isAdaptViewFrame = true;
+    LMImageItemDataItemDelegate *m_idDelegate = nullptr;
+};
+
+using LMImageItemList = QList<std::shared_ptr<LMImageItemDataItem>>;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "LMWatermarkBaseItem.h"
+
+#include <QImage>
+#include <QString>
+
+// A picture stretched into the rectangle and drawn at the given opacity.
+class LMImageWatermarkItem : public LMWatermarkBaseItem
+{
+public:
+    LMImageWatermarkItem() = default;
+
+    // QImage is implicitly shared and copied on write: storing keeps a copy in effect.
+    const QImage &image() const { return m_image; }
+    void setImage(const QImage &image) { m_image = image; }
+
+    const QString &imagePath() const { return m_imagePath; }
+    void setImagePath(const QString &path) { m_imagePath = path; }
+
+    // Opacity fraction, 0.0 to 1.0; 1.0 is fully opaque.
+    double transparency() const { return m_transparency; }
+    void setTransparency(double transparency) { m_transparency = transparency; }
+
+private:
+    QImage m_image;
+    QString m_imagePath;
+    double m_transparency = 1.0;
+};

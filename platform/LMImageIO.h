@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+// Reading photo files. Every result has the file's EXIF orientation applied, so a
+// portrait photo from a phone is upright everywhere. Files whose header claims more
+// than kMaxPixels are refused as undecodable before any pixel memory is allocated.
+class LMImageIO
+{
+public:
+    static constexpr qint64 kMaxPixels = 250'000'000;
+
+    // Pixel size from the header alone (no pixel decoding), orientation applied.
+    // An empty QSize() when the file cannot be read as an image.
+    static QSize pixelSize(const QString &path);
+
+    // Pixel size x 72 / the resolution the file records; the pixel size when the
+    // file records none. An empty QSizeF() when the file cannot be read as an image.
+    static QSizeF nominalSize(const QString &path);
+
+    // The whole image at full pixel size, orientation applied; a null image when
+    // the file cannot be decoded.
+    static QImage decode(const QString &path);
+
+    // The image reduced to fit inside bound (proportions kept, never enlarged),
+    // orientation applied, using the decoder's own scaled decoding where it has one
+    // (JPEG), so thumbnails never pay a full decode. A null image on failure.
+    static QImage decodeScaled(const QString &path, const QSize &bound);
+
+    // The Qt image-format key that reads this file ("jpeg", "png", our "lmpsd",
+    // "lmtga", ...), chosen by content first and by extension second; empty when none.
+    static QByteArray readerFormat(const QString &path);
+};
