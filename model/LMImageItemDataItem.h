@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LMImageBrowserItem.h"
 #include "LMWatermarkBaseItem.h"
 
 #include <QImage>
@@ -23,7 +24,7 @@ public:
 // One photo of the photo list: the file's path, its pixel size, the canvas zoom chosen
 // for it, its fit mode and its ordered watermarks (index 0 drawn first). It is also the
 // item the photo strip shows. Made only from a path.
-class LMImageItemDataItem
+class LMImageItemDataItem : public LMImageBrowserItem
 {
 public:
     // The only way to make an item. photoSize comes from the file's header (orientation
@@ -32,7 +33,7 @@ public:
 
     LMImageItemDataItem(const LMImageItemDataItem &) = delete;
     LMImageItemDataItem &operator=(const LMImageItemDataItem &) = delete;
-    ~LMImageItemDataItem();
+    ~LMImageItemDataItem() override;
 
     const QString &pathFile() const { return m_strOriginPath; }
     QSizeF photoSize() const { return m_photoSize; }
@@ -53,11 +54,11 @@ public:
     LMImageItemDataItemDelegate *delegate() const { return m_idDelegate; }
 
     // Strip item protocol.
-    QString imageRepresentation() const { return m_strOriginPath; }
+    QString imageRepresentation() const override { return m_strOriginPath; }
     // A new identity on every call: the path, "_", and a counter starting at 1.
-    QString imageUID();
+    QString imageUID() override;
     // The file name with its extension.
-    QString imageTitle() const;
+    QString imageTitle() const override;
     qint64 imgID() const { return imgID_; }
 
     // Rendering at full resolution; a null image when the photo cannot be decoded.

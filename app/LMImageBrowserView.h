@@ -1,0 +1,99 @@
+#pragma once
+
+#include "LMImageBrowserItem.h"
+
+#include <QList>
+#include <QListView>
+#include <memory>
+
+class QMimeData;
+class LMImageBrowserView;
+class LMImageBrowserModel;
+
+// Internal reorder drags carry this format.
+inline constexpr char kLMDragType[] = "KRDragType";
+
+// What the browser asks for its items. Defaults answer "no answer".
+class LMImageBrowserDataSource
+{
+public:
+    virtual ~LMImageBrowserDataSource() = default;
+    virtual qint64 numberOfItemsInImageBrowser(LMImageBrowserView *browser) { Q_UNUSED(browser); return 0; }
+    virtual std::shared_ptr<LMImageBrowserItem> imageBrowserItemAtIndex(LMImageBrowserView *browser, qint64 index)
+    { Q_UNUSED(browser); Q_UNUSED(index); return nullptr; }
+    // Fills the drag's data for an internal drag; returns the number of items written,
+    // -1 without an answer.
+    virtual qint64 imageBrowserWriteItemsAtIndexesToPasteboard(LMImageBrowserView *browser,
+                                                               const QList<qint64> &indexes, QMimeData *pasteboard)
+    { Q_UNUSED(browser); Q_UNUSED(indexes); Q_UNUSED(pasteboard); return -1; }
+    virtual bool imageBrowserMoveItemsAtIndexesToIndex(LMImageBrowserView *browser,
+                                                       const QList<qint64> &indexes, qint64 destination)
+    { Q_UNUSED(browser); Q_UNUSED(indexes); Q_UNUSED(destination); return false; }
+    virtual void imageBrowserRemoveItemsAtIndexes(LMImageBrowserView *browser, const QList<qint64> &indexes)
+    { Q_UNUSED(browser); Q_UNUSED(indexes); }
+};
+
+// Told of every change of the selection, whether the user or the program made it.
+class LMImageBrowserDelegate
+{
+public:
+    virtual ~LMImageBrowserDelegate() = default;
+    virtual void imageBrowserSelectionDidChange(LMImageBrowserView *browser) { Q_UNUSED(browser); }
+};
+
+// Decides drops of files (and internal drags) on the browser.
+class LMImageBrowserDraggingDestination
+{
+public:
+    virtual ~LMImageBrowserDraggingDestination() = default;
+    virtual Qt::DropAction draggingEntered(const QMimeData *data) { Q_UNUSED(data); return Qt::IgnoreAction; }
+    virtual Qt::DropAction draggingUpdated(const QMimeData *data) { Q_UNUSED(data); return Qt::IgnoreAction; }
+    virtual bool performDragOperation(const QMimeData *data) { Q_UNUSED(data); return false; }
+};
+
+// The photo strip and the image-template browser: a QListView in icon mode over a small
+// model that asks the data source. Thumbnails are made from the item's file by scaled
+// decoding on a thread pool, for the items in view, and rebuilt at every reload.
+class LMImageBrowserView : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit LMImageBrowserView(QWidget *parent = nullptr);
+    ~LMImageBrowserView() override;
+
+    void setDataSource(LMImageBrowserDataSource *dataSource);
+    void setDelegate(LMImageBrowserDelegate *delegate);
+    void setDraggingDestinationDelegate(LMImageBrowserDraggingDestination *destination);
+
+    // Asks the data source again for everything and rebuilds the thumbnails.
+    void reloadData();
+    // Sorted selected indexes.
+    QList<qint64> selectionIndexes() const;
+    void setSelectionIndexes(const QList<qint64> &indexes, bool byExtendingSelection);
+    // Where the current (or last) drop lands: the insertion index.
+    qint64 indexAtLocationOfDroppedItem() const;
+    // The item under a point in viewport coordinates, or -1.
+    qint64 indexOfItemAtPoint(const QPoint &point) const;
+
+    void setAllowsReordering(bool allows);
+    void setAllowsMultipleSelection(bool allows);
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    bool _isDragged = false;
+    qint64 m_dropIndex = -1;
+    bool m_allowsReordering = true;
+    LMImageBrowserModel *m_model = nullptr;
+    LMImageBrowserDataSource *m_dataSource = nullptr;
+    LMImageBrowserDelegate *m_delegate = nullptr;
+    LMImageBrowserDraggingDestination *m_destination = nullptr;
+};
