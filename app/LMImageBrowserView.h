@@ -4,8 +4,10 @@
 
 #include <QList>
 #include <QListView>
+#include <QTimer>
 #include <memory>
 
+class QDrag;
 class QMimeData;
 class LMImageBrowserView;
 class LMImageBrowserModel;
@@ -87,8 +89,32 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
+    // Runs a drag this view started until it ends; the drag's own event loop by default.
+    virtual Qt::DropAction execDrag(QDrag *drag);
 
 private:
+    void reload(bool reportClearedSelection);
+    void reportSelectionChange();
+    bool isInternalDrag(const QDropEvent *event) const;
+    bool acceptsDragData(const QDropEvent *event) const;
+    Qt::DropAction dropActionFor(const QDropEvent *event) const;
+    qint64 dropIndexAt(const QPoint &point) const;
+    QRect dropIndicatorRect() const;
+    void setDropIndicator(qint64 index);
+    QPixmap dragPixmap(const QList<qint64> &indexes) const;
+    void adaptFlowToShape();
+    void scheduleThumbnailUpdate();
+    void updateVisibleThumbnails();
+
     bool _isDragged = false;
     qint64 m_dropIndex = -1;
     bool m_allowsReordering = true;
@@ -96,4 +122,8 @@ private:
     LMImageBrowserDataSource *m_dataSource = nullptr;
     LMImageBrowserDelegate *m_delegate = nullptr;
     LMImageBrowserDraggingDestination *m_destination = nullptr;
+    QList<qint64> m_draggedIndexes;     // during a drag this view started
+    bool m_dropIndicatorShown = false;
+    bool m_selectionReportsMuted = false;
+    QTimer m_thumbnailTimer;            // coalesces the requests of one event-loop turn
 };

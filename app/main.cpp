@@ -1,14 +1,71 @@
+#include "AppDelegate.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QMetaObject>
+#include <QPalette>
+#include <QStyleFactory>
+
+namespace {
+
+// One dark palette whatever the desktop's theme.
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor window(53, 53, 53);
+    const QColor base(36, 36, 36);
+    const QColor text(226, 226, 226);
+    const QColor disabledText(120, 120, 120);
+    const QColor highlight(64, 128, 204);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, QColor(46, 46, 46));
+    palette.setColor(QPalette::ToolTipBase, QColor(30, 30, 30));
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, disabledText);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(66, 66, 66));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, QColor(255, 90, 90));
+    palette.setColor(QPalette::Light, QColor(90, 90, 90));
+    palette.setColor(QPalette::Midlight, QColor(75, 75, 75));
+    palette.setColor(QPalette::Mid, QColor(44, 44, 44));
+    palette.setColor(QPalette::Dark, QColor(28, 28, 28));
+    palette.setColor(QPalette::Shadow, QColor(10, 10, 10));
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(110, 170, 240));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(70, 70, 70));
+    palette.setColor(QPalette::Disabled, QPalette::Button, QColor(58, 58, 58));
+    return palette;
+}
+
+// LUMORA_OPEN_PATHS (paths separated by ':') is read only by scripts/screenshot: the photos
+// arrive as a drop on the canvas does.
+void importPathsFromEnvironment(AppDelegate &delegate)
+{
+    const QString paths = qEnvironmentVariable("LUMORA_OPEN_PATHS");
+    if (paths.isEmpty())
+        return;
+    delegate.importPhotosFromView(paths.split(QLatin1Char(':'), Qt::SkipEmptyParts));
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tessivo"));
     QApplication::setApplicationName(QStringLiteral("Lumora"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tessivo Lumora"));
-    window.resize(1280, 800);
-    window.show();
+    QApplication::setApplicationDisplayName(QStringLiteral("Tessivo Lumora"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(darkPalette());
+
+    AppDelegate delegate;
+    delegate.mainWindow()->show();
+    delegate.applicationDidFinishLaunching();
+    QMetaObject::invokeMethod(&delegate, [&delegate] { importPathsFromEnvironment(delegate); }, Qt::QueuedConnection);
     return app.exec();
 }

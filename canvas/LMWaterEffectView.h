@@ -8,8 +8,10 @@
 #include <QRectF>
 #include <QTransform>
 #include <QWidget>
+#include <memory>
 
 class QGraphicsView;
+class QPainter;
 
 // The editing canvas: the document widget of a scroll area showing the selected photo
 // with its watermarks at the photo's zoom. All geometry is in view space: points, origin
@@ -49,6 +51,20 @@ public:
     // LMImageItemDataItemDelegate
     qint64 noShowTextWaterIndex() const override { return m_noShowTextWaterIndex; }
 
+    // Editing state, set by the mouse and key handling (and by tests).
+    void setNoShowTextWaterIndex(qint64 index) { m_noShowTextWaterIndex = index; }
+    qint64 mouseMoveWaterIndex() const { return m_mouseMoveWaterIndex; }
+    void setMouseMoveWaterIndex(qint64 index) { m_mouseMoveWaterIndex = index; }
+    bool isTextWaterNeedCreate() const { return m_isTextWaterNeedCreate; }
+    void setIsTextWaterNeedCreate(bool creating) { m_isTextWaterNeedCreate = creating; }
+    QRectF textWaterDragCreateRect() const { return m_textWaterDragCreateRect; }
+    void setTextWaterDragCreateRect(const QRectF &rect) { m_textWaterDragCreateRect = rect; }
+
+    // The visible area: the size of the scroll area's viewport; empty without one.
+    QSizeF visibleSize() const;
+    // View space (y up) to the widget's own y-down coordinates; its own inverse.
+    QTransform viewToWidgetTransform() const;
+
     // Geometry (view space).
     QRectF drawImageRect(const QSizeF &photoSize) const;
     void setAdaptViewFrameImageSacle(LMImageItemDataItem &item) const;
@@ -68,11 +84,28 @@ public:
 
     // Ends in-place text editing, if any, and clears the selection.
     void stopEditing();
+    // Run whenever the canvas's size changes once it is set up: ends editing, refits
+    // the photos in fit mode and tells the controller to re-evaluate its zoom buttons.
+    void setNeedsDisplayForSelfViewFrameChangeNotification();
+
+    // Overlays, drawn in view space with the painter's current transformation.
+    static void drawMouseMoveWaterFrame(QPainter &painter, const QRectF &rect);
+    static void drawEditingWaterFrame(QPainter &painter, const QRectF &rect);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void drawTipsPicture(QPainter &painter);
+    void drawPhoto(QPainter &painter, LMImageItemDataItem &item);
+    void drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item);
+    QRectF viewRectToWidget(const QRectF &viewRect) const;
+
+    bool m_observesOwnFrame = false;
+    // The photo item this canvas was made the delegate of, released on destruction.
+    std::weak_ptr<LMImageItemDataItem> m_delegatingItem;
+
     QPointF m_mouseDownPoint;
     QRectF m_waterAtMouseDownRect;
     QRectF m_textWaterDragCreateRect;

@@ -9,7 +9,10 @@
 class LMImageWatermarkItem : public LMWatermarkBaseItem
 {
 public:
+    static constexpr QLatin1StringView kArchiveClassName{"LMImageWatermarkItem"};
+
     LMImageWatermarkItem() = default;
+    ~LMImageWatermarkItem() override;
 
     // QImage is implicitly shared and copied on write: storing keeps a copy in effect.
     const QImage &image() const { return m_image; }
@@ -21,6 +24,12 @@ public:
     // Opacity fraction, 0.0 to 1.0; 1.0 is fully opaque.
     double transparency() const { return m_transparency; }
     void setTransparency(double transparency) { m_transparency = transparency; }
+
+    // The archive form is the base's alone: picture, path and transparency are not
+    // kept, and a decoded item has their defaults.
+    QString archiveClassName() const override { return kArchiveClassName; }
+    static std::shared_ptr<LMImageWatermarkItem> initWithCoder(LMKeyedUnarchiver &coder);
+    explicit LMImageWatermarkItem(LMKeyedUnarchiver &coder);
 
 private:
     QImage m_image;

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "LMWatermarkBaseItem.h"
+
 #include <QImage>
 #include <QSizeF>
 #include <QString>
+#include <memory>
+
+struct LMComposeMark;
 
 // A photo and copies of its watermarks, made on the main thread, composed on any thread.
 // It shares no object with the model, so a worker can compose while the canvas redraws.
@@ -16,15 +21,22 @@ public:
     LMPhotoSnapshot(LMPhotoSnapshot &&) noexcept;
     LMPhotoSnapshot &operator=(LMPhotoSnapshot &&) noexcept;
 
+    // Copies the watermarks of a photo, in list order, on the thread that owns them.
+    // skipTextIndex leaves out the text watermark at that index (the one being edited in
+    // place); -1 keeps all. Entries of neither watermark kind are passed over.
+    static LMPhotoSnapshot capture(const QString &path, const QSizeF &photoSize,
+                                   const LMWatermarkList &watermarks, qint64 skipTextIndex = -1);
+
     QString path() const;
     QSizeF photoSize() const;
+    // Watermarks that will be drawn.
+    int markCount() const;
 
     // Decodes the photo afresh and draws every watermark at full resolution; a null
     // image when the photo cannot be decoded. Keeps nothing afterwards.
     QImage composeForSave() const;
 
 private:
-    friend class LMImageItemDataItem;
     friend class LMComposer;
     struct Data;
     std::unique_ptr<Data> d;

@@ -5,12 +5,18 @@
 #include <QTextDocument>
 #include <memory>
 
+class LMRichText;
+
+inline constexpr QLatin1StringView kLMTextStorage("LMTextStorage");
+
 // A block of styled text. The text storage is a QTextDocument whose character formats
 // carry the font (size in photo units), the colours with their alpha and the other
 // attributes; the text's transparency is the alpha of its foreground colour.
 class LMTextWatermarkItem : public LMWatermarkBaseItem
 {
 public:
+    static constexpr QLatin1StringView kArchiveClassName{"LMTextWatermarkItem"};
+
     LMTextWatermarkItem();
     ~LMTextWatermarkItem() override;
 
@@ -18,6 +24,14 @@ public:
     QTextDocument *textStorage() const { return m_textStorage.get(); }
     // Replaces the document with a fresh one holding a copy of the given text.
     void setTextStorage(const QTextDocument &text);
+    void setTextStorage(const LMRichText &text);
+
+    QString archiveClassName() const override { return kArchiveClassName; }
+    // The base's keys, then the text with all its attributes under kLMTextStorage.
+    void encodeWithCoder(LMKeyedArchiver &coder) const override;
+    // A missing or unreadable text gives an empty document.
+    static std::shared_ptr<LMTextWatermarkItem> initWithCoder(LMKeyedUnarchiver &coder);
+    explicit LMTextWatermarkItem(LMKeyedUnarchiver &coder);
 
 private:
     std::unique_ptr<QTextDocument> m_textStorage;

@@ -1,71 +1,83 @@
 #include "LMImageIO.h"
 
+#include "LMImageFormatsPlugin.h"
+#include "LMPhotoReader.h"
+
+#include <QBuffer>
 #include <QImageReader>
+#include <QImageWriter>
+#include <QtPlugin>
+#include <mutex>
+
+Q_IMPORT_PLUGIN(LMImageFormatsPlugin)
 
 namespace {
 
+constexpr int kJpegQuality = 92;
 
-void prepare(QImageReader &reader)
+// Qt's default allocation limit (128 MB) refuses ordinary 50-megapixel photos. The
+// header check against kMaxPixels bounds every allocation; Qt's limit is raised to the
+// largest image that check lets through (8 bytes per pixel, 16-bit RGBA).
+void raiseAllocationLimit()
 {
-    reader.setAutoTransform(true);
-    // Qt's default limit (128 MB) refuses ordinary 50-megapixel photos; our own
-    // header check below bounds the allocation instead.
-    reader.setAllocationLimit(0);
-}
-
-bool transposes(QImageIOHandler::Transformations t)
-{
-    return t.testFlag(QImageIOHandler::TransformationRotate90);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QImageReader::setAllocationLimit(int(LMImageIO::kMaxPixels * 8 / (1024 * 1024)) + 1);
+    });
 }
 
 } // namespace
 
 QSize LMImageIO::pixelSize(const QString &path)
 {
-    QImageReader reader(path);
-    prepare(reader);
-    if (!reader.canRead())
-        return {};
-    QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPixels)
-        return {};
-    if (transposes(reader.transformation()))
-        size.transpose();
-    return size;
+    raiseAllocationLimit();
+    return LMPhotoReader(path).pixelSize();
 }
 
 QSizeF LMImageIO::nominalSize(const QString &path)
 {
-    const QSize pixels = pixelSize(path);
-    return pixels.isValid() ? QSizeF(pixels) : QSizeF();
+    raiseAllocationLimit();
+    return LMPhotoReader(path).nominalSize();
 }
 
 QImage LMImageIO::decode(const QString &path)
 {
-    if (!pixelSize(path).isValid())
-        return {};
-    QImageReader reader(path);
-    prepare(reader);
-    return reader.read();
+    raiseAllocationLimit();
+    return LMPhotoReader(path).read();
 }
 
 QImage LMImageIO::decodeScaled(const QString &path, const QSize &bound)
 {
-    const QSize full = pixelSize(path);
-    if (!full.isValid())
-        return {};
-    QImageReader reader(path);
-    prepare(reader);
-    QSize target = full.scaled(bound, Qt::KeepAspectRatio);
-    if (target.width() >= full.width())
-        target = full;
-    if (transposes(reader.transformation()))
-        target.transpose();
-    reader.setScaledSize(target);
-    return reader.read();
+    raiseAllocationLimit();
+    return LMPhotoReader(path).read(bound);
 }
 
 QByteArray LMImageIO::readerFormat(const QString &path)
 {
-    return QImageReader::imageFormat(path);
+    return LMPhotoReader(path).format();
+}
+
+bool LMImageIO::write(const QImage &image, QIODevice *device, const QString &saveType)
+{
+    if (image.isNull() || !device || !device->isWritable())
+        return false;
+    const QString type = saveType.toLower();
+    QByteArray format;
+    if (type == u"jpg" || type == u"jpeg")
+        format = "jpeg";
+    else if (type == u"gif")
+        format = "lmgif";
+    else if (type == u"bmp" || type == u"png" || type == u"tiff")
+        format = type.toLatin1();
+    else
+        return false;
+
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, format);
+    if (format == "jpeg")
+        writer.setQuality(kJpegQuality);
+    if (!writer.write(image) || encoded.data().isEmpty())
+        return false;
+    return device->write(encoded.data()) == encoded.data().size();
 }

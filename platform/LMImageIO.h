@@ -6,6 +6,8 @@
 #include <QSizeF>
 #include <QString>
 
+class QIODevice;
+
 // Reading photo files. Every result has the file's EXIF orientation applied, so a
 // portrait photo from a phone is upright everywhere. Files whose header claims more
 // than kMaxPixels are refused as undecodable before any pixel memory is allocated.
@@ -20,6 +22,7 @@ public:
 
     // Pixel size x 72 / the resolution the file records; the pixel size when the
     // file records none. An empty QSizeF() when the file cannot be read as an image.
+    // Read from the header alone, like pixelSize().
     static QSizeF nominalSize(const QString &path);
 
     // The whole image at full pixel size, orientation applied; a null image when
@@ -34,4 +37,9 @@ public:
     // The Qt image-format key that reads this file ("jpeg", "png", our "lmpsd",
     // "lmtga", ...), chosen by content first and by extension second; empty when none.
     static QByteArray readerFormat(const QString &path);
+
+    // Encodes image as saveType ("jpg", "jpeg", "bmp", "png", "gif" or "tiff"; JPEG at
+    // quality 92) and writes it to device in one piece. False on any failure, in which
+    // case nothing has been written unless the device itself failed mid-write.
+    static bool write(const QImage &image, QIODevice *device, const QString &saveType);
 };

@@ -1,0 +1,382 @@
+#include "AppDelegate.h"
+#include "ui_MainWindow.h"
+
+#include "LMDialogs.h"
+#include "LMImageTabViewController.h"
+#include "LMTextTabViewController.h"
+#include "LMWaterEffectView.h"
+#include "LMWaterParamViewController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace {
+
+// The grey of the main window's background, 53/255 in each channel.
+QColor windowBackgroundColor()
+{
+    const float grey = 0.2078431f;
+    return QColor::fromRgbF(grey, grey, grey, 1.0f);
+}
+
+void putIntoPage(QWidget *page, QWidget *view)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(QObject *parent)
+    : QObject(parent)
+    , m_terminateHandler([] { QCoreApplication::quit(); })
+{
+    init();
+    loadMainWindow();
+    awakeFromNib();
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        app->setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
+        connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+    }
+}
+
+AppDelegate::~AppDelegate()
+{
+    releaseSaveControllers();
+    // The window goes first: its strip and canvas still ask for the list while they close.
+    m_lumoraWnd.reset();
+}
+
+void AppDelegate::init()
+{
+    m_imgDataArray.reserve(8);
+    m_selectedPhotoIndex = -1;
+    m_isNeedSave = false;
+    m_waterParamViewCtrl = new LMWaterParamViewController;
+    m_textTabViewCtrl = new LMTextTabViewController;
+    m_imageTabViewCtrl = new LMImageTabViewController;
+}
+
+void AppDelegate::loadMainWindow()
+{
+    m_lumoraWnd = std::make_unique<LMMainWindow>();
+    m_ui = std::make_unique<Ui::MainWindow>();
+    m_ui->setupUi(m_lumoraWnd.get());
+    m_ui->m_waterBrowseView->awakeFromNib();
+}
+
+void AppDelegate::awakeFromNib()
+{
+    setMenuTitles();
+    setUpHelpMenu();
+
+    QPalette palette = m_lumoraWnd->palette();
+    palette.setColor(QPalette::Window, windowBackgroundColor());
+    m_lumoraWnd->setPalette(palette);
+    m_ui->m_scrollView->setBackgroundRole(QPalette::Window);
+
+    setUpPhotoStrip();
+    m_lumoraWnd->setDelegate(this);
+    m_ui->m_waterBrowseView->setDelegate(this);
+
+    embedPanels();
+    // Font changes reach the text tab through LMFontManager, wired by the font panel's owner.
+    m_waterParamViewCtrl->setDelegate(this);
+    m_textTabViewCtrl->setDelegate(this);
+    m_imageTabViewCtrl->setDelegate(this);
+    m_ui->sideLayout->addWidget(m_waterParamViewCtrl);
+    connectActions();
+
+    setEnableStatus(false);
+    setBtnViewScaleStatus(false);
+    m_ui->m_btnWaterApplyToAll->setEnabled(false);
+    setTextWaterParameterControlStatus(false);
+    setImageWaterParameterControlStatus(false);
+    // With no photo and no template picked, the tabs start as after clearing the list.
+    m_textTabViewCtrl->setBtnApplyTextTemplateEnabled(false);
+    m_textTabViewCtrl->setWaterTextTableViewEnabled(false);
+    m_imageTabViewCtrl->setBtnApplyImageTemplateEnabled(false);
+    m_imageTabViewCtrl->setBtnAddImgWaterEnabled(false);
+}
+
+void AppDelegate::setMenuTitles()
+{
+    m_ui->m_aboutMenuItem->setText(tr("About Tessivo Lumora"));
+    m_ui->m_quitMenuItem->setText(tr("Quit Tessivo Lumora"));
+    m_ui->m_productHelp->setText(tr("Tessivo Lumora help"));
+    m_ui->m_hideMenuItem->setText(tr("Hide Tessivo Lumora"));
+}
+
+void AppDelegate::setUpHelpMenu()
+{
+    QMenu *help = m_ui->_helpMenu;
+    help->clear();
+    help->addAction(m_ui->m_productHelp);
+    help->addSeparator();
+    help->addAction(m_ui->_feedback);
+}
+
+void AppDelegate::setUpPhotoStrip()
+{
+    LMImageBrowserView *strip = m_ui->m_imageBrowser;
+    strip->setDataSource(this);
+    strip->setDelegate(this);
+    strip->setDraggingDestinationDelegate(this);
+    strip->setAllowsReordering(true);
+    strip->setAllowsMultipleSelection(true);
+    strip->setAcceptDrops(true);
+    strip->reloadData();
+}
+
+void AppDelegate::embedPanels()
+{
+    QTabWidget *tabs = m_ui->m_tabView;
+    tabs->tabBar()->hide();
+    tabs->setCurrentWidget(m_ui->textTab);
+    putIntoPage(m_ui->textTab, m_textTabViewCtrl);
+    putIntoPage(m_ui->imageTab, m_imageTabViewCtrl);
+    setTextWatermarkTabItemState();
+}
+
+void AppDelegate::connectActions()
+{
+    Ui::MainWindow &ui = *m_ui;
+    connect(ui.m_quitMenuItem, &QAction::triggered, this, &AppDelegate::quitApplication);
+    connect(ui.m_hideMenuItem, &QAction::triggered, this, &AppDelegate::hideApplication);
+    connect(ui.m_addFilesMenuItem, &QAction::triggered, this, &AppDelegate::addFiles);
+    connect(ui.m_btnAddFiles, &QToolButton::clicked, this, &AppDelegate::addFiles);
+    connect(ui.m_addFoldersMenuItem, &QAction::triggered, this, &AppDelegate::addFolders);
+    connect(ui.m_btnAddFolders, &QToolButton::clicked, this, &AppDelegate::addFolders);
+    connect(ui.m_clearMenuItem, &QAction::triggered, this, &AppDelegate::clearPhotos);
+    connect(ui.m_btnClearPhotos, &QToolButton::clicked, this, &AppDelegate::clearPhotos);
+    connect(ui.m_saveMenuItem, &QAction::triggered, this, &AppDelegate::saveFile);
+    connect(ui.m_btnSaveFiles, &QToolButton::clicked, this, &AppDelegate::saveFile);
+    connect(ui.m_btnTextmarkTabItem, &QToolButton::clicked, this, &AppDelegate::selectTextWaterTabViewItem);
+    connect(ui.m_btnImagemarkTabItem, &QToolButton::clicked, this, &AppDelegate::selectImageWaterTabViewItem);
+    for (QToolButton *zoom : {ui.m_btnDecreaseViewScale, ui.m_btnIncreaseViewScale, ui.m_btnOneToOneViewScale,
+                              ui.m_btnAdaptViewScale})
+        connectZoomButton(zoom);
+}
+
+void AppDelegate::connectZoomButton(QToolButton *button)
+{
+    const int tag = button->property("tag").toInt();
+    connect(button, &QToolButton::clicked, this, [this, tag] { setViewFrameType(tag); });
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+}
+
+// Window and termination ----------------------------------------------------------------
+
+void AppDelegate::windowDidResize()
+{
+    // The parameter panel sits in the side column's layout, under the tabs and aligned
+    // with the tab buttons, at its own height; only the canvas needs telling.
+    m_ui->m_waterBrowseView->setViewFrame();
+}
+
+bool AppDelegate::windowShouldClose(QWidget *window)
+{
+    if (window != m_lumoraWnd.get())
+        return false;
+    if (m_terminating)
+        return true;
+    return queryCanQuitWhenWndClose(true);
+}
+
+bool AppDelegate::applicationShouldTerminate()
+{
+    return queryCanQuitWhenWndClose(false);
+}
+
+void AppDelegate::quitApplication()
+{
+    if (applicationShouldTerminate())
+        terminate();
+}
+
+void AppDelegate::hideApplication()
+{
+    m_lumoraWnd->showMinimized();
+}
+
+void AppDelegate::terminate()
+{
+    m_terminating = true;
+    if (m_terminateHandler)
+        m_terminateHandler();
+}
+
+bool AppDelegate::queryCanQuitWhenWndClose(bool fromClose)
+{
+    if (!m_isNeedSave)
+        return true;
+    LMDialogs::Alert alert;
+    alert.title = tr("Warning");
+    alert.message = m_imgDataArray.size() >= 2 ? tr("The edited photos are not saved. Do you want to save them?")
+                                               : tr("The edited photo is not saved. Do you want to save it?");
+    alert.defaultButton = tr("Save");
+    alert.alternateButton = tr("Don't Save");
+    alert.otherButton = tr("Cancel");
+    LMDialogs::instance().beginAlertSheet(m_lumoraWnd.get(), alert,
+                                          [this, fromClose](int returnCode) { queryDidEnd(returnCode, fromClose); });
+    return false;
+}
+
+void AppDelegate::queryDidEnd(int returnCode, bool fromClose)
+{
+    switch (returnCode) {
+    case LMDialogs::AlertDefault:
+        // From quitting, the pending termination is refused: the save closes the window.
+        saveFromCilckSaveBtn(false);
+        break;
+    case LMDialogs::AlertAlternate:
+        if (fromClose) {
+            m_isNeedSave = false;
+            m_lumoraWnd->close();
+        } else {
+            terminate();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    // Storing the text and image template lists (watertxtDataArry, waterImgDataArry) under
+    // kLMTextWaterTemplateData and kLMImageWaterTemplateData joins here with the keyed
+    // archive and the user defaults.
+    const QStringList dataLocations = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    if (dataLocations.isEmpty())
+        return;
+    const QString tempFolder = dataLocations.first() + QLatin1Char('/') + QLatin1String(kLMImageWatermarkTemplateTempFolder);
+    const QFileInfo info(tempFolder);
+    if (info.isDir() && !info.isSymLink())
+        QDir(tempFolder).removeRecursively();
+    else if (info.exists() || info.isSymLink())
+        QFile::remove(tempFolder);
+}
+
+// Enable state ----------------------------------------------------------------------------
+
+void AppDelegate::setEnableStatus(bool enabled)
+{
+    Ui::MainWindow &ui = *m_ui;
+    ui.m_shareToFacebookMenuItem->setEnabled(enabled);
+    ui.m_shareToTwitterMenuItem->setEnabled(enabled);
+    ui.m_saveMenuItem->setEnabled(enabled);
+    ui.m_clearMenuItem->setEnabled(enabled);
+    ui.m_btnShareFiles->setEnabled(enabled);
+    ui.m_btnSaveFiles->setEnabled(enabled);
+    ui.m_btnClearPhotos->setEnabled(enabled);
+}
+
+void AppDelegate::setSaveAndshareEnableStatus(bool enabled)
+{
+    Ui::MainWindow &ui = *m_ui;
+    ui.m_shareToFacebookMenuItem->setEnabled(enabled);
+    ui.m_shareToTwitterMenuItem->setEnabled(enabled);
+    ui.m_saveMenuItem->setEnabled(enabled);
+    ui.m_clearMenuItem->setEnabled(enabled);
+    ui.m_addFilesMenuItem->setEnabled(enabled);
+    ui.m_addFoldersMenuItem->setEnabled(enabled);
+}
+
+void AppDelegate::setSaveAndshareThreadEnableStatus(bool enabled)
+{
+    setSaveAndshareEnableStatus(enabled);
+}
+
+void AppDelegate::setBtnViewScaleStatus(bool enabled)
+{
+    m_ui->m_btnDecreaseViewScale->setEnabled(enabled);
+    m_ui->m_btnIncreaseViewScale->setEnabled(enabled);
+    m_ui->m_btnOneToOneViewScale->setEnabled(enabled);
+    m_ui->m_btnAdaptViewScale->setEnabled(enabled);
+}
+
+void AppDelegate::setTextWaterParameterControlStatus(bool enabled)
+{
+    m_textTabViewCtrl->setBtnSaveToTextTemplateEnabled(enabled);
+    m_textTabViewCtrl->setBtnTextFontEnabled(enabled);
+    m_waterParamViewCtrl->setCommonParameterControlStatus(enabled);
+}
+
+void AppDelegate::setImageWaterParameterControlStatus(bool enabled)
+{
+    m_waterParamViewCtrl->setCommonParameterControlStatus(enabled);
+}
+
+void AppDelegate::setBtnWaterApplyToAllStatus()
+{
+    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
+    if (!photo)
+        return;
+    m_ui->m_btnWaterApplyToAll->setEnabled(!photo->arrWaterObj().isEmpty() && m_imgDataArray.size() >= 2);
+}
+
+void AppDelegate::setBtnIncreaseViewAndDecreaseViewStatus()
+{
+    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
+    if (!photo)
+        return;
+    const double scale = photo->imageScaleValue();
+    if (scale <= double(0.2f)) {
+        m_ui->m_btnDecreaseViewScale->setEnabled(false);
+        m_ui->m_btnIncreaseViewScale->setEnabled(true);
+    } else {
+        m_ui->m_btnDecreaseViewScale->setEnabled(true);
+        m_ui->m_btnIncreaseViewScale->setEnabled(scale < 2.0);
+    }
+}
+
+void AppDelegate::setTextWatermarkTabItemState()
+{
+    m_ui->m_tabView->setCurrentWidget(m_ui->textTab);
+    m_ui->m_btnTextmarkTabItem->setChecked(true);
+    m_ui->m_btnImagemarkTabItem->setChecked(false);
+}
+
+void AppDelegate::setImageWatermarkTabItemState()
+{
+    m_ui->m_tabView->setCurrentWidget(m_ui->imageTab);
+    m_ui->m_btnTextmarkTabItem->setChecked(false);
+    m_ui->m_btnImagemarkTabItem->setChecked(true);
+}
+
+// Parts -------------------------------------------------------------------------------------
+
+LMImageBrowserView *AppDelegate::imageBrowser() const
+{
+    return m_ui->m_imageBrowser;
+}
+
+LMWaterEffectView *AppDelegate::waterEffectView() const
+{
+    return m_ui->m_waterBrowseView;
+}
+
+QTabWidget *AppDelegate::tabView()
+{
+    return m_ui->m_tabView;
+}
+
+QScrollArea *AppDelegate::scrollView()
+{
+    return m_ui->m_scrollView;
+}
+
+std::shared_ptr<LMImageItemDataItem> AppDelegate::shownPhoto() const
+{
+    if (m_selectedPhotoIndex < 0 || m_selectedPhotoIndex >= m_imgDataArray.size())
+        return nullptr;
+    return m_imgDataArray.at(m_selectedPhotoIndex);
+}

@@ -1,0 +1,240 @@
+#pragma once
+
+#include "LMImageBrowserView.h"
+#include "LMImageItemDataItem.h"
+#include "LMImageTabViewControllerDelegate.h"
+#include "LMMainWindow.h"
+#include "LMTextTabViewControllerDelegate.h"
+#include "LMWaterEffectViewDelegate.h"
+#include "LMWaterParamViewCtrlDelegate.h"
+
+#include <QObject>
+#include <QRectF>
+#include <QVariantList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QToolButton;
+class LMImageTabViewController;
+class LMTextTabViewController;
+class LMWaterEffectView;
+class LMWaterParamViewController;
+class LMSaveOptionViewController;
+class LMProgressWndController;
+namespace Ui { class MainWindow; }
+
+inline constexpr char kLMTextWaterTemplateData[] = "LMTextWaterTemplateData";
+inline constexpr char kLMImageWaterTemplateData[] = "LMImageWaterTemplateData";
+inline constexpr char kLMCancelProgress[] = "LMCancelProgress";
+// The folder of template copies used by applied image templates, inside the
+// application-support folder; removed at termination.
+inline constexpr char kLMImageWatermarkTemplateTempFolder[] = "ImageWatermarkTemplateTemp";
+
+// The application controller: owns the photo list, the index of the shown photo and the
+// needs-saving flag; builds the main window and the three panels; answers the canvas, the
+// panels and the photo strip; sets every enabled state; guards closing and quitting while
+// edited photos are unsaved; stores the templates at termination.
+class AppDelegate : public QObject,
+                    public LMMainWindowDelegate,
+                    public LMImageBrowserDataSource,
+                    public LMImageBrowserDelegate,
+                    public LMImageBrowserDraggingDestination,
+                    public LMWaterEffectViewDelegate,
+                    public LMWaterParamViewCtrlDelegate,
+                    public LMTextTabViewControllerDelegate,
+                    public LMImageTabViewControllerDelegate
+{
+    Q_OBJECT
+
+public:
+    // Creates the list and the panels, builds the main window and wires it (awakeFromNib).
+    explicit AppDelegate(QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // Application -------------------------------------------------------------------------
+    void applicationDidFinishLaunching();
+    // The quit guard: true to terminate now; false when the answer comes later from the
+    // unsaved-work alert.
+    bool applicationShouldTerminate();
+    static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
+    // Stores the templates and removes the temporary template folder.
+    void applicationWillTerminate();
+    // The Quit item: asks the guard, then terminates.
+    void quitApplication();
+    // The Hide item: minimises the main window.
+    void hideApplication();
+    // What terminating does; QCoreApplication::quit() unless replaced (tests).
+    void setTerminateHandler(std::function<void()> handler) { m_terminateHandler = std::move(handler); }
+
+    // Main window (LMMainWindowDelegate) ----------------------------------------------------
+    bool windowShouldClose(QWidget *window) override;
+    void windowDidResize() override;
+    // Whether the close or quit may go ahead now; shows the unsaved-work alert when not.
+    bool queryCanQuitWhenWndClose(bool fromClose);
+    void queryDidEnd(int returnCode, bool fromClose);
+
+    // Enable state -----------------------------------------------------------------------------
+    void setEnableStatus(bool enabled);
+    void setSaveAndshareEnableStatus(bool enabled);
+    // The form worker threads invoke on the main thread.
+    Q_INVOKABLE void setSaveAndshareThreadEnableStatus(bool enabled);
+    void setBtnViewScaleStatus(bool enabled);
+    void setTextWaterParameterControlStatus(bool enabled);
+    void setImageWaterParameterControlStatus(bool enabled);
+    void setBtnWaterApplyToAllStatus();
+    void setBtnIncreaseViewAndDecreaseViewStatus();
+    void setTextWatermarkTabItemState();
+    void setImageWatermarkTabItemState();
+
+    // Photo list ---------------------------------------------------------------------------
+    void addFiles();
+    void addFolders();
+    void clearPhotos();
+    void addAnImageWithPath(const QString &path, qint64 insertIndex);
+    void addImagesWithPath(const QString &path, qint64 insertIndex, bool recursive);
+    // Needs-saving := some photo of the list has a watermark.
+    void setisNeedSaveOfAllPhoto();
+
+    // LMImageBrowserDataSource
+    qint64 numberOfItemsInImageBrowser(LMImageBrowserView *browser) override;
+    std::shared_ptr<LMImageBrowserItem> imageBrowserItemAtIndex(LMImageBrowserView *browser, qint64 index) override;
+    qint64 imageBrowserWriteItemsAtIndexesToPasteboard(LMImageBrowserView *browser, const QList<qint64> &indexes,
+                                                       QMimeData *pasteboard) override;
+    bool imageBrowserMoveItemsAtIndexesToIndex(LMImageBrowserView *browser, const QList<qint64> &indexes,
+                                               qint64 destination) override;
+    void imageBrowserRemoveItemsAtIndexes(LMImageBrowserView *browser, const QList<qint64> &indexes) override;
+    // LMImageBrowserDelegate
+    void imageBrowserSelectionDidChange(LMImageBrowserView *browser) override;
+    // LMImageBrowserDraggingDestination
+    Qt::DropAction draggingEntered(const QMimeData *data) override;
+    Qt::DropAction draggingUpdated(const QMimeData *data) override;
+    bool performDragOperation(const QMimeData *data) override;
+
+    // Coordination --------------------------------------------------------------------------
+    // The watermark picked on the canvas, or nullptr.
+    std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItem() const;
+    void setWatermarkInPhotoRect(const QRectF &canvasRect);
+    // The conversion of a canvas rectangle into the space of a photo drawn at drawRect,
+    // with one factor from the widths; nullopt when drawRect has no width.
+    static std::optional<QRectF> photoRectFromCanvasRect(const QRectF &canvasRect, const QRectF &drawRect,
+                                                         double photoWidth);
+    // Zoom buttons by tag: 1 out, 2 in, 3 actual size, 4 fit.
+    void setViewFrameType(int tag);
+    void selectTextWaterTabViewItem();
+    void selectImageWaterTabViewItem();
+
+    // LMWaterEffectViewDelegate
+    LMImageItemList *imgDataArrayToWaterEffectView() override { return &m_imgDataArray; }
+    std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterEffectView() override { return shownPhoto(); }
+    QTabWidget *tabView() override;
+    QScrollArea *scrollView() override;
+    void refreshWaterParaPanel(qint64 index) override;
+    void setParaCtrlStatus(const QString &command) override;
+    void importPhotosFromView(const QStringList &paths) override;
+
+    // LMWaterParamViewCtrlDelegate
+    std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItemToWaterParamViewCtrl() override { return watermarkBaseItem(); }
+    LMWaterEffectView *waterEffectViewToWaterParamViewCtrl() override { return waterEffectView(); }
+    std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterParamViewCtrl() override { return shownPhoto(); }
+    void setWatermarkInPhotoRectToWaterParamViewCtrl(const QRectF &rect) override { setWatermarkInPhotoRect(rect); }
+
+    // LMTextTabViewControllerDelegate
+    LMImageItemList *imgDataArrayToLMTextTabViewCtrl() override { return &m_imgDataArray; }
+    std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItemToLMTextTabViewCtrl() override { return watermarkBaseItem(); }
+    LMWaterEffectView *waterEffectViewToLMTextTabViewCtrl() override { return waterEffectView(); }
+    std::shared_ptr<LMImageItemDataItem> imageItemDataToLMTextTabViewCtrl() override { return shownPhoto(); }
+    void setNeedSaveToLMTextTabViewCtrl(bool needSave) override { m_isNeedSave = needSave; }
+    void refreshWaterParaToLMTextTabViewCtrl(qint64 index) override { refreshWaterParaPanel(index); }
+    void setBtnApplyToAllStatusToLMTextTabViewCtrl() override { setBtnWaterApplyToAllStatus(); }
+
+    // LMImageTabViewControllerDelegate
+    LMImageItemList *imgDataArrayToLMImageTabViewCtrl() override { return &m_imgDataArray; }
+    std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItemToLMImageTabViewCtrl() override { return watermarkBaseItem(); }
+    LMWaterEffectView *waterEffectViewToLMImageTabViewCtrl() override { return waterEffectView(); }
+    std::shared_ptr<LMImageItemDataItem> imageItemDataToLMImageTabViewCtrl() override { return shownPhoto(); }
+    void setNeedSaveToLMImageTabViewCtrl(bool needSave) override { m_isNeedSave = needSave; }
+    void refreshWaterParaToLMImageTabViewCtrl(qint64 index) override { refreshWaterParaPanel(index); }
+    void setBtnApplyToAllStatusToLMImageTabViewCtrl() override { setBtnWaterApplyToAllStatus(); }
+
+    // Batch save (implemented in AppDelegateSave.cpp) ----------------------------------------
+    void saveFile();
+    // normalMode false: the closing mode of the unsaved-work alert, which closes the
+    // window when the save ends or its folder panel is cancelled.
+    void saveFromCilckSaveBtn(bool normalMode);
+    void saveDataDidEnd(bool normalMode);
+    void uploadMessage(const QVariantList &message);
+    void cancelProgress();
+    void closeWindow();
+    LMSaveOptionViewController *saveOptionViewCtr();
+    LMProgressWndController *progressWndCtr();
+    // -------------------------------------------------------------------------------------
+
+    // State and parts, for the other pieces and for tests.
+    LMMainWindow *mainWindow() const { return m_lumoraWnd.get(); }
+    Ui::MainWindow *ui() const { return m_ui.get(); }
+    LMImageBrowserView *imageBrowser() const;
+    LMWaterEffectView *waterEffectView() const;
+    LMWaterParamViewController *waterParamViewCtrl() const { return m_waterParamViewCtrl; }
+    LMTextTabViewController *textTabViewCtrl() const { return m_textTabViewCtrl; }
+    LMImageTabViewController *imageTabViewCtrl() const { return m_imageTabViewCtrl; }
+    LMImageItemList &imgDataArray() { return m_imgDataArray; }
+    const LMImageItemList &imgDataArray() const { return m_imgDataArray; }
+    qint64 selectedPhotoIndex() const { return m_selectedPhotoIndex; }
+    bool isNeedSave() const { return m_isNeedSave; }
+    void setIsNeedSave(bool needSave) { m_isNeedSave = needSave; }
+    // The photo shown on the canvas, or nullptr.
+    std::shared_ptr<LMImageItemDataItem> shownPhoto() const;
+
+private:
+    void init();
+    void loadMainWindow();
+    void awakeFromNib();
+    void setMenuTitles();
+    void setUpHelpMenu();
+    void setUpPhotoStrip();
+    void embedPanels();
+    void connectActions();
+    void connectZoomButton(QToolButton *button);
+    void terminate();
+    // Deletes the save-options view and the progress sheet (AppDelegateSave.cpp).
+    void releaseSaveControllers();
+
+    // Photo list steps.
+    std::shared_ptr<LMImageItemDataItem> newPhotoItem(const QString &path) const;
+    void afterAddingPhotos(qint64 countBefore);
+    void enableListControlsAfterDrop();
+    void clearCanvas();
+    void disableControlsOfShownPhoto();
+    void showPhotoOnCanvas(qint64 index);
+    QStringList droppedPaths(const QMimeData *data) const;
+    static QStringList directEntries(const QString &folder);
+    static bool folderHoldsSupportedFile(const QString &folder);
+
+    // The batch save's state, kept by AppDelegateSave.cpp.
+    LMSaveOptionViewController *m_saveOptionViewCtrl = nullptr; // owned
+    LMProgressWndController *m_progressWndCtrl = nullptr;       // owned
+    std::atomic<bool> _userCancel = false;
+    // Snapshots the photos and starts the save thread on them.
+    void startSaveThread(const QString &folder, bool normalMode);
+    // The save thread's body: the loop, then the end of the run on the main thread.
+    void saveData(const std::shared_ptr<class LMBatchSave> &batch, bool normalMode);
+    std::shared_ptr<class LMSaveThread> m_saveThread;
+    // Photos of the run that ended whose files could not be written.
+    QStringList m_unsavedPhotoNames;
+
+    LMImageItemList m_imgDataArray;
+    qint64 m_selectedPhotoIndex = -1;
+    bool m_isNeedSave = false;
+    bool m_terminating = false;
+    std::function<void()> m_terminateHandler;
+
+    std::unique_ptr<LMMainWindow> m_lumoraWnd;
+    std::unique_ptr<Ui::MainWindow> m_ui;
+    // Owned by the main window once embedded.
+    LMWaterParamViewController *m_waterParamViewCtrl = nullptr;
+    LMTextTabViewController *m_textTabViewCtrl = nullptr;
+    LMImageTabViewController *m_imageTabViewCtrl = nullptr;
+};

@@ -1,0 +1,166 @@
+#include "AppDelegate.h"
+#include "ui_MainWindow.h"
+
+#include "LMImageTabViewController.h"
+#include "LMImageWatermarkItem.h"
+#include "LMTextTabViewController.h"
+#include "LMTextWatermarkItem.h"
+#include "LMWaterEffectView.h"
+#include "LMWaterParamViewController.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace {
+
+// The alpha of the foreground colour of the text's first character; 0 for a text without
+// characters, opaque for a first character without a colour of its own (drawn black).
+double foregroundAlphaOfText(const QTextDocument *text)
+{
+    if (!text)
+        return 0.0;
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            return format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color().alphaF() : 1.0;
+        }
+    }
+    return 0.0;
+}
+
+} // namespace
+
+std::shared_ptr<LMWatermarkBaseItem> AppDelegate::watermarkBaseItem() const
+{
+    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
+    if (m_imgDataArray.isEmpty() || !photo)
+        return nullptr;
+    const qint64 editing = m_ui->m_waterBrowseView->editingWaterIndex();
+    const LMWatermarkList &watermarks = photo->arrWaterObj();
+    if (editing < 0 || editing >= watermarks.size())
+        return nullptr;
+    return watermarks.at(editing);
+}
+
+void AppDelegate::refreshWaterParaPanel(qint64 index)
+{
+    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
+    if (index < 0 || !photo || index >= photo->arrWaterObj().size()) {
+        setTextWaterParameterControlStatus(false);
+        setImageWaterParameterControlStatus(false);
+        setBtnWaterApplyToAllStatus();
+        return;
+    }
+    const std::shared_ptr<LMWatermarkBaseItem> watermark = photo->arrWaterObj().at(index);
+    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(watermark.get());
+    const auto *image = dynamic_cast<const LMImageWatermarkItem *>(watermark.get());
+    if (!text && !image) {
+        setBtnWaterApplyToAllStatus();
+        return;
+    }
+    const LMShadow &shadow = watermark->photoShadow();
+    m_waterParamViewCtrl->setWaterTranspSliderValue(text ? foregroundAlphaOfText(text->textStorage())
+                                                         : image->transparency());
+    m_waterParamViewCtrl->setWaterShadowColorValue(shadow.color);
+    m_waterParamViewCtrl->setWaterShadowRadiusValue(shadow.blurRadius);
+    m_waterParamViewCtrl->setWaterShadowXOffsetValue(shadow.offset.width());
+    m_waterParamViewCtrl->setWaterShadowYOffsetValue(shadow.offset.height());
+    if (text) {
+        setTextWatermarkTabItemState();
+        setTextWaterParameterControlStatus(true);
+    } else {
+        setImageWatermarkTabItemState();
+        setImageWaterParameterControlStatus(true);
+    }
+    setBtnWaterApplyToAllStatus();
+}
+
+void AppDelegate::setParaCtrlStatus(const QString &command)
+{
+    if (command == QLatin1String("textwatermarkReset")) {
+        m_waterParamViewCtrl->watermarkParameterReset();
+        setTextWaterParameterControlStatus(false);
+        setBtnWaterApplyToAllStatus();
+        setisNeedSaveOfAllPhoto();
+    } else if (command == QLatin1String("imagewatermarkReset")) {
+        m_waterParamViewCtrl->watermarkParameterReset();
+        setImageWaterParameterControlStatus(false);
+        setBtnWaterApplyToAllStatus();
+        setisNeedSaveOfAllPhoto();
+    } else if (command == QLatin1String("textwatermarkParaCtrDisable")) {
+        setTextWaterParameterControlStatus(false);
+        m_textTabViewCtrl->setBtnTextFontEnabled(true);
+        setBtnWaterApplyToAllStatus();
+    } else if (command == QLatin1String("btnIncreaseOrDecreaseStatus")) {
+        setBtnIncreaseViewAndDecreaseViewStatus();
+    } else if (command == QLatin1String("isNeedSaveYES")) {
+        m_isNeedSave = true;
+        m_textTabViewCtrl->setBtnTextFontEnabled(true);
+    }
+}
+
+std::optional<QRectF> AppDelegate::photoRectFromCanvasRect(const QRectF &canvasRect, const QRectF &drawRect,
+                                                           double photoWidth)
+{
+    if (!(drawRect.width() > 0.0) || !(photoWidth > 0.0))
+        return std::nullopt;
+    const double k = photoWidth / drawRect.width();
+    return QRectF((canvasRect.x() - drawRect.x()) * k, (canvasRect.y() - drawRect.y()) * k, canvasRect.width() * k,
+                  canvasRect.height() * k);
+}
+
+void AppDelegate::setWatermarkInPhotoRect(const QRectF &canvasRect)
+{
+    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
+    const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem();
+    if (!photo || !watermark)
+        return;
+    const QRectF drawRect = m_ui->m_waterBrowseView->drawImageRectOfImageScale(*photo);
+    if (const std::optional<QRectF> rect = photoRectFromCanvasRect(canvasRect, drawRect, photo->photoSize().width()))
+        watermark->setWaterInPhotoRect(*rect);
+}
+
+void AppDelegate::setViewFrameType(int tag)
+{
+    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
+    if (!photo)
+        return;
+    LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
+    const double scale = photo->imageScaleValue();
+    switch (tag) {
+    case 1:
+        photo->setIsAdaptViewFrame(false);
+        if (scale >= double(0.2f))
+            photo->setImageScaleValue(scale - 0.08);
+        break;
+    case 2:
+        photo->setIsAdaptViewFrame(false);
+        if (scale <= 2.0)
+            photo->setImageScaleValue(scale + 0.08);
+        break;
+    case 3:
+        photo->setIsAdaptViewFrame(false);
+        photo->setImageScaleValue(1.0);
+        break;
+    case 4:
+        photo->setIsAdaptViewFrame(true);
+        canvas->setAdaptViewFrameImageSacle(*photo);
+        break;
+    default:
+        break;
+    }
+    setBtnIncreaseViewAndDecreaseViewStatus();
+    canvas->setViewFrame();
+    canvas->setAllWatermarkOfSinglePhoto(*photo);
+    canvas->update();
+}
+
+void AppDelegate::selectTextWaterTabViewItem()
+{
+    setTextWatermarkTabItemState();
+}
+
+void AppDelegate::selectImageWaterTabViewItem()
+{
+    setImageWatermarkTabItemState();
+}

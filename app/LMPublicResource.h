@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The fixed lists of file types: the photo types that can be read and the formats the
+// batch save can write, as lower-case file-name extensions in a fixed order.
+class LMPublicResource
+{
+public:
+    // jpg bmp jpeg gif png tiff tif ico icns tga psd
+    static QStringList supportTypes();
+    // jpg jpeg bmp png gif tiff; the first is the preselected save format.
+    static QStringList saveTypes();
+    // The path's extension, lower-cased, is one of supportTypes(). Looks at the name
+    // alone: the file need not exist and its content is not examined.
+    static bool isSupportedFile(const QString &path);
+};

@@ -1,0 +1,145 @@
+// One canvas redraw of a 24-megapixel photo with five watermarks at fit zoom in a
+// 1600 x 1000 view, through the real widget, against the full-resolution path: decoding
+// and composing the whole photo, then scaling it into the photo rectangle, per redraw.
+
+#include "BenchSupport.h"
+#include "LMImageItemDataItem.h"
+#include "LMImageWatermarkItem.h"
+#include "LMTextWatermarkItem.h"
+#include "LMWaterEffectView.h"
+#include "LMWaterEffectViewDelegate.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <cstdio>
+
+namespace {
+
+constexpr int kPhotoWidth = 6000;
+constexpr int kPhotoHeight = 4000;
+constexpr int kRounds = 7;
+constexpr double kRequiredSpeedUp = 15.0;
+
+class BenchController : public LMWaterEffectViewDelegate
+{
+public:
+    LMImageItemList photos;
+    QScrollArea scrollArea;
+
+    LMImageItemList *imgDataArrayToWaterEffectView() override { return &photos; }
+    std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterEffectView() override
+    {
+        return photos.isEmpty() ? nullptr : photos.first();
+    }
+    QScrollArea *scrollView() override { return &scrollArea; }
+};
+
+void addText(LMImageItemDataItem &photo, const QString &text, const QRectF &rect, double degree)
+{
+    auto watermark = std::make_shared<LMTextWatermarkItem>();
+    QTextCharFormat format;
+    format.setFontFamilies({QStringLiteral("DejaVu Sans")});
+    format.setFontPointSize(180);
+    format.setForeground(QColor(255, 255, 255, 200));
+    QTextCursor(watermark->textStorage()).insertText(text, format);
+    watermark->setWaterInPhotoRect(rect);
+    watermark->setPhotoRotDegree(degree);
+    watermark->photoShadow().blurRadius = 12;
+    watermark->photoShadow().offset = QSizeF(8, -8);
+    photo.arrWaterObj().append(watermark);
+}
+
+void addPicture(LMImageItemDataItem &photo, const QRectF &rect, double degree)
+{
+    QImage picture(800, 400, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(240, 180, 40));
+    painter.drawEllipse(picture.rect().adjusted(20, 20, -20, -20));
+    painter.end();
+    auto watermark = std::make_shared<LMImageWatermarkItem>();
+    watermark->setImage(picture);
+    watermark->setTransparency(0.7);
+    watermark->setWaterInPhotoRect(rect);
+    watermark->setPhotoRotDegree(degree);
+    watermark->photoShadow().blurRadius = 20;
+    watermark->photoShadow().offset = QSizeF(10, -10);
+    photo.arrWaterObj().append(watermark);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const QString path = BenchSupport::writeSyntheticPhoto(dir.path(), QStringLiteral("photo.jpg"), kPhotoWidth,
+                                                           kPhotoHeight);
+
+    BenchController controller;
+    controller.scrollArea.setFrameShape(QFrame::NoFrame);
+    controller.scrollArea.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    controller.scrollArea.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    controller.scrollArea.resize(1600, 1000);
+    auto *canvas = new LMWaterEffectView;
+    canvas->setDelegate(&controller);
+    controller.scrollArea.setWidget(canvas);
+    controller.scrollArea.show();
+    QCoreApplication::processEvents();
+    canvas->awakeFromNib();
+
+    const std::shared_ptr<LMImageItemDataItem> photo = LMImageItemDataItem::initWithPathFile(path);
+    controller.photos.append(photo);
+    canvas->initVariables();
+    addText(*photo, QStringLiteral("Lumora sample"), QRectF(300, 3200, 2400, 300), 0.0);
+    addText(*photo, QStringLiteral("Second line of text"), QRectF(2500, 1800, 2800, 300), 18.5);
+    addText(*photo, QStringLiteral("© 2026"), QRectF(4600, 200, 1200, 250), -7.0);
+    addPicture(*photo, QRectF(400, 400, 1600, 800), 0.0);
+    addPicture(*photo, QRectF(3600, 2600, 1200, 600), 32.4);
+    canvas->setAdaptViewImageSacleAndDrawImageRectOfPhoto(*photo);
+    canvas->setViewFrame();
+    canvas->setAllWatermarkOfSinglePhoto(*photo);
+    canvas->setEditingWaterIndex(4);
+    canvas->setMouseMoveWaterIndex(1);
+
+    const QRectF photoRect = canvas->drawImageRectOfImageScale(*photo);
+    std::printf("photo %d x %d, scale %.4f, photo rect (%.1f, %.1f, %.1f, %.1f), canvas %d x %d\n", kPhotoWidth,
+                kPhotoHeight, photo->imageScaleValue(), photoRect.x(), photoRect.y(), photoRect.width(),
+                photoRect.height(), canvas->width(), canvas->height());
+
+    QImage target(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    const auto redraw = [&] { canvas->render(&target); };
+    const auto fullResolution = [&] {
+        const QImage composed = photo->showImage();
+        QPainter painter(&target);
+        painter.fillRect(target.rect(), QColor(45, 45, 45));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QRectF(photoRect.x(), canvas->height() - photoRect.y() - photoRect.height(),
+                                 photoRect.width(), photoRect.height()),
+                          composed);
+    };
+    redraw(); // the first redraw decodes and keeps the shown photo
+    if (target.pixelColor(canvas->width() / 2, canvas->height() / 2) == QColor(45, 45, 45)) {
+        std::printf("the canvas drew no photo\n");
+        return 1;
+    }
+    const double firstRedrawMs = BenchSupport::timeMs(redraw);
+    const std::vector<double> medians = BenchSupport::roundRobinMedians({redraw, fullResolution}, kRounds);
+    const double speedUp = medians[0] > 0.0 ? medians[1] / medians[0] : 0.0;
+
+    std::printf("canvas redraw (kept photo, display-size compose): median %.2f ms (after warm-up %.2f ms)\n",
+                medians[0], firstRedrawMs);
+    std::printf("full-resolution decode + compose + scale:         median %.2f ms\n", medians[1]);
+    std::printf("speed-up %.1fx (required %.0fx): %s\n", speedUp, kRequiredSpeedUp,
+                speedUp >= kRequiredSpeedUp ? "PASS" : "FAIL");
+    return speedUp >= kRequiredSpeedUp ? 0 : 1;
+}

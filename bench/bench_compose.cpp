@@ -1,0 +1,153 @@
+// Compositing of a 24-megapixel photo: the save path (decode, compose, encode) against
+// decode plus encode alone, the shadow's cost at two blur radii, the display rendering
+// against the naive full-resolution path, and the peak memory of a save.
+
+#include "BenchSupport.h"
+#include "LMComposer.h"
+#include "LMDisplayPhotoCache.h"
+#include "LMImageIO.h"
+#include "LMImageItemDataItem.h"
+#include "LMImageWatermarkItem.h"
+#include "LMPhotoSnapshot.h"
+#include "LMTextWatermarkItem.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <cstdio>
+
+namespace {
+
+constexpr int kPhotoWidth = 6000;
+constexpr int kPhotoHeight = 4000;
+const QSize kDisplaySize(1500, 1000);  // the photo fitted into a 1600 x 1000 view
+
+qint64 encodeJpeg(const QImage &image)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.write(image);
+    return buffer.size();
+}
+
+std::shared_ptr<LMTextWatermarkItem> textMark(const QRectF &rect, double degree, double blur)
+{
+    auto mark = std::make_shared<LMTextWatermarkItem>();
+    QTextCharFormat format;
+    format.setFontFamilies({QStringLiteral("DejaVu Sans")});
+    format.setFontPointSize(150);
+    format.setForeground(QColor(255, 255, 255, 210));
+    QTextCursor(mark->textStorage()).insertText(QStringLiteral("Summer 2026\nby the sea"), format);
+    mark->setWaterInPhotoRect(rect);
+    mark->setPhotoRotDegree(degree);
+    mark->photoShadow().color = QColor(0, 0, 0, 150);
+    mark->photoShadow().blurRadius = blur;
+    mark->photoShadow().offset = QSizeF(8, -8);
+    return mark;
+}
+
+std::shared_ptr<LMImageWatermarkItem> pictureMark(const QRectF &rect, double degree)
+{
+    QImage picture(800, 500, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(240, 180, 40));
+    painter.drawEllipse(picture.rect().adjusted(20, 20, -20, -20));
+    painter.end();
+    auto mark = std::make_shared<LMImageWatermarkItem>();
+    mark->setImage(picture);
+    mark->setTransparency(0.5);
+    mark->setWaterInPhotoRect(rect);
+    mark->setPhotoRotDegree(degree);
+    return mark;
+}
+
+void decorate(LMImageItemDataItem &photo)
+{
+    photo.arrWaterObj() = {textMark(QRectF(400, 2600, 1600, 420), 15.0, 10.0),
+                           textMark(QRectF(3200, 1800, 1600, 420), -30.0, 10.0),
+                           textMark(QRectF(1200, 400, 1600, 420), 5.0, 10.0),
+                           pictureMark(QRectF(4200, 3000, 1200, 750), 20.0),
+                           pictureMark(QRectF(300, 1200, 900, 560), -12.0)};
+}
+
+void printRatio(const char *what, double value, double limit, bool atMost)
+{
+    const bool ok = atMost ? value <= limit : value >= limit;
+    std::printf("  %-58s %7.2f  (%s %.2f: %s)\n", what, value, atMost ? "at most" : "at least", limit,
+                ok ? "ok" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = BenchSupport::writeSyntheticPhoto(dir.path(), QStringLiteral("photo24.jpg"),
+                                                           kPhotoWidth, kPhotoHeight);
+    auto photo = LMImageItemDataItem::initWithPathFile(path);
+    decorate(*photo);
+    const LMPhotoSnapshot snapshot = photo->snapshotForSave();
+    const double decodedMB = double(kPhotoWidth) * kPhotoHeight * 4 / 1e6;
+    std::printf("compose: %d x %d JPEG, %d watermarks, decoded %.0f MB\n", kPhotoWidth, kPhotoHeight,
+                snapshot.markCount(), decodedMB);
+
+    // Peak memory first, while nothing else has been decoded in this process.
+    LMDisplayPhotoCache::shared().clear();
+    const long long before = BenchSupport::currentRssBytes();
+    BenchSupport::resetPeakRss();
+    encodeJpeg(snapshot.composeForSave());
+    const double peakMB = (BenchSupport::peakRssBytes() - before) / 1e6;
+
+    const std::vector<double> save = BenchSupport::roundRobinMedians(
+        {[&] { encodeJpeg(LMImageIO::decode(path)); }, [&] { encodeJpeg(snapshot.composeForSave()); }}, 5);
+
+    // Shadow cost: one text watermark composed onto an already decoded photo.
+    QImage target = LMImageIO::decode(path);
+    target.convertTo(LMComposer::composeFormat(target));
+    const auto oneText = [&](double blur) {
+        auto single = LMImageItemDataItem::initWithPathFile(path);
+        single->arrWaterObj() = {textMark(QRectF(400, 2600, 1600, 420), 15.0, blur)};
+        return single->snapshotForSave();
+    };
+    const LMPhotoSnapshot blur8 = oneText(8.0);
+    const LMPhotoSnapshot blur32 = oneText(32.0);
+    const std::vector<double> blur = BenchSupport::roundRobinMedians(
+        {[&] { LMComposer::compose(target, blur8); }, [&] { LMComposer::compose(target, blur32); }}, 15);
+    target = QImage();
+
+    // Display rendering from the kept photo against decode, full compose and reduce.
+    photo->showImageForDisplay(kDisplaySize);
+    const std::vector<double> display = BenchSupport::roundRobinMedians(
+        {[&] {
+             photo->saveImage().scaled(kDisplaySize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+         },
+         [&] { photo->showImageForDisplay(kDisplaySize); }},
+        7);
+    // A change of display size (a zoom step) resamples the kept photo once.
+    const double resized = BenchSupport::median({BenchSupport::timeMs([&] { photo->showImageForDisplay(QSize(1200, 800)); }),
+                                                 BenchSupport::timeMs([&] { photo->showImageForDisplay(kDisplaySize); })});
+
+    std::printf("  decode + encode (floor)                      %8.1f ms\n", save[0]);
+    std::printf("  decode + compose + encode                    %8.1f ms\n", save[1]);
+    std::printf("  one text watermark, shadow blur 8            %8.1f ms\n", blur[0]);
+    std::printf("  one text watermark, shadow blur 32           %8.1f ms\n", blur[1]);
+    std::printf("  naive display (decode, compose, reduce)      %8.1f ms\n", display[0]);
+    std::printf("  display rendering from the kept photo        %8.2f ms\n", display[1]);
+    std::printf("  display rendering after a change of size     %8.1f ms\n", resized);
+    std::printf("  peak memory of compose + encode              %8.1f MB\n", peakMB);
+    printRatio("save path / floor", save[1] / save[0], 1.10, true);
+    printRatio("shadow blur 32 / blur 8", blur[1] / blur[0], 1.30, true);
+    printRatio("naive display / display rendering", display[0] / display[1], 15.0, false);
+    printRatio("peak memory / decoded photo", peakMB / decodedMB, 1.50, true);
+    return 0;
+}

@@ -1,0 +1,413 @@
+#include "LMWaterEffectView.h"
+
+#include "LMCanvasGeometry.h"
+#include "LMTextWatermarkItem.h"
+
+#include <QApplication>
+#include <QGraphicsView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <cmath>
+
+namespace {
+
+const QColor kBackgroundColor(45, 45, 45);
+const QColor kFrameColor(0, 0, 255);
+const QColor kKnobFillColor(255, 0, 0);
+const QColor kKnobOutlineColor(0, 0, 0);
+const QColor kHandleFillColor = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
+constexpr double kHandleSize = 6.0;
+const QString kFrameChangedCommand = QStringLiteral("btnIncreaseOrDecreaseStatus");
+
+// The tips picture, at double resolution on high-density screens.
+const QImage &tipsImage(double devicePixelRatio)
+{
+    static const QImage standard(QStringLiteral(":/viewTipsImage.png"));
+    static const QImage doubled = [] {
+        QImage image(QStringLiteral(":/viewTipsImage@2x.png"));
+        image.setDevicePixelRatio(2.0);
+        return image;
+    }();
+    return devicePixelRatio > 1.0 && !doubled.isNull() ? doubled : standard;
+}
+
+QPen outlinePen(const QColor &color, double width)
+{
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+// Zoomed in beyond one device pixel per photo pixel, the photo is composed at its own
+// size and enlarged when drawn: composing more pixels than the photo has adds nothing.
+QSize composeSize(const QSize &deviceSize, const LMImageItemDataItem &item)
+{
+    const QSize photoPixels = item.photoSize().toSize();
+    if (deviceSize.width() <= photoPixels.width() && deviceSize.height() <= photoPixels.height())
+        return deviceSize;
+    return deviceSize.scaled(photoPixels, Qt::KeepAspectRatio);
+}
+
+// Canvas sizes are whole pixels; tiny rounding excess must not add a scrolled pixel.
+int wholeSize(double value)
+{
+    return static_cast<int>(std::ceil(value - 1e-6));
+}
+
+} // namespace
+
+LMWaterEffectView::LMWaterEffectView(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+LMWaterEffectView::~LMWaterEffectView()
+{
+    if (const auto item = m_delegatingItem.lock(); item && item->delegate() == this)
+        item->setDelegate(nullptr);
+}
+
+void LMWaterEffectView::awakeFromNib()
+{
+    m_cacheShowImage = QImage();
+    initVariables();
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setAcceptDrops(true);
+    m_observesOwnFrame = true;
+}
+
+void LMWaterEffectView::initVariables()
+{
+    m_editingWaterIndex = -1;
+    m_oldEditedWaterIndex = -2;
+    m_mouseMoveWaterIndex = -1;
+    m_isTextWaterNeedCreate = false;
+    m_noShowTextWaterIndex = -1;
+    // Only the shown photo asks which text is being edited; a photo no longer shown
+    // must not leave out a text of its own by the index of another photo's.
+    const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
+    if (const auto previous = m_delegatingItem.lock(); previous && previous != item && previous->delegate() == this)
+        previous->setDelegate(nullptr);
+    if (item)
+        item->setDelegate(this);
+    m_delegatingItem = item;
+}
+
+LMImageItemList *LMWaterEffectView::imgDataArray() const
+{
+    return m_idDelegate ? m_idDelegate->imgDataArrayToWaterEffectView() : nullptr;
+}
+
+std::shared_ptr<LMImageItemDataItem> LMWaterEffectView::imageItemData() const
+{
+    return m_idDelegate ? m_idDelegate->imageItemDataToWaterEffectView() : nullptr;
+}
+
+LMWatermarkList *LMWaterEffectView::arrWaterObj() const
+{
+    const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
+    return item ? &item->arrWaterObj() : nullptr;
+}
+
+std::shared_ptr<LMWatermarkBaseItem> LMWaterEffectView::objectInWaterArrAtIndex(qint64 index) const
+{
+    const LMWatermarkList *list = arrWaterObj();
+    if (!list || index < 0 || index >= list->size())
+        return nullptr;
+    return list->at(index);
+}
+
+void LMWaterEffectView::setCacheShowImage(const QImage &image)
+{
+    m_cacheShowImage = image;
+}
+
+QSizeF LMWaterEffectView::visibleSize() const
+{
+    const QScrollArea *scrollArea = m_idDelegate ? m_idDelegate->scrollView() : nullptr;
+    return scrollArea ? QSizeF(scrollArea->viewport()->size()) : QSizeF(0.0, 0.0);
+}
+
+QTransform LMWaterEffectView::viewToWidgetTransform() const
+{
+    return QTransform(1.0, 0.0, 0.0, -1.0, 0.0, height());
+}
+
+QRectF LMWaterEffectView::viewRectToWidget(const QRectF &viewRect) const
+{
+    return QRectF(viewRect.x(), height() - viewRect.y() - viewRect.height(), viewRect.width(),
+                  viewRect.height());
+}
+
+// Geometry -----------------------------------------------------------------------------
+
+QRectF LMWaterEffectView::drawImageRect(const QSizeF &photoSize) const
+{
+    return LMCanvasGeometry::fitRect(visibleSize(), photoSize);
+}
+
+void LMWaterEffectView::setAdaptViewFrameImageSacle(LMImageItemDataItem &item) const
+{
+    if (const std::optional<double> scale = LMCanvasGeometry::fitScale(visibleSize(), item.photoSize()))
+        item.setImageScaleValue(*scale);
+}
+
+void LMWaterEffectView::setAdaptViewImageSacleAndDrawImageRectOfPhoto(LMImageItemDataItem &item) const
+{
+    setAdaptViewFrameImageSacle(item);
+}
+
+QRectF LMWaterEffectView::drawImageRectOfImageScale(const LMImageItemDataItem &item) const
+{
+    return LMCanvasGeometry::photoRect(visibleSize(), item.photoSize(), item.imageScaleValue());
+}
+
+void LMWaterEffectView::setViewFrame()
+{
+    // Without a photo, or with one without pixels, the canvas is the visible area.
+    const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
+    const QSizeF photoSize = item ? item->photoSize() : QSizeF(0.0, 0.0);
+    const double scale = item ? item->imageScaleValue() : 0.0;
+    const std::optional<QSizeF> size = LMCanvasGeometry::viewFrameSize(visibleSize(), photoSize, scale);
+    if (size)
+        resize(wholeSize(size->width()), wholeSize(size->height()));
+}
+
+void LMWaterEffectView::setAllWatermarkOfSinglePhoto(LMImageItemDataItem &item)
+{
+    if (m_textView)
+        stopEditing();
+    const QRectF photoRect = drawImageRectOfImageScale(item);
+    if (const std::optional<double> scale = LMCanvasGeometry::scaleOfPhotoRect(photoRect, item.photoSize()))
+        item.setImageScaleValue(*scale);
+}
+
+void LMWaterEffectView::setAllWatermarkOfAllPhoto()
+{
+    const LMImageItemList *list = imgDataArray();
+    if (!list)
+        return;
+    for (const std::shared_ptr<LMImageItemDataItem> &item : *list) {
+        if (item && item->isAdaptViewFrame())
+            setAdaptViewFrameImageSacle(*item);
+    }
+}
+
+QRectF LMWaterEffectView::watermarkInViewRect(qint64 index) const
+{
+    const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
+    const std::shared_ptr<LMWatermarkBaseItem> entry = objectInWaterArrAtIndex(index);
+    if (!item || !entry)
+        return QRectF();
+    return LMCanvasGeometry::photoToView(entry->waterInPhotoRect(), drawImageRectOfImageScale(*item),
+                                         item->photoSize())
+        .value_or(QRectF());
+}
+
+void LMWaterEffectView::setWatermarkInPhotoRect(const QRectF &viewRect)
+{
+    const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
+    const std::shared_ptr<LMWatermarkBaseItem> entry = objectInWaterArrAtIndex(m_editingWaterIndex);
+    if (!item || !entry)
+        return;
+    if (const std::optional<QRectF> photoSpaceRect
+        = LMCanvasGeometry::viewToPhoto(viewRect, drawImageRectOfImageScale(*item), item->photoSize()))
+        entry->setWaterInPhotoRect(*photoSpaceRect);
+}
+
+void LMWaterEffectView::initWaterRectInViewAndPhoto(const QSizeF &naturalSize, const QRectF &photoDrawRect)
+{
+    const LMWatermarkList *list = arrWaterObj();
+    if (!list || list->isEmpty())
+        return;
+    if (const std::optional<QRectF> placed = LMCanvasGeometry::initialPlacement(naturalSize, photoDrawRect))
+        setWatermarkInPhotoRect(*placed);
+}
+
+QTransform LMWaterEffectView::rotateTranform(const QRectF &rect, double degree)
+{
+    return LMCanvasGeometry::rotateTransform(rect, degree);
+}
+
+QRectF LMWaterEffectView::waterRectWithPoint(const QPointF &a, const QPointF &b)
+{
+    return LMCanvasGeometry::spanRect(a, b);
+}
+
+double LMWaterEffectView::distanceBetween(const QPointF &a, const QPointF &b)
+{
+    return LMCanvasGeometry::distance(a, b);
+}
+
+double LMWaterEffectView::calculateAngleByCosineLaw(const QPointF &start, const QPointF &centre,
+                                                    const QPointF &end)
+{
+    return LMCanvasGeometry::signedAngle(start, centre, end);
+}
+
+double LMWaterEffectView::distanceBetweenAndLineFrom(const QPointF &p, const QPointF &a, const QPointF &b)
+{
+    return LMCanvasGeometry::distanceToLine(p, a, b);
+}
+
+// Life cycle ---------------------------------------------------------------------------
+
+void LMWaterEffectView::stopEditing()
+{
+    m_noShowTextWaterIndex = -1;
+    if (QGraphicsView *editor = std::exchange(m_textView, nullptr)) {
+        disconnect(editor, nullptr, this, nullptr);
+        const QWidget *focused = QApplication::focusWidget();
+        const bool editorHadFocus = focused && (focused == editor || editor->isAncestorOf(focused));
+        editor->hide();
+        editor->deleteLater();
+        if (editorHadFocus)
+            setFocus();
+    }
+    if (m_editingWaterIndex >= 0)
+        m_editingWaterIndex = -1;
+}
+
+void LMWaterEffectView::setNeedsDisplayForSelfViewFrameChangeNotification()
+{
+    if (m_textView)
+        stopEditing();
+    setAllWatermarkOfAllPhoto();
+    if (m_idDelegate)
+        m_idDelegate->setParaCtrlStatus(kFrameChangedCommand);
+}
+
+void LMWaterEffectView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_observesOwnFrame)
+        setNeedsDisplayForSelfViewFrameChangeNotification();
+}
+
+// Drawing ------------------------------------------------------------------------------
+
+void LMWaterEffectView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kBackgroundColor);
+    const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
+    if (!item) {
+        drawTipsPicture(painter);
+        return;
+    }
+    drawPhoto(painter, *item);
+    painter.setTransform(viewToWidgetTransform());
+    if (!item->arrWaterObj().isEmpty())
+        drawWatermarkOverlays(painter, *item);
+    if (m_isTextWaterNeedCreate)
+        drawMouseMoveWaterFrame(painter, m_textWaterDragCreateRect);
+}
+
+void LMWaterEffectView::drawTipsPicture(QPainter &painter)
+{
+    const QImage &tips = tipsImage(devicePixelRatioF());
+    const QSizeF size = tips.deviceIndependentSize();
+    const QRectF viewRect(width() / 2.0 - size.width() / 2.0, height() / 2.0 - size.height() / 2.0,
+                          size.width(), size.height());
+    painter.drawImage(viewRectToWidget(viewRect).topLeft(), tips);
+}
+
+void LMWaterEffectView::drawPhoto(QPainter &painter, LMImageItemDataItem &item)
+{
+    const QRectF target = viewRectToWidget(drawImageRectOfImageScale(item));
+    if (target.isEmpty())
+        return;
+    const double ratio = devicePixelRatioF();
+    const QSize deviceSize(qRound(target.width() * ratio), qRound(target.height() * ratio));
+    QImage composed = deviceSize.isEmpty() ? QImage() : item.showImageForDisplay(composeSize(deviceSize, item));
+    if (composed.isNull()) {
+        // The plain photo stands in only when no composed picture can be made.
+        if (!m_cacheShowImage.isNull()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.drawImage(target, m_cacheShowImage);
+        }
+        return;
+    }
+    if (composed.size() == deviceSize) {
+        // Already at device resolution: a plain copy, no resampling.
+        composed.setDevicePixelRatio(ratio);
+        painter.drawImage(QPointF(std::round(target.x() * ratio) / ratio, std::round(target.y() * ratio) / ratio),
+                          composed);
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(target, composed);
+}
+
+void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item)
+{
+    const LMWatermarkList &list = item.arrWaterObj();
+    const auto entryAt = [&list](qint64 index) -> std::shared_ptr<LMWatermarkBaseItem> {
+        return index >= 0 && index < list.size() ? list.at(index) : nullptr;
+    };
+    if (dynamic_cast<const LMTextWatermarkItem *>(entryAt(m_noShowTextWaterIndex).get()))
+        drawMouseMoveWaterFrame(painter, watermarkInViewRect(m_noShowTextWaterIndex));
+    if (m_noShowTextWaterIndex < 0) {
+        if (const std::shared_ptr<LMWatermarkBaseItem> selected = entryAt(m_editingWaterIndex)) {
+            const QRectF rect = watermarkInViewRect(m_editingWaterIndex);
+            painter.save();
+            painter.setWorldTransform(rotateTranform(rect, selected->photoRotDegree()), true);
+            drawEditingWaterFrame(painter, rect);
+            painter.restore();
+        }
+    }
+    if (m_mouseMoveWaterIndex != m_editingWaterIndex) {
+        if (const std::shared_ptr<LMWatermarkBaseItem> hovered = entryAt(m_mouseMoveWaterIndex)) {
+            const QRectF rect = watermarkInViewRect(m_mouseMoveWaterIndex);
+            painter.save();
+            painter.setWorldTransform(rotateTranform(rect, hovered->photoRotDegree()), true);
+            drawMouseMoveWaterFrame(painter, rect);
+            painter.restore();
+        }
+    }
+}
+
+void LMWaterEffectView::drawMouseMoveWaterFrame(QPainter &painter, const QRectF &rect)
+{
+    painter.save();
+    painter.setPen(outlinePen(kFrameColor, 2.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect);
+    painter.restore();
+}
+
+void LMWaterEffectView::drawEditingWaterFrame(QPainter &painter, const QRectF &rect)
+{
+    const double x = rect.x();
+    const double y = rect.y();
+    const double w = rect.width();
+    const double h = rect.height();
+    const double half = kHandleSize / 2.0;
+
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(outlinePen(kFrameColor, 1.0));
+    painter.drawRect(rect);
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath knob;
+    knob.addEllipse(QRectF(x + w / 2.0 - half, y + h + 6.0, kHandleSize, kHandleSize));
+    painter.fillPath(knob, kKnobFillColor);
+    painter.strokePath(knob, outlinePen(kKnobOutlineColor, 1.0));
+
+    const QPointF handleCentres[] = {
+        {x, y + h}, {x, y + h / 2.0}, {x, y}, {x + w / 2.0, y + h},
+        {x + w / 2.0, y}, {x + w, y + h}, {x + w, y + h / 2.0}, {x + w, y},
+    };
+    QPainterPath handles;
+    handles.setFillRule(Qt::WindingFill);
+    for (const QPointF &centre : handleCentres)
+        handles.addEllipse(QRectF(centre.x() - half, centre.y() - half, kHandleSize, kHandleSize));
+    painter.fillPath(handles, kHandleFillColor);
+    painter.strokePath(handles, outlinePen(kFrameColor, 1.0));
+    painter.restore();
+}

@@ -1,0 +1,78 @@
+// Feeds arbitrary bytes to the keyed unarchiver the way the template lists read stored
+// data: as a text watermark, as a list of watermarks and as a list of template entries.
+// Whatever decodes must archive again to the same content.
+#include "LMImageWatermarkItem.h"
+#include "LMKeyedArchive.h"
+#include "LMRichText.h"
+#include "LMTextWatermarkItem.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+void exerciseText(const LMTextWatermarkItem &item)
+{
+    QTextDocument *doc = item.textStorage();
+    check(doc != nullptr);
+    doc->setTextWidth(400);
+    (void)doc->documentLayout()->documentSize();
+    const LMRichText rich = LMRichText::fromDocument(*doc);
+    (void)rich.plainText();
+
+    const auto again = LMKeyedUnarchiver::unarchiveObjectOfClassWithData<LMTextWatermarkItem>(
+        LMKeyedArchiver::archivedDataWithRootObject(item));
+    check(again != nullptr);
+    check(LMRichText::fromDocument(*again->textStorage()) == rich);
+    check(again->photoShadow() == item.photoShadow());
+    check(again->waterInPhotoRect() == item.waterInPhotoRect());
+    check(again->photoRotDegree() == item.photoRotDegree());
+}
+
+void exerciseWatermark(const std::shared_ptr<LMWatermarkBaseItem> &item)
+{
+    if (const auto text = std::dynamic_pointer_cast<LMTextWatermarkItem>(item))
+        exerciseText(*text);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_archive";
+    static char *argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    LMKeyedUnarchiver unarchiver(bytes);
+
+    exerciseWatermark(unarchiver.decodeObjectOfClass<LMWatermarkBaseItem>(LMKeyedArchiveFormat::kRootKey));
+
+    if (const auto list = unarchiver.decodeObjectArrayOfClass<LMWatermarkBaseItem>(LMKeyedArchiveFormat::kRootKey)) {
+        for (const auto &item : *list)
+            exerciseWatermark(item);
+    }
+
+    // Template entries: a watermark and the size of the photo it came from.
+    unarchiver.decodeObjectArrayWith(LMKeyedArchiveFormat::kRootKey, QStringLiteral("LMTextWaterTemplateEntry"),
+                                     [](LMKeyedUnarchiver &entry) {
+                                         exerciseWatermark(entry.decodeObjectOfClass<LMWatermarkBaseItem>(
+                                             QStringLiteral("LMTextWaterTemplateItem")));
+                                         (void)entry.decodeSize(QStringLiteral("LMPhotoSize"));
+                                     });
+    return 0;
+}

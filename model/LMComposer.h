@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+#include <QSizeF>
+
+class LMPhotoSnapshot;
+
+// Draws a snapshot's watermarks onto an image of its photo, in list order, for every
+// caller: the canvas at display scale and the save and upload threads at full
+// resolution. It touches only the snapshot and the image, so any thread may call it.
+class LMComposer
+{
+public:
+    // target holds the photo at `scale` device pixels per photo unit along each axis
+    // (1 by 1 at full resolution); photo space is target's size divided by scale, y
+    // upward. Layout stays in photo units whatever the scale, so lines break alike at
+    // every scale. With watermarks to draw, target becomes RGB32 (or
+    // ARGB32_Premultiplied when it has alpha); with none it is left untouched.
+    static void compose(QImage &target, const LMPhotoSnapshot &snapshot,
+                        const QSizeF &scale = QSizeF(1.0, 1.0));
+
+    // The pixel format compose draws in for a photo of this format.
+    static QImage::Format composeFormat(const QImage &photo);
+};

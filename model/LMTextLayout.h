@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QTextLine>
+#include <vector>
+
+class QPaintDevice;
+class QPainter;
+class QTextDocument;
+
+// A watermark's text laid out in photo units (a 1-point font is one photo pixel tall,
+// whatever the screen or the photo file records) at the rectangle's width, with
+// kLinePadding free at both ends of each line and lines stacked from the top. Only the
+// lines that fit whole in the rectangle's height are kept: a half line is never drawn.
+class LMTextLayout
+{
+public:
+    // Space kept free at both ends of each line, in photo units; none at top and bottom.
+    // The in-place editor uses the same value, so edited and composed text wrap alike.
+    static constexpr qreal kLinePadding = 5.0;
+
+    // The 72-dpi device a document measures its fonts with (one per thread, living as
+    // long as the thread).
+    static QPaintDevice *photoUnitDevice();
+
+    // Makes doc lay out in photo units with the line padding and no other margin.
+    static void usePhotoUnits(QTextDocument &doc);
+
+    // Lays doc out at width (photo units) in photo units and keeps the lines whose
+    // bottom lies within height. doc must outlive this object, unchanged.
+    LMTextLayout(QTextDocument &doc, qreal width, qreal height);
+
+    // True when no line fits (or the document has no text): nothing would be drawn.
+    bool isEmpty() const { return m_lines.empty(); }
+    int lineCount() const { return int(m_lines.size()); }
+    // Bottom of the last line kept; 0 when none is.
+    qreal usedHeight() const;
+    // Bounds of everything draw() may paint, with room for glyphs overhanging their line.
+    QRectF inkBounds() const;
+
+    // Draws the kept lines with their own formats, the top-left corner of the layout at
+    // the painter's origin; text without a colour of its own is black.
+    void draw(QPainter &painter) const;
+
+private:
+    struct PlacedLine {
+        QTextLine line;
+        QPointF origin;
+    };
+
+    std::vector<PlacedLine> m_lines;
+};

@@ -1,0 +1,127 @@
+#include "LMBatchSave.h"
+
+#include "LMImageIO.h"
+#include "LMMetadataCopier.h"
+#include "LMSafeFileWriter.h"
+
+#include <QFileInfo>
+#include <QIODevice>
+#include <algorithm>
+
+namespace {
+
+constexpr char kBeingSaved[] = " being saved,";
+constexpr char kSuccessfullySaved[] = " successfully saved,";
+constexpr char kCouldNotBeSaved[] = " could not be saved,";
+
+} // namespace
+
+LMBatchSave::LMBatchSave(const QString &folder, const LMSaveOptions &options, QList<Photo> photos,
+                         QList<qint64> selection)
+    : m_folder(folder)
+    , m_options(options)
+    , m_photos(std::move(photos))
+    , m_selection(std::move(selection))
+    , m_naming(options, m_photos.size())
+    , m_encoder(&LMBatchSave::encode)
+{
+    std::sort(m_selection.begin(), m_selection.end());
+}
+
+LMBatchSave::Outcome LMBatchSave::saveData(const std::atomic<bool> &cancel, const Report &report)
+{
+    Outcome outcome;
+    const qint64 n = m_photos.size();
+    const double step = n > 0 ? 100.0 / double(n) : 0.0;
+    double progress = 0.0;
+    for (qint64 i = 0; i < n; ++i) {
+        if (cancel.load()) {
+            outcome.cancelled = true;
+            break;
+        }
+        if (!isSelected(i))
+            continue;
+        const Photo &photo = m_photos.at(i);
+        const QString fileName = QFileInfo(photo.path).fileName();
+        report({QString::fromLatin1(kLMBeginUpload), fileName, stateText(kBeingSaved, n)});
+
+        m_current = i;
+        m_currentCounter = m_naming.freeCounter(m_folder, photo.path, i);
+        QString written;
+        {
+            const QImage image = photo.compose ? photo.compose() : QImage();
+            written = formatImage(image, m_options.formatIndex, m_folder,
+                                  m_naming.candidate(photo.path, i, m_currentCounter));
+        }
+        progress += step;
+        if (written.isEmpty())
+            outcome.failedNames << fileName;
+        else
+            outcome.writtenPaths << m_folder + QLatin1Char('/') + written;
+        report({QString::fromLatin1(kLMProcessUpload), fileName,
+                stateText(written.isEmpty() ? kCouldNotBeSaved : kSuccessfullySaved, n), progress});
+    }
+    m_current = -1;
+    return outcome;
+}
+
+QString LMBatchSave::formatImage(const QImage &image, int formatIndex, const QString &savePath,
+                                 const QString &saveName)
+{
+    if (image.isNull())
+        return {};
+    const QString encoding = encodingForIndex(formatIndex);
+    const QString source = m_current >= 0 ? m_photos.at(m_current).path : QString();
+    LMSafeFileWriter writer(savePath);
+    const bool encoded = writer.write(
+        [&](QIODevice *device) { return m_encoder(image, device, encoding); },
+        [&](const QString &tempPath) {
+            if (!source.isEmpty())
+                LMMetadataCopier(source).writeTo(tempPath, encoding, image.size());
+        });
+    if (!encoded)
+        return {};
+
+    QString name = saveName;
+    for (;;) {
+        if (m_beforePlace)
+            m_beforePlace(savePath + QLatin1Char('/') + name);
+        switch (writer.place(name)) {
+        case LMSafeFileWriter::Placed::Done:
+            return name;
+        case LMSafeFileWriter::Placed::Failed:
+            return {};
+        case LMSafeFileWriter::Placed::NameTaken:
+            break;
+        }
+        if (m_current < 0)
+            return {};
+        // Taken since it was chosen: the photo's next free name.
+        const QString &path = m_photos.at(m_current).path;
+        m_currentCounter = m_naming.freeCounter(savePath, path, m_current, m_currentCounter + 1);
+        name = m_naming.candidate(path, m_current, m_currentCounter);
+    }
+}
+
+QString LMBatchSave::encodingForIndex(int formatIndex)
+{
+    static const char *const encodings[] = {"jpg", "jpeg", "bmp", "png", "gif", "tiff"};
+    if (formatIndex < 0 || formatIndex >= int(std::size(encodings)))
+        return QString::fromLatin1(encodings[0]);
+    return QString::fromLatin1(encodings[formatIndex]);
+}
+
+bool LMBatchSave::encode(const QImage &image, QIODevice *device, const QString &saveType)
+{
+    return LMImageIO::write(image, device, saveType);
+}
+
+QString LMBatchSave::stateText(const char *state, qint64 n)
+{
+    return QString::fromLatin1(state) + QString::number(n) + QStringLiteral(" in total.");
+}
+
+bool LMBatchSave::isSelected(qint64 index) const
+{
+    return m_selection.isEmpty() || std::binary_search(m_selection.begin(), m_selection.end(), index);
+}

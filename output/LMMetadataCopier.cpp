@@ -1,0 +1,141 @@
+#include "LMMetadataCopier.h"
+
+#include <QFile>
+#include <exiv2/exiv2.hpp>
+#include <mutex>
+
+namespace {
+
+void initialiseExiv2Once()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The XMP toolkit must be set up before threads use it.
+        Exiv2::XmpParser::initialize();
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    });
+}
+
+std::string nativePath(const QString &path) { return QFile::encodeName(path).toStdString(); }
+
+// Tags of the source's own encoding, which would describe the new file wrongly.
+const char *const kEncodingTags[] = {
+    "Exif.Image.NewSubfileType", "Exif.Image.SubfileType", "Exif.Image.ImageWidth",
+    "Exif.Image.ImageLength", "Exif.Image.BitsPerSample", "Exif.Image.Compression",
+    "Exif.Image.PhotometricInterpretation", "Exif.Image.FillOrder", "Exif.Image.StripOffsets",
+    "Exif.Image.SamplesPerPixel", "Exif.Image.RowsPerStrip", "Exif.Image.StripByteCounts",
+    "Exif.Image.PlanarConfiguration", "Exif.Image.Predictor", "Exif.Image.TileWidth",
+    "Exif.Image.TileLength", "Exif.Image.TileOffsets", "Exif.Image.TileByteCounts",
+    "Exif.Image.SubIFDs", "Exif.Image.ExtraSamples", "Exif.Image.SampleFormat",
+    "Exif.Image.JPEGInterchangeFormat", "Exif.Image.JPEGInterchangeFormatLength",
+    "Exif.Image.YCbCrCoefficients", "Exif.Image.YCbCrSubSampling", "Exif.Image.YCbCrPositioning",
+    "Exif.Image.InterColorProfile", "Exif.Photo.InteroperabilityTag",
+};
+
+void eraseKey(Exiv2::ExifData &exif, const char *key)
+{
+    auto pos = exif.findKey(Exiv2::ExifKey(key));
+    if (pos != exif.end())
+        exif.erase(pos);
+}
+
+void setIfPresent(Exiv2::ExifData &exif, const char *key, uint32_t value)
+{
+    auto pos = exif.findKey(Exiv2::ExifKey(key));
+    if (pos != exif.end())
+        pos->setValue(std::to_string(value));
+}
+
+Exiv2::ExifData cleanedExif(Exiv2::ExifData exif, const QSize &pixelSize)
+{
+    Exiv2::ExifThumb(exif).erase();
+    for (const char *key : kEncodingTags)
+        eraseKey(exif, key);
+    if (!exif.empty())
+        exif["Exif.Image.Orientation"] = uint16_t(1);
+    setIfPresent(exif, "Exif.Photo.PixelXDimension", uint32_t(pixelSize.width()));
+    setIfPresent(exif, "Exif.Photo.PixelYDimension", uint32_t(pixelSize.height()));
+    return exif;
+}
+
+Exiv2::XmpData cleanedXmp(Exiv2::XmpData xmp)
+{
+    auto pos = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
+    if (pos != xmp.end())
+        pos->setValue("1");
+    for (const char *key : {"Xmp.tiff.ImageWidth", "Xmp.tiff.ImageLength", "Xmp.exif.PixelXDimension",
+                            "Xmp.exif.PixelYDimension"}) {
+        auto it = xmp.findKey(Exiv2::XmpKey(key));
+        if (it != xmp.end())
+            xmp.erase(it);
+    }
+    return xmp;
+}
+
+} // namespace
+
+struct LMMetadataCopier::Data {
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+    QByteArray icc;
+};
+
+LMMetadataCopier::LMMetadataCopier(const QString &sourcePath)
+    : d(std::make_unique<Data>())
+{
+    initialiseExiv2Once();
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(nativePath(sourcePath));
+        image->readMetadata();
+        d->exif = image->exifData();
+        d->iptc = image->iptcData();
+        d->xmp = image->xmpData();
+        if (image->iccProfileDefined()) {
+            const Exiv2::DataBuf *icc = image->iccProfile();
+            d->icc = QByteArray(reinterpret_cast<const char *>(icc->pData_), int(icc->size_));
+        }
+    } catch (const std::exception &) {
+        // An unreadable source simply has nothing to copy.
+    }
+}
+
+LMMetadataCopier::~LMMetadataCopier() = default;
+
+bool LMMetadataCopier::isEmpty() const
+{
+    return d->exif.empty() && d->iptc.empty() && d->xmp.empty() && d->icc.isEmpty();
+}
+
+QByteArray LMMetadataCopier::iccProfile() const
+{
+    return d->icc;
+}
+
+bool LMMetadataCopier::formatHoldsMetadata(const QString &saveType)
+{
+    static const QStringList holding = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                        QStringLiteral("tiff")};
+    return holding.contains(saveType.toLower());
+}
+
+bool LMMetadataCopier::writeTo(const QString &targetPath, const QString &saveType, const QSize &pixelSize) const
+{
+    if (isEmpty() || !formatHoldsMetadata(saveType))
+        return true;
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(nativePath(targetPath));
+        image->readMetadata();
+        image->setExifData(cleanedExif(d->exif, pixelSize));
+        image->setIptcData(d->iptc);
+        image->setXmpData(cleanedXmp(d->xmp));
+        if (!image->iccProfileDefined() && !d->icc.isEmpty()) {
+            Exiv2::DataBuf icc(reinterpret_cast<const Exiv2::byte *>(d->icc.constData()), long(d->icc.size()));
+            image->setIccProfile(icc, false);
+        }
+        image->writeMetadata();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace Ui {
+class LMProgressWndController;
+}
+
+// The sheet over the main window while photos are saved or uploaded: one message line,
+// a bar from 0 to 100 and a Cancel button. Only the main thread touches it.
+class LMProgressWndController : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit LMProgressWndController(QWidget *parent = nullptr);
+    ~LMProgressWndController() override;
+
+    // Opens as a window-modal sheet on window with the message and the progress at 0.
+    void beginSheetForModalWindow(QWidget *window, const QString &message);
+    void setProgress(double progress);
+    double progress() const { return m_progress; }
+    // Shows message as it is.
+    void setMessage(const QString &message);
+    QString message() const;
+    // Shows fileName followed by state, the name shortened in its middle to fit the line.
+    void validString(const QString &fileName, const QString &state);
+    void endSheet();
+
+    QLabel *messageField() const;
+    QProgressBar *progressIndicator() const;
+    QPushButton *cancelButton() const;
+
+    // The line for fileName and state in a field of the given font and width.
+    static QString fittedLine(const QString &fileName, const QString &state, const QFont &font, double fieldWidth);
+
+signals:
+    // Posted by the Cancel button (kLMCancelProgress names it).
+    void LMCancelProgress();
+
+public slots:
+    void cancelProgress();
+
+protected:
+    // The sheet closes only through the end of the run.
+    void reject() override {}
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::LMProgressWndController> ui;
+    double m_progress = 0.0;
+};

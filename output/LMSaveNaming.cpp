@@ -1,0 +1,43 @@
+#include "LMSaveNaming.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+
+LMSaveNaming::LMSaveNaming(const LMSaveOptions &options, qint64 photoCount)
+    : m_options(options)
+    , m_photoCount(photoCount)
+{
+}
+
+QString LMSaveNaming::baseName(const QString &photoPath) const
+{
+    if (m_options.keepFileName)
+        return QFileInfo(photoPath).completeBaseName();
+    return m_options.commonName;
+}
+
+QString LMSaveNaming::candidate(const QString &photoPath, qint64 index, int k) const
+{
+    const QString base = baseName(photoPath);
+    const QString &ext = m_options.saveType;
+    if (k > 0)
+        return QStringLiteral("%1_%2.%3").arg(base, QString::number(k), ext);
+    if (m_options.keepFileName || m_photoCount == 1)
+        return QStringLiteral("%1.%2").arg(base, ext);
+    return QStringLiteral("%1%2.%3").arg(base, QString::number(index + 1), ext);
+}
+
+int LMSaveNaming::freeCounter(const QString &folder, const QString &photoPath, qint64 index, int from) const
+{
+    int k = from;
+    while (isTaken(folder + QLatin1Char('/') + candidate(photoPath, index, k)))
+        ++k;
+    return k;
+}
+
+bool LMSaveNaming::isTaken(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "LMSaveOptions.h"
+
+#include <QString>
+
+// The names a batch save gives its files. A candidate is numbered by a counter k:
+// k = 0 is the plain name N, k >= 1 is B + "_" + k + "." + X, the counter appended to the
+// base B, never to a numbered name.
+class LMSaveNaming
+{
+public:
+    LMSaveNaming(const LMSaveOptions &options, qint64 photoCount);
+
+    // B: the photo's file name without its extension, or the common name.
+    QString baseName(const QString &photoPath) const;
+    // The candidate with counter k for the photo at index (0-based position in the list).
+    QString candidate(const QString &photoPath, qint64 index, int k) const;
+    // The first counter from `from` on whose name is not taken in folder (anything there,
+    // a dangling link included, takes it).
+    int freeCounter(const QString &folder, const QString &photoPath, qint64 index, int from = 0) const;
+
+    static bool isTaken(const QString &path);
+
+private:
+    LMSaveOptions m_options;
+    qint64 m_photoCount;
+};

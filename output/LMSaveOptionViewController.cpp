@@ -1,0 +1,42 @@
+#include "LMSaveOptionViewController.h"
+
+#include "LMBatchSave.h"
+#include "ui_LMSaveOptionViewController.h"
+
+LMSaveOptionViewController::LMSaveOptionViewController(QWidget *parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::LMSaveOptionViewController>())
+{
+    ui->setupUi(this);
+    for (int i = 0; i < 6; ++i)
+        ui->m_formatComboBox->addItem(LMBatchSave::encodingForIndex(i));
+    ui->m_formatComboBox->setCurrentIndex(0);
+    connect(ui->m_cheekBtn, &QCheckBox::toggled, this, &LMSaveOptionViewController::changeCheekBtnState);
+    changeCheekBtnState();
+}
+
+LMSaveOptionViewController::~LMSaveOptionViewController() = default;
+
+QCheckBox *LMSaveOptionViewController::cheekBtn() const { return ui->m_cheekBtn; }
+QLineEdit *LMSaveOptionViewController::nameTextField() const { return ui->m_nameTextField; }
+QComboBox *LMSaveOptionViewController::formatComboBox() const { return ui->m_formatComboBox; }
+
+LMSaveOptions LMSaveOptionViewController::saveOptions() const
+{
+    LMSaveOptions options;
+    options.keepFileName = ui->m_cheekBtn->isChecked();
+    options.commonName = ui->m_nameTextField->text();
+    if (options.commonName.isEmpty())
+        options.commonName = ui->m_nameTextField->placeholderText();
+    options.formatIndex = ui->m_formatComboBox->currentIndex();
+    options.saveType = ui->m_formatComboBox->currentText();
+    return options;
+}
+
+void LMSaveOptionViewController::changeCheekBtnState()
+{
+    const bool keep = ui->m_cheekBtn->isChecked();
+    if (keep)
+        ui->m_nameTextField->setText(QString());
+    ui->m_nameTextField->setEnabled(!keep);
+}

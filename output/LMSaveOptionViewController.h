@@ -1,0 +1,39 @@
+#pragma once
+
+#include "LMSaveOptions.h"
+
+#include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace Ui {
+class LMSaveOptionViewController;
+}
+
+// The options shown inside the save folder panel: keep each photo's name or use a common
+// one, and the output format. Made once and kept, so the choices last for the run.
+class LMSaveOptionViewController : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit LMSaveOptionViewController(QWidget *parent = nullptr);
+    ~LMSaveOptionViewController() override;
+
+    QCheckBox *cheekBtn() const;
+    QLineEdit *nameTextField() const;
+    QComboBox *formatComboBox() const;
+
+    // The options as they stand: the field's placeholder stands in for an empty name.
+    LMSaveOptions saveOptions() const;
+
+public slots:
+    // On: the name field is emptied and disabled; off: it is enabled.
+    void changeCheekBtnState();
+
+private:
+    std::unique_ptr<Ui::LMSaveOptionViewController> ui;
+};

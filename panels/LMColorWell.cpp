@@ -1,0 +1,69 @@
+#include "LMColorWell.h"
+
+#include <QColorDialog>
+#include <QEvent>
+#include <QPainter>
+#include <QStyleOptionToolButton>
+
+LMColorWell::LMColorWell(QWidget *parent)
+    : QToolButton(parent)
+{
+    setMinimumSize(44, 24);
+    connect(this, &QToolButton::clicked, this, &LMColorWell::openColorPanel);
+}
+
+void LMColorWell::setColor(const QColor &color)
+{
+    m_color = color;
+    if (m_panel)
+        m_panel->setCurrentColor(color);
+    update();
+}
+
+void LMColorWell::openColorPanel()
+{
+    if (!m_panel) {
+        m_panel = new QColorDialog(m_color, window());
+        m_panel->setAttribute(Qt::WA_DeleteOnClose);
+        m_panel->setOption(QColorDialog::ShowAlphaChannel);
+        m_panel->setOption(QColorDialog::NoButtons);
+        m_panel->setWindowTitle(tr("Shadow Colour"));
+        m_panel->setModal(false);
+        connect(m_panel, &QColorDialog::currentColorChanged, this, [this](const QColor &color) {
+            m_color = color;
+            update();
+            emit colorChanged(color);
+        });
+    }
+    m_panel->show();
+    m_panel->raise();
+    m_panel->activateWindow();
+}
+
+void LMColorWell::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && m_panel)
+        m_panel->close();
+    QToolButton::changeEvent(event);
+}
+
+void LMColorWell::paintEvent(QPaintEvent *event)
+{
+    QToolButton::paintEvent(event);
+    QPainter painter(this);
+    const QRect swatch = rect().adjusted(6, 5, -6, -5);
+    // A checkerboard under the colour shows its alpha.
+    const int cell = 5;
+    for (int y = swatch.top(); y <= swatch.bottom(); y += cell) {
+        for (int x = swatch.left(); x <= swatch.right(); x += cell) {
+            const bool dark = ((x - swatch.left()) / cell + (y - swatch.top()) / cell) % 2;
+            painter.fillRect(QRect(x, y, cell, cell).intersected(swatch), dark ? QColor(90, 90, 90) : QColor(160, 160, 160));
+        }
+    }
+    QColor shown = m_color;
+    if (!isEnabled())
+        shown.setAlphaF(shown.alphaF() * 0.35f);
+    painter.fillRect(swatch, shown);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(swatch.adjusted(0, 0, -1, -1));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QToolButton>
+
+class QColorDialog;
+
+// A button that shows its colour and, when clicked, opens a non-modal colour dialog with
+// the alpha channel; every colour picked there becomes the well's colour.
+class LMColorWell : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    explicit LMColorWell(QWidget *parent = nullptr);
+
+    QColor color() const { return m_color; }
+    // Shows the colour; emits nothing.
+    void setColor(const QColor &color);
+
+signals:
+    // The user picked a colour in the dialog.
+    void colorChanged(const QColor &color);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void openColorPanel();
+
+    QColor m_color = Qt::blue;
+    QPointer<QColorDialog> m_panel;
+};

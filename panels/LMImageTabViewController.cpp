@@ -1,0 +1,26 @@
+#include "LMImageTabViewController.h"
+#include "ui_LMImageTabViewController.h"
+
+LMImageTabViewController::LMImageTabViewController(QWidget *parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::LMImageTabViewController>())
+{
+    m_ui->setupUi(this);
+    m_waterImgDataArry.reserve(4);
+}
+
+LMImageTabViewController::~LMImageTabViewController() = default;
+
+void LMImageTabViewController::setBtnAddImgWaterEnabled(bool enabled)
+{
+    m_ui->m_btnAddImgWater->setEnabled(enabled);
+}
+
+void LMImageTabViewController::setBtnApplyImageTemplateEnabled(bool enabled)
+{
+    m_ui->m_btnApplyImageTemplate->setEnabled(enabled);
+}
+
+QPushButton *LMImageTabViewController::btnAddImgWater() const { return m_ui->m_btnAddImgWater; }
+QPushButton *LMImageTabViewController::btnApplyImageTemplate() const { return m_ui->m_btnApplyImageTemplate; }
+LMImageBrowserView *LMImageTabViewController::waterImageBrowser() const { return m_ui->m_waterImageBrowser; }

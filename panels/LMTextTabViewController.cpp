@@ -1,0 +1,37 @@
+#include "LMTextTabViewController.h"
+#include "ui_LMTextTabViewController.h"
+
+LMTextTabViewController::LMTextTabViewController(QWidget *parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::LMTextTabViewController>())
+{
+    m_ui->setupUi(this);
+    m_waterTxtDataArry.reserve(4);
+}
+
+LMTextTabViewController::~LMTextTabViewController() = default;
+
+void LMTextTabViewController::setBtnSaveToTextTemplateEnabled(bool enabled)
+{
+    m_ui->m_btnSaveToTextTemplate->setEnabled(enabled);
+}
+
+void LMTextTabViewController::setBtnTextFontEnabled(bool enabled)
+{
+    m_ui->m_btnTextFont->setEnabled(enabled);
+}
+
+void LMTextTabViewController::setWaterTextTableViewEnabled(bool enabled)
+{
+    m_ui->m_waterTextTableView->setEnabled(enabled);
+}
+
+void LMTextTabViewController::setBtnApplyTextTemplateEnabled(bool enabled)
+{
+    m_ui->m_btnApplyTextTemplate->setEnabled(enabled);
+}
+
+QPushButton *LMTextTabViewController::btnSaveToTextTemplate() const { return m_ui->m_btnSaveToTextTemplate; }
+QPushButton *LMTextTabViewController::btnApplyTextTemplate() const { return m_ui->m_btnApplyTextTemplate; }
+QPushButton *LMTextTabViewController::btnTextFont() const { return m_ui->m_btnTextFont; }
+QTableView *LMTextTabViewController::waterTextTableView() const { return m_ui->m_waterTextTableView; }

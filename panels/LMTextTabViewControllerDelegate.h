@@ -1,0 +1,23 @@
+#pragma once
+
+#include "LMImageItemDataItem.h"
+
+#include <memory>
+
+class LMWaterEffectView;
+
+// What the text tab asks the application controller. Every operation has a default body
+// that answers "no answer": an accessor gives nullptr, a notice does nothing.
+class LMTextTabViewControllerDelegate
+{
+public:
+    virtual ~LMTextTabViewControllerDelegate() = default;
+
+    virtual LMImageItemList *imgDataArrayToLMTextTabViewCtrl() { return nullptr; }
+    virtual std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItemToLMTextTabViewCtrl() { return nullptr; }
+    virtual LMWaterEffectView *waterEffectViewToLMTextTabViewCtrl() { return nullptr; }
+    virtual std::shared_ptr<LMImageItemDataItem> imageItemDataToLMTextTabViewCtrl() { return nullptr; }
+    virtual void setNeedSaveToLMTextTabViewCtrl(bool needSave) { Q_UNUSED(needSave); }
+    virtual void refreshWaterParaToLMTextTabViewCtrl(qint64 index) { Q_UNUSED(index); }
+    virtual void setBtnApplyToAllStatusToLMTextTabViewCtrl() {}
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "LMImageItemDataItem.h"
+
+#include <QRectF>
+#include <memory>
+
+class LMWaterEffectView;
+
+// What the common parameter panel asks the application controller. Every operation has
+// a default body that answers "no answer": an accessor gives nullptr, a notice does nothing.
+class LMWaterParamViewCtrlDelegate
+{
+public:
+    virtual ~LMWaterParamViewCtrlDelegate() = default;
+
+    // The watermark picked on the canvas, or nullptr.
+    virtual std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItemToWaterParamViewCtrl() { return nullptr; }
+    virtual LMWaterEffectView *waterEffectViewToWaterParamViewCtrl() { return nullptr; }
+    // The photo shown on the canvas, or nullptr.
+    virtual std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterParamViewCtrl() { return nullptr; }
+    // Stores a rectangle in canvas coordinates, converted to photo space, into the picked watermark.
+    virtual void setWatermarkInPhotoRectToWaterParamViewCtrl(const QRectF &rect) { Q_UNUSED(rect); }
+};

@@ -1,0 +1,234 @@
+#include "LMImageHeader.h"
+
+#include "LMBinaryReader.h"
+#include "LMPsdHandler.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QIODevice>
+#include <cmath>
+
+namespace {
+
+using Order = LMBinaryReader::ByteOrder;
+constexpr double kMetresPerInch = 0.0254;
+
+QSizeF validOrEmpty(double x, double y)
+{
+    if (std::isfinite(x) && std::isfinite(y) && x > 0 && y > 0)
+        return QSizeF(x, y);
+    return {};
+}
+
+// Reads a RATIONAL or numeric TIFF field value at the entry's value slot.
+double tiffNumber(LMBinaryReader &in, int type, qint64 valueSlot, bool big)
+{
+    const qint64 back = in.pos();
+    double value = 0;
+    if (type == 5) { // RATIONAL: stored elsewhere unless it fits the slot
+        if (!big) {
+            in.seek(valueSlot);
+            in.seek(in.u32());
+        } else {
+            in.seek(valueSlot);
+        }
+        const double numerator = in.u32();
+        const double denominator = in.u32();
+        value = denominator > 0 ? numerator / denominator : 0;
+    } else if (type == 3) {
+        in.seek(valueSlot);
+        value = in.u16();
+    } else if (type == 4) {
+        in.seek(valueSlot);
+        value = in.u32();
+    }
+    in.seek(back);
+    return in.ok() ? value : 0;
+}
+
+} // namespace
+
+QSizeF LMImageHeader::dotsPerInch(QIODevice *device, const QByteArray &format)
+{
+    if (!device || !device->seek(0))
+        return {};
+    if (format == "jpeg")
+        return jpegDotsPerInch(device);
+    if (format == "png")
+        return pngDotsPerInch(device);
+    if (format == "tiff")
+        return tiffDotsPerInch(device);
+    if (format == "bmp")
+        return bmpDotsPerInch(device);
+    if (format == "lmpsd") {
+        LMPsdHandler psd;
+        psd.setDevice(device);
+        return psd.dotsPerInch();
+    }
+    return {};
+}
+
+QSizeF LMImageHeader::jpegDotsPerInch(QIODevice *device)
+{
+    LMBinaryReader in(device, Order::BigEndian);
+    if (in.u16() != 0xffd8)
+        return {};
+    QSizeF exif;
+    while (in.ok()) {
+        if (in.u8() != 0xff)
+            return {};
+        int marker = in.u8();
+        while (marker == 0xff && in.ok())
+            marker = in.u8();
+        // Start of frame or of scan: every resolution marker comes before.
+        if (marker == 0xda || marker == 0xd9 || (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc))
+            break;
+        const int length = in.u16();
+        if (!in.ok() || length < 2)
+            return {};
+        const qint64 next = in.pos() + length - 2;
+        if (marker == 0xe0 && length >= 16 && in.bytes(5) == QByteArray("JFIF", 5)) {
+            in.skip(2);
+            const int units = in.u8();
+            const double x = in.u16();
+            const double y = in.u16();
+            if (in.ok() && units == 1)
+                return validOrEmpty(x, y);
+            if (in.ok() && units == 2)
+                return validOrEmpty(x * 2.54, y * 2.54);
+        } else if (marker == 0xe1 && exif.isEmpty() && length > 8 && in.bytes(6) == QByteArray("Exif\0\0", 6)) {
+            QByteArray tiff = in.bytes(length - 8);
+            QBuffer buffer(&tiff);
+            buffer.open(QIODevice::ReadOnly);
+            exif = tiffDotsPerInch(&buffer);
+        }
+        if (!in.seek(next))
+            break;
+    }
+    return exif;
+}
+
+QSizeF LMImageHeader::tiffDotsPerInch(QIODevice *device)
+{
+    LMBinaryReader in(device, Order::LittleEndian);
+    const QByteArray order = in.bytes(2);
+    if (order == "MM")
+        in.setByteOrder(Order::BigEndian);
+    else if (order != "II")
+        return {};
+    const int version = in.u16();
+    const bool big = version == 43;
+    if (!big && version != 42)
+        return {};
+    qint64 ifd = 0;
+    if (big) {
+        in.skip(4);
+        ifd = qint64(qMin<quint64>(in.u64(), quint64(1) << 62));
+    } else {
+        ifd = in.u32();
+    }
+    if (!in.seek(ifd))
+        return {};
+    const qint64 count = big ? qint64(qMin<quint64>(in.u64(), 1 << 20)) : in.u16();
+    const int entrySize = big ? 20 : 12;
+    if (!in.ok() || count * entrySize > in.remaining())
+        return {};
+    double x = 0, y = 0;
+    int unit = 2; // inches unless the file says otherwise
+    for (qint64 i = 0; i < count && in.ok(); ++i) {
+        const qint64 entry = in.pos();
+        const int tag = in.u16();
+        const int type = in.u16();
+        const qint64 slot = entry + (big ? 12 : 8);
+        if (tag == 282)
+            x = tiffNumber(in, type, slot, big);
+        else if (tag == 283)
+            y = tiffNumber(in, type, slot, big);
+        else if (tag == 296)
+            unit = int(tiffNumber(in, type, slot, big));
+        in.seek(entry + entrySize);
+    }
+    if (unit == 3)
+        return validOrEmpty(x * 2.54, y * 2.54);
+    if (unit == 2)
+        return validOrEmpty(x, y);
+    return {};
+}
+
+QSizeF LMImageHeader::pngDotsPerInch(QIODevice *device)
+{
+    LMBinaryReader in(device, Order::BigEndian);
+    if (in.bytes(8) != QByteArray("\x89PNG\r\n\x1a\n", 8))
+        return {};
+    while (in.ok()) {
+        const qint64 length = in.u32();
+        const QByteArray type = in.bytes(4);
+        if (!in.ok() || type == "IDAT" || type == "IEND")
+            break;
+        if (type == "pHYs" && length >= 9) {
+            const double x = in.u32();
+            const double y = in.u32();
+            const int unit = in.u8();
+            if (in.ok() && unit == 1)
+                return validOrEmpty(x * kMetresPerInch, y * kMetresPerInch);
+            return {};
+        }
+        if (!in.skip(length + 4))
+            break;
+    }
+    return {};
+}
+
+QSizeF LMImageHeader::bmpDotsPerInch(QIODevice *device)
+{
+    LMBinaryReader in(device, Order::LittleEndian);
+    if (in.bytes(2) != "BM" || !in.skip(12))
+        return {};
+    const quint32 infoSize = in.u32();
+    if (!in.ok() || infoSize < 40 || !in.skip(20))
+        return {};
+    const double x = qint32(in.u32());
+    const double y = qint32(in.u32());
+    return in.ok() ? validOrEmpty(x * kMetresPerInch, y * kMetresPerInch) : QSizeF();
+}
+
+QSize LMImageHeader::largestIcnsIcon(QIODevice *device)
+{
+    // Element types whose pixels Qt decodes without a PNG inside, with their sizes.
+    static const QHash<QByteArray, int> kSides = {
+        {"ICON", 32}, {"ICN#", 32}, {"ics#", 16}, {"ich#", 48},
+        {"icl4", 32}, {"ics4", 16}, {"ich4", 48}, {"icl8", 32}, {"ics8", 16}, {"ich8", 48},
+        {"is32", 16}, {"il32", 32}, {"ih32", 48}, {"it32", 128},
+    };
+    if (!device || !device->seek(0))
+        return {};
+    LMBinaryReader in(device, Order::BigEndian);
+    if (in.bytes(4) != "icns")
+        return {};
+    const qint64 end = qMin<qint64>(in.u32(), in.pos() + in.remaining());
+    QSize best;
+    while (in.ok() && end - in.pos() >= 8) {
+        const qint64 element = in.pos();
+        const QByteArray type = in.bytes(4);
+        const qint64 length = in.u32();
+        if (!in.ok() || length < 8 || length > end - element)
+            break;
+        QSize size;
+        if (length >= 8 + 24) {
+            const QByteArray head = in.bytes(24);
+            if (head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR") {
+                const auto be32 = [&head](int at) {
+                    return (qint64(uchar(head[at])) << 24) | (uchar(head[at + 1]) << 16) | (uchar(head[at + 2]) << 8) | uchar(head[at + 3]);
+                };
+                size = QSize(int(qMin<qint64>(be32(16), 1 << 20)), int(qMin<qint64>(be32(20), 1 << 20)));
+            }
+        }
+        if (!size.isValid() && kSides.contains(type))
+            size = QSize(kSides.value(type), kSides.value(type));
+        if (size.isValid() && (!best.isValid() || qint64(size.width()) * size.height() > qint64(best.width()) * best.height()))
+            best = size;
+        if (!in.seek(element + length))
+            break;
+    }
+    return best;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+// One photo file opened for reading with the reader its content calls for: Qt's own
+// handlers, or ours for PSD and TGA. Sizes come from the header alone; multi-image
+// files (ICO, ICNS) give their largest image, the others their first; the file's
+// orientation is applied. A file whose header claims more than LMImageIO::kMaxPixels is
+// treated as undecodable before any pixel memory is allocated.
+class LMPhotoReader
+{
+public:
+    explicit LMPhotoReader(const QString &path);
+
+    // The reader format key for the file's content ("jpeg", "lmpsd", ...), empty if none.
+    QByteArray format() const { return m_format; }
+
+    // Pixel size with the orientation applied; an empty size when undecodable.
+    QSize pixelSize();
+    // Pixel size x 72 / recorded resolution, orientation applied; empty when undecodable.
+    QSizeF nominalSize();
+    // The image reduced to fit within bound (never enlarged), or at full size when bound
+    // is empty; a null image when undecodable.
+    QImage read(const QSize &bound = QSize());
+
+    // The reader format for a file's first bytes, then for its name's extension.
+    static QByteArray formatFor(const QByteArray &head, const QString &fileName);
+
+private:
+    bool inspect();
+    QImage readLargestIcns();
+
+    QFile m_file;
+    QByteArray m_format;
+    QImageReader m_reader;
+    bool m_inspected = false;
+    bool m_valid = false;
+    QSize m_storedSize; // as stored, before the orientation is applied
+    bool m_transposed = false;
+};

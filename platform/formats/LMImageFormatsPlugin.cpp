@@ -1,0 +1,38 @@
+// The moc output of this plugin is compiled here, as a static plugin.
+#define QT_STATICPLUGIN
+
+#include "LMImageFormatsPlugin.h"
+
+#include "LMGifHandler.h"
+#include "LMPsdHandler.h"
+#include "LMTgaHandler.h"
+
+QImageIOPlugin::Capabilities LMImageFormatsPlugin::capabilities(QIODevice *device, const QByteArray &format) const
+{
+    if (format == "lmpsd" || format == "lmtga")
+        return CanRead;
+    if (format == "lmgif")
+        return CanWrite;
+    // Content detection: only PSD has a signature to recognise.
+    if (format.isEmpty() && device && device->isReadable() && LMPsdHandler::canRead(device))
+        return CanRead;
+    return {};
+}
+
+QImageIOHandler *LMImageFormatsPlugin::create(QIODevice *device, const QByteArray &format) const
+{
+    QImageIOHandler *handler = nullptr;
+    if (format == "lmtga")
+        handler = new LMTgaHandler;
+    else if (format == "lmgif")
+        handler = new LMGifHandler;
+    else if (format == "lmpsd" || (format.isEmpty() && LMPsdHandler::canRead(device)))
+        handler = new LMPsdHandler;
+    if (handler) {
+        handler->setDevice(device);
+        handler->setFormat(format.isEmpty() ? QByteArray("lmpsd") : format);
+    }
+    return handler;
+}
+
+#include "moc_LMImageFormatsPlugin.cpp"

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "LMImageItemDataItem.h"
+#include "LMWaterEffectView.h"
+#include "LMWaterEffectViewDelegate.h"
+
+#include <QImage>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A stand-in for the application controller: owns the photo list, the selection, the
+// scroll area holding the canvas and the watermark tabs, and records the notices.
+class LMFakeCanvasController : public LMWaterEffectViewDelegate
+{
+public:
+    explicit LMFakeCanvasController(const QSize &visibleSize)
+    {
+        m_scrollArea.setFrameShape(QFrame::NoFrame);
+        m_scrollArea.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scrollArea.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scrollArea.resize(visibleSize);
+        m_canvas = new LMWaterEffectView;
+        m_canvas->setDelegate(this);
+        m_scrollArea.setWidget(m_canvas);
+        auto *textPage = new QWidget;
+        textPage->setObjectName(QStringLiteral("textTab"));
+        auto *imagePage = new QWidget;
+        imagePage->setObjectName(QStringLiteral("imageTab"));
+        m_tabs.addTab(textPage, QStringLiteral("Text"));
+        m_tabs.addTab(imagePage, QStringLiteral("Image"));
+        m_scrollArea.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_scrollArea));
+        m_canvas->awakeFromNib();
+    }
+
+    LMImageItemList *imgDataArrayToWaterEffectView() override { return &m_photos; }
+    std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterEffectView() override
+    {
+        return m_selected >= 0 && m_selected < m_photos.size() ? m_photos.at(m_selected) : nullptr;
+    }
+    QTabWidget *tabView() override { return &m_tabs; }
+    QScrollArea *scrollView() override { return &m_scrollArea; }
+    void setParaCtrlStatus(const QString &command) override { m_commands.append(command); }
+
+    LMWaterEffectView &canvas() { return *m_canvas; }
+
+    // Adds the photo at path and shows it, as the controller does for a new selection.
+    std::shared_ptr<LMImageItemDataItem> addAndSelect(const QString &path)
+    {
+        m_photos.append(LMImageItemDataItem::initWithPathFile(path));
+        select(m_photos.size() - 1);
+        return m_photos.last();
+    }
+    void select(qint64 index)
+    {
+        m_selected = index;
+        m_canvas->initVariables();
+    }
+
+    LMImageItemList m_photos;
+    qint64 m_selected = -1;
+    QStringList m_commands;
+
+private:
+    QScrollArea m_scrollArea;
+    QTabWidget m_tabs;
+    LMWaterEffectView *m_canvas = nullptr;
+};
+
+namespace LMCanvasFixture {
+
+// A photo file of one colour; large geometry-only photos are written as 1-bit images.
+inline QString writePhoto(const QTemporaryDir &dir, const QString &name, const QSize &size,
+                          const QColor &color = QColor(120, 130, 140))
+{
+    QImage image;
+    if (qint64(size.width()) * size.height() > 4'000'000) {
+        image = QImage(size, QImage::Format_Mono);
+        image.fill(0);
+    } else {
+        image = QImage(size, QImage::Format_RGB32);
+        image.fill(color);
+    }
+    const QString path = dir.filePath(name);
+    return image.save(path) ? path : QString();
+}
+
+inline QString writeUndecodableFile(const QTemporaryDir &dir, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write("not an image at all");
+    return path;
+}
+
+} // namespace LMCanvasFixture

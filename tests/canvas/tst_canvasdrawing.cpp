@@ -1,0 +1,268 @@
+#include "LMCanvasFixture.h"
+#include "LMImageWatermarkItem.h"
+#include "LMTestRegistry.h"
+#include "LMTestSupport.h"
+#include "LMTextWatermarkItem.h"
+
+#include <QPainter>
+#include <QTest>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <cmath>
+
+namespace {
+
+const QColor kBackground(45, 45, 45);
+const QRgb kPureBlue = qRgb(0, 0, 255);
+
+QImage grabCanvas(LMWaterEffectView &canvas)
+{
+    return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int countPixels(const QImage &image, QRgb colour, const QRect &area = QRect())
+{
+    const QRect region = area.isNull() ? image.rect() : area.intersected(image.rect());
+    int count = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            count += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
+    return count;
+}
+
+// Centre of the red knob, in widget pixels, weighted by how red each pixel is.
+std::optional<QPointF> redCentroid(const QImage &image)
+{
+    double sum = 0.0;
+    double sx = 0.0;
+    double sy = 0.0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const double redness = (c.red() - std::max(c.green(), c.blue())) / 255.0;
+            if (redness <= 0.3)
+                continue;
+            sum += redness;
+            sx += redness * (x + 0.5);
+            sy += redness * (y + 0.5);
+        }
+    }
+    if (sum == 0.0)
+        return std::nullopt;
+    return QPointF(sx / sum, sy / sum);
+}
+
+QImage solidPicture(const QColor &colour)
+{
+    QImage picture(40, 40, QImage::Format_ARGB32);
+    picture.fill(colour);
+    return picture;
+}
+
+std::shared_ptr<LMImageWatermarkItem> addPicture(LMImageItemDataItem &photo, const QRectF &photoRect,
+                                                 double degree = 0.0, const QColor &colour = QColor(0, 200, 0))
+{
+    auto watermark = std::make_shared<LMImageWatermarkItem>();
+    watermark->setImage(solidPicture(colour));
+    watermark->setWaterInPhotoRect(photoRect);
+    watermark->setPhotoRotDegree(degree);
+    photo.arrWaterObj().append(watermark);
+    return watermark;
+}
+
+bool sameImage(const QImage &a, const QImage &b, const char *name)
+{
+    if (a == b)
+        return true;
+    LMTestSupport::saveForInspection(QString::fromLatin1(name), a, b);
+    return false;
+}
+
+} // namespace
+
+// What the canvas draws: the tips picture, the composed photo and the editing overlays.
+class TestCanvasDrawing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void withoutPhotoShowsTheTipsPictureCentred()
+    {
+        LMFakeCanvasController controller(QSize(800, 600));
+        LMWaterEffectView &canvas = controller.canvas();
+        canvas.setViewFrame();
+        QCOMPARE(canvas.size(), QSize(800, 600));
+        const QImage tips(QStringLiteral(":/viewTipsImage.png"));
+        QVERIFY(!tips.isNull());
+        QVERIFY(tips.width() <= 800 && tips.height() <= 600);
+
+        QImage expected(800, 600, QImage::Format_RGB32);
+        expected.fill(kBackground);
+        QPainter painter(&expected);
+        painter.drawImage(QPoint((800 - tips.width()) / 2, (600 - tips.height()) / 2), tips);
+        painter.end();
+        const QImage shown = grabCanvas(canvas);
+        QVERIFY(sameImage(shown, expected, "tips"));
+        QCOMPARE(shown.pixelColor(5, 5), kBackground);
+        QVERIFY(shown.pixelColor(400, 300) != kBackground || shown.pixelColor(400, 190) != kBackground);
+    }
+
+    void photoWithoutWatermarksHasNoFrames()
+    {
+        LMFakeCanvasController controller(QSize(800, 600));
+        LMWaterEffectView &canvas = controller.canvas();
+        const auto photo = controller.addAndSelect(
+            LMCanvasFixture::writePhoto(m_dir, QStringLiteral("plain.png"), QSize(400, 300), QColor(120, 130, 140)));
+        canvas.setAdaptViewFrameImageSacle(*photo);
+        canvas.setViewFrame();
+        // Indexes left pointing at entries that do not exist draw nothing.
+        canvas.setEditingWaterIndex(0);
+        canvas.setMouseMoveWaterIndex(1);
+        canvas.setNoShowTextWaterIndex(0);
+
+        const QImage shown = grabCanvas(canvas);
+        QCOMPARE(countPixels(shown, kPureBlue), 0);
+        QCOMPARE(shown.pixelColor(400, 300), QColor(120, 130, 140));
+
+        addPicture(*photo, QRectF(100, 100, 100, 50));
+        canvas.setNoShowTextWaterIndex(-1);
+        QVERIFY(countPixels(grabCanvas(canvas), kPureBlue) > 0);
+    }
+
+    void selectedFrameTurnsWithTheExactAngle()
+    {
+        // An 800 x 600 photo fills the 800 x 600 canvas at 1.0; the watermark's view
+        // rectangle is its photo rectangle.
+        LMFakeCanvasController controller(QSize(800, 600));
+        LMWaterEffectView &canvas = controller.canvas();
+        const auto photo = controller.addAndSelect(
+            LMCanvasFixture::writePhoto(m_dir, QStringLiteral("turn.png"), QSize(800, 600)));
+        canvas.setAdaptViewFrameImageSacle(*photo);
+        canvas.setViewFrame();
+        QCOMPARE(canvas.drawImageRectOfImageScale(*photo), QRectF(0, 0, 800, 600));
+        const QRectF rect(300, 20, 200, 400);
+        addPicture(*photo, rect, 30.6);
+        canvas.setEditingWaterIndex(0);
+
+        const std::optional<QPointF> knob = redCentroid(grabCanvas(canvas));
+        QVERIFY(knob.has_value());
+        const QPointF knobCentre(400, 429); // 9 above the top edge's midpoint
+        const auto knobOnWidget = [&](double degree) {
+            const QPointF view = LMWaterEffectView::rotateTranform(rect, degree).map(knobCentre);
+            return QPointF(view.x(), 600 - view.y());
+        };
+        const double offExact = LMWaterEffectView::distanceBetween(*knob, knobOnWidget(30.6));
+        const double offWhole = LMWaterEffectView::distanceBetween(*knob, knobOnWidget(30.0));
+        QVERIFY2(offExact < 0.6 && offWhole > 1.5,
+                 QByteArray("knob at ") + QByteArray::number(knob->x()) + ", " + QByteArray::number(knob->y())
+                     + ": " + QByteArray::number(offExact) + " from 30.6 degrees, " + QByteArray::number(offWhole)
+                     + " from 30");
+    }
+
+    void composedPictureUsesWholeDegrees()
+    {
+        LMFakeCanvasController controller(QSize(800, 600));
+        LMWaterEffectView &canvas = controller.canvas();
+        const auto photo = controller.addAndSelect(
+            LMCanvasFixture::writePhoto(m_dir, QStringLiteral("whole.png"), QSize(800, 600)));
+        canvas.setAdaptViewFrameImageSacle(*photo);
+        canvas.setViewFrame();
+        const auto watermark = addPicture(*photo, QRectF(300, 20, 200, 400), 30.6);
+
+        const QImage exact = grabCanvas(canvas);
+        watermark->setPhotoRotDegree(30.0);
+        const QImage whole = grabCanvas(canvas);
+        watermark->setPhotoRotDegree(31.0);
+        const QImage next = grabCanvas(canvas);
+        QVERIFY(sameImage(exact, whole, "whole-degrees"));
+        QVERIFY(exact != next);
+    }
+
+    void hoverOnTheSelectionDrawsOnlyItsEditingFrame()
+    {
+        LMFakeCanvasController controller(QSize(800, 600));
+        LMWaterEffectView &canvas = controller.canvas();
+        const auto photo = controller.addAndSelect(
+            LMCanvasFixture::writePhoto(m_dir, QStringLiteral("hover.png"), QSize(800, 600)));
+        canvas.setAdaptViewFrameImageSacle(*photo);
+        canvas.setViewFrame();
+        addPicture(*photo, QRectF(100, 100, 200, 100), 15.0);
+        addPicture(*photo, QRectF(450, 300, 200, 100), -20.0, QColor(200, 200, 0));
+        canvas.setEditingWaterIndex(0);
+
+        canvas.setMouseMoveWaterIndex(-1);
+        const QImage selectedOnly = grabCanvas(canvas);
+        canvas.setMouseMoveWaterIndex(0);
+        QVERIFY(sameImage(grabCanvas(canvas), selectedOnly, "hover-selected"));
+
+        // The other watermark under the pointer gets the 2-unit hover frame.
+        canvas.setMouseMoveWaterIndex(1);
+        const QImage otherHovered = grabCanvas(canvas);
+        const QRect aroundOther(430, 150, 260, 200);
+        QCOMPARE(countPixels(selectedOnly, kPureBlue, aroundOther), 0);
+        QVERIFY(countPixels(otherHovered, kPureBlue, aroundOther) > 2 * 2 * 200);
+    }
+
+    void textFramesAreUnrotated_data()
+    {
+        QTest::addColumn<bool>("editingInPlace");
+        QTest::newRow("text typed in place") << true;
+        QTest::newRow("text-creation drag") << false;
+    }
+    void textFramesAreUnrotated()
+    {
+        QFETCH(bool, editingInPlace);
+
+        LMFakeCanvasController controller(QSize(800, 600));
+        LMWaterEffectView &canvas = controller.canvas();
+        const auto photo = controller.addAndSelect(
+            LMCanvasFixture::writePhoto(m_dir, QStringLiteral("text.png"), QSize(800, 600)));
+        canvas.setAdaptViewFrameImageSacle(*photo);
+        canvas.setViewFrame();
+        const QRectF rect(200, 200, 300, 100);
+        if (editingInPlace) {
+            auto text = std::make_shared<LMTextWatermarkItem>();
+            QTextCharFormat format;
+            format.setFontPointSize(60);
+            format.setForeground(QColor(250, 250, 250));
+            QTextCursor(text->textStorage()).insertText(QStringLiteral("Typed"), format);
+            text->setWaterInPhotoRect(rect);
+            text->setPhotoRotDegree(25.0);
+            photo->arrWaterObj().append(text);
+            canvas.setEditingWaterIndex(0);
+            canvas.setNoShowTextWaterIndex(0);
+        } else {
+            canvas.setIsTextWaterNeedCreate(true);
+            canvas.setTextWaterDragCreateRect(rect);
+        }
+
+        const QImage shown = grabCanvas(canvas);
+        // Widget rows run downward: the rectangle spans rows 300 to 400.
+        const auto blueNear = [&](int x, int y) {
+            return countPixels(shown, kPureBlue, QRect(x - 2, y - 2, 4, 4)) >= 4;
+        };
+        QVERIFY(blueNear(200, 350));
+        QVERIFY(blueNear(500, 350));
+        QVERIFY(blueNear(350, 300));
+        QVERIFY(blueNear(350, 400));
+        QCOMPARE(countPixels(shown, kPureBlue, QRect(210, 310, 280, 80)), 0);
+        QVERIFY(!redCentroid(shown).has_value()); // no editing frame, no knob
+
+        if (editingInPlace) {
+            // The text being typed is left out of the picture; once editing ends it is there.
+            const QRect inside(210, 310, 280, 80);
+            const QColor photoColour = shown.pixelColor(inside.center());
+            QCOMPARE(countPixels(shown, photoColour.rgb(), inside), inside.width() * inside.height());
+            canvas.stopEditing();
+            QVERIFY(countPixels(grabCanvas(canvas), photoColour.rgb(), inside) < inside.width() * inside.height());
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+LM_REGISTER_TEST(TestCanvasDrawing);
+#include "tst_canvasdrawing.moc"

@@ -1,0 +1,74 @@
+#include "LMPhotoSnapshot.h"
+#include "LMTestRegistry.h"
+#include "tst_composefixture.h"
+
+#include <QtConcurrent>
+#include <atomic>
+
+using namespace ComposeFixture;
+
+// Composing on a worker thread from a snapshot while the main thread redraws the canvas.
+class TestComposeThreads : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    std::shared_ptr<LMImageItemDataItem> decoratedPhoto()
+    {
+        auto item = LMImageItemDataItem::initWithPathFile(
+            writePhoto(m_dir, QStringLiteral("threads.png"), QSize(640, 480), Qt::white, true));
+        QImage logo(64, 48, QImage::Format_ARGB32_Premultiplied);
+        logo.fill(QColor(200, 30, 90, 200));
+        item->arrWaterObj() = {
+            textMark(QRectF(40, 200, 500, 200), QStringLiteral("Worker and canvas\nsame pixels"), 48.0,
+                     QColor(255, 255, 255, 230), shadow(QColor(0, 0, 0, 150), QSizeF(5, -5), 6.0), 17.4),
+            pictureMark(QRectF(380, 40, 200, 150), logo, 0.5, shadow(QColor(0, 0, 0, 120), QSizeF(-6, 4), 4.0), -25.0),
+            textMark(QRectF(20, 20, 300, 80), QStringLiteral("© 2026"), 30.0, QColor(20, 20, 160))};
+        return item;
+    }
+
+private slots:
+    void workerGivesTheSamePixelsAsTheMainThread()
+    {
+        auto item = decoratedPhoto();
+        const LMPhotoSnapshot snapshot = item->snapshotForSave();
+        const QImage onMain = snapshot.composeForSave();
+        QVERIFY(!onMain.isNull());
+        const QImage onWorker = QtConcurrent::run([snapshot] { return snapshot.composeForSave(); }).result();
+        COMPOSE_COMPARE_PIXELS("worker-vs-main", onWorker, onMain);
+        COMPOSE_COMPARE_PIXELS("worker-vs-saveImage", onWorker, item->saveImage());
+    }
+
+    // A save-like loop on a worker while the main thread keeps redrawing and editing.
+    void saveLoopRunsWhileTheCanvasRedraws()
+    {
+        auto item = decoratedPhoto();
+        const LMPhotoSnapshot snapshot = item->snapshotForSave();
+        const QImage expected = snapshot.composeForSave();
+        std::atomic<bool> done{false};
+        QFuture<int> worker = QtConcurrent::run([snapshot, expected, &done] {
+            int same = 0;
+            for (int i = 0; i < 6; ++i)
+                same += ComposeFixture::samePixels(snapshot.composeForSave(), expected) ? 1 : 0;
+            done = true;
+            return same;
+        });
+        int redraws = 0;
+        auto *text = static_cast<LMTextWatermarkItem *>(item->arrWaterObj().first().get());
+        while (!done || redraws < 3) {
+            const QImage shown = item->showImageForDisplay(QSize(320 + redraws % 3, 240));
+            QVERIFY(!shown.isNull());
+            // The model keeps changing under the canvas, never under the worker.
+            QTextCursor(text->textStorage()).insertText(QStringLiteral("+"));
+            text->setPhotoRotDegree(text->photoRotDegree() + 1.0);
+            ++redraws;
+        }
+        QCOMPARE(worker.result(), 6);
+        QVERIFY(redraws >= 3);
+    }
+};
+
+LM_REGISTER_TEST(TestComposeThreads);
+#include "thr_compose.moc"

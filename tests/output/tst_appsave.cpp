@@ -1,0 +1,194 @@
+#include "AppDelegate.h"
+#include "LMImageIO.h"
+#include "LMProgressWndController.h"
+#include "LMSaveOptionViewController.h"
+#include "LMSaveTestDesktop.h"
+#include "LMTestRegistry.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString writePhoto(const QString &folder, const QString &name, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(30, 90, 150));
+    const QString path = folder + QLatin1Char('/') + name;
+    if (!image.save(path, "png"))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class TestAppSave : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture {
+        LMSaveTestDialogs dialogs;
+        LMSaveTestWorkspace workspace;
+        QTemporaryDir photos;
+        QTemporaryDir target;
+        AppDelegate app;
+        int terminations = 0;
+
+        explicit Fixture(int count, QSize size = QSize(64, 48))
+        {
+            app.setTerminateHandler([this] { ++terminations; });
+            app.mainWindow()->show();
+            QStringList paths;
+            for (int i = 1; i <= count; ++i)
+                paths << writePhoto(photos.path(), QStringLiteral("p%1.png").arg(i), size);
+            app.addFiles();
+            dialogs.answerFiles(paths);
+            app.setIsNeedSave(true);
+        }
+        // The options of the folder panel, chosen as a user does.
+        void chooseCommonName(const QString &name, int format)
+        {
+            auto *options = qobject_cast<LMSaveOptionViewController *>(dialogs.folderAccessory);
+            QVERIFY(options);
+            options->cheekBtn()->setChecked(false);
+            options->nameTextField()->setText(name);
+            options->formatComboBox()->setCurrentIndex(format);
+        }
+        bool menusEnabled() const
+        {
+            for (const char *name : {"m_saveMenuItem", "m_clearMenuItem", "m_addFilesMenuItem", "m_addFoldersMenuItem",
+                                     "m_shareToFacebookMenuItem", "m_shareToTwitterMenuItem"}) {
+                auto *item = app.mainWindow()->findChild<QAction *>(QLatin1String(name));
+                if (!item)
+                    qFatal("no menu item %s", name);
+                if (!item->isEnabled())
+                    return false;
+            }
+            return true;
+        }
+        bool runEnded() { return menusEnabled() && !app.isNeedSave() && !app.progressWndCtr()->isVisible(); }
+    };
+
+private slots:
+    void saveWritesEveryPhotoAndEndsTheRun()
+    {
+        Fixture f(3);
+        f.app.saveFile();
+        QCOMPARE(f.dialogs.folderPrompts, QStringList{"Save"});
+        QVERIFY(!f.menusEnabled());
+        f.chooseCommonName("Trip", 3);
+        f.dialogs.answerFolder(LMDialogs::PanelOK, f.target.path());
+        QVERIFY(f.app.progressWndCtr()->isVisible());
+
+        QTRY_VERIFY(f.runEnded());
+        QCOMPARE(entries(f.target.path()), (QStringList{"Trip1.png", "Trip2.png", "Trip3.png"}));
+        QCOMPARE(LMImageIO::decode(f.target.filePath("Trip2.png")).size(), QSize(64, 48));
+        QCOMPARE(f.app.progressWndCtr()->progress(), 100.0);
+        QCOMPARE(f.app.progressWndCtr()->message(), QStringLiteral("p3.png successfully saved,3 in total."));
+        // Shown once, all together.
+        QCOMPARE(f.workspace.shown.size(), 1);
+        QCOMPARE(f.workspace.shown.first().size(), 3);
+        QVERIFY(f.dialogs.notes.isEmpty());
+        QVERIFY(f.app.mainWindow()->isVisible());
+
+        // The options keep their values for the next save.
+        f.app.saveFile();
+        auto *options = qobject_cast<LMSaveOptionViewController *>(f.dialogs.folderAccessory);
+        QVERIFY(!options->cheekBtn()->isChecked());
+        QCOMPARE(options->nameTextField()->text(), QStringLiteral("Trip"));
+        QCOMPARE(options->formatComboBox()->currentIndex(), 3);
+        f.dialogs.answerFolder(LMDialogs::PanelCancel, QString());
+    }
+
+    void unsavedPhotosAreListedAtTheEnd()
+    {
+        Fixture f(2);
+        QFile::remove(f.photos.filePath("p1.png"));
+        f.app.saveFile();
+        f.dialogs.answerFolder(LMDialogs::PanelOK, f.target.path());
+        QTRY_VERIFY(f.runEnded());
+        QCOMPARE(entries(f.target.path()), QStringList{"p2.jpg"});
+        QCOMPARE(f.dialogs.notes.size(), 1);
+        QVERIFY(f.dialogs.notes.first().startsWith("Note\n"));
+        QVERIFY(f.dialogs.notes.first().contains("p1.png"));
+        QVERIFY(!f.dialogs.notes.first().contains("p2.png"));
+    }
+
+    void cancelledPanel_data()
+    {
+        QTest::addColumn<bool>("normalMode");
+        QTest::newRow("normal mode") << true;
+        QTest::newRow("closing mode") << false;
+    }
+
+    void cancelledPanel()
+    {
+        QFETCH(bool, normalMode);
+        Fixture f(2);
+        f.app.saveFromCilckSaveBtn(normalMode);
+        f.dialogs.answerFolder(LMDialogs::PanelCancel, QString());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.app.mainWindow()->isVisible(), normalMode);
+        QCOMPARE(f.app.isNeedSave(), normalMode);
+        QCOMPARE(f.menusEnabled(), normalMode);
+        QVERIFY(entries(f.target.path()).isEmpty());
+        QVERIFY(f.workspace.shown.isEmpty());
+        QVERIFY(!f.app.progressWndCtr()->isVisible());
+    }
+
+    void quitThenSaveSavesThenCloses()
+    {
+        Fixture f(2);
+        QVERIFY(!f.app.applicationShouldTerminate());
+        QCOMPARE(f.dialogs.alerts.size(), 1);
+        f.dialogs.answerAlert(LMDialogs::AlertDefault);
+        QVERIFY(f.dialogs.hasPendingFolder());
+        QVERIFY(f.app.mainWindow()->isVisible());
+        f.dialogs.answerFolder(LMDialogs::PanelOK, f.target.path());
+
+        QTRY_VERIFY(!f.app.mainWindow()->isVisible());
+        QCOMPARE(entries(f.target.path()), (QStringList{"p1.jpg", "p2.jpg"}));
+        QVERIFY(!f.app.isNeedSave());
+        // The second request finds nothing unsaved and goes ahead without asking.
+        QVERIFY(f.app.applicationShouldTerminate());
+        QCOMPARE(f.dialogs.alerts.size(), 1);
+    }
+
+    void cancelStopsBetweenPhotos()
+    {
+        Fixture f(5, QSize(2400, 1800));
+        f.app.saveFile();
+        f.chooseCommonName("C", 3);
+        f.dialogs.answerFolder(LMDialogs::PanelOK, f.target.path());
+        LMProgressWndController *sheet = f.app.progressWndCtr();
+        QTRY_VERIFY(sheet->message().startsWith("p"));
+        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        QVERIFY(sheet->isVisible());
+
+        QTRY_VERIFY(f.runEnded());
+        // The photo in hand was finished, the rest not begun: a complete prefix.
+        const QStringList written = entries(f.target.path());
+        QVERIFY2(!written.isEmpty() && written.size() <= 4, qPrintable(written.join(',')));
+        for (int i = 0; i < written.size(); ++i) {
+            QCOMPARE(written.at(i), QStringLiteral("C%1.png").arg(i + 1));
+            QCOMPARE(LMImageIO::decode(f.target.filePath(written.at(i))).size(), QSize(2400, 1800));
+        }
+        QCOMPARE(f.workspace.shown.size(), 1);
+        QCOMPARE(f.workspace.shown.first().size(), written.size());
+    }
+};
+
+LM_REGISTER_TEST(TestAppSave);
+#include "tst_appsave.moc"

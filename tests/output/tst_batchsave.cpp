@@ -1,0 +1,347 @@
+#include "LMBatchSave.h"
+#include "LMImageIO.h"
+#include "LMTestRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+
+namespace {
+
+// Photos made in a temporary folder, each a flat colour of its own size.
+struct PhotoFolder {
+    QTemporaryDir sources;
+    QTemporaryDir target;
+
+    QString addPhoto(const QString &relativePath, QSize size = QSize(48, 32), QColor color = Qt::darkCyan)
+    {
+        const QString path = sources.filePath(relativePath);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(color);
+        const QByteArray format = QFileInfo(path).suffix().toLower() == "png" ? "png" : "jpeg";
+        if (!image.save(path, format.constData()))
+            qFatal("cannot write fixture %s", qPrintable(path));
+        return path;
+    }
+
+    QString addGarbage(const QString &name)
+    {
+        const QString path = sources.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("not a picture at all") < 0)
+            qFatal("cannot write fixture %s", qPrintable(path));
+        return path;
+    }
+
+    void occupy(const QString &name, const QByteArray &bytes = "occupied")
+    {
+        QFile file(target.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0)
+            qFatal("cannot write %s", qPrintable(name));
+    }
+
+    QStringList targetEntries() const
+    {
+        return QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+QList<LMBatchSave::Photo> photosFor(const QStringList &paths)
+{
+    QList<LMBatchSave::Photo> photos;
+    for (const QString &path : paths)
+        photos.append({path, [path] { return LMImageIO::decode(path); }});
+    return photos;
+}
+
+LMSaveOptions options(bool keep, const QString &name, int formatIndex)
+{
+    LMSaveOptions o;
+    o.keepFileName = keep;
+    o.commonName = name;
+    o.formatIndex = formatIndex;
+    o.saveType = LMBatchSave::encodingForIndex(formatIndex);
+    return o;
+}
+
+QStringList fileNames(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths)
+        names << QFileInfo(path).fileName();
+    return names;
+}
+
+QList<QVariantList> runCollecting(LMBatchSave &save, LMBatchSave::Outcome *outcome,
+                                  const std::atomic<bool> &cancel = std::atomic<bool>(false))
+{
+    QList<QVariantList> messages;
+    *outcome = save.saveData(cancel, [&](const QVariantList &m) { messages << m; });
+    return messages;
+}
+
+} // namespace
+
+class TestBatchSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void names_data()
+    {
+        QTest::addColumn<QStringList>("photos");
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QList<qint64>>("selection");
+        QTest::addColumn<QStringList>("written");
+
+        const QStringList three{"a.png", "b.png", "c.png"};
+        QTest::newRow("numbered") << three << false << "Trip" << 3 << QStringList() << QList<qint64>()
+                                  << QStringList{"Trip1.png", "Trip2.png", "Trip3.png"};
+        QTest::newRow("numbered name taken")
+            << three << false << "Trip" << 3 << QStringList{"Trip2.png"} << QList<qint64>()
+            << QStringList{"Trip1.png", "Trip_1.png", "Trip3.png"};
+        QTest::newRow("first counter taken too")
+            << three << false << "Trip" << 3 << QStringList{"Trip2.png", "Trip_1.png"} << QList<qint64>()
+            << QStringList{"Trip1.png", "Trip_2.png", "Trip3.png"};
+        QTest::newRow("folder takes a name")
+            << three << false << "Trip" << 3 << QStringList{"Trip1.png/"} << QList<qint64>()
+            << QStringList{"Trip_1.png", "Trip2.png", "Trip3.png"};
+        QTest::newRow("one photo, no number")
+            << QStringList{"x.png"} << false << "B" << 2 << QStringList() << QList<qint64>() << QStringList{"B.bmp"};
+        QTest::newRow("kept names collide")
+            << QStringList{"a/IMG.jpg", "b/IMG.jpg"} << true << "" << 0 << QStringList() << QList<qint64>()
+            << QStringList{"IMG.jpg", "IMG_1.jpg"};
+        QTest::newRow("extension replaced")
+            << QStringList{"Beach.JPG"} << true << "" << 1 << QStringList() << QList<qint64>() << QStringList{"Beach.jpeg"};
+        QTest::newRow("inner dots kept")
+            << QStringList{"my.trip.png"} << true << "" << 3 << QStringList() << QList<qint64>() << QStringList{"my.trip.png"};
+        QTest::newRow("selection keeps list positions")
+            << QStringList{"1.png", "2.png", "3.png", "4.png", "5.png"} << false << "P" << 3 << QStringList()
+            << QList<qint64>{3, 1} << QStringList{"P2.png", "P4.png"};
+        QTest::newRow("percent signs are plain text")
+            << QStringList{"a.png", "b.png"} << false << "%1%2" << 3 << QStringList() << QList<qint64>()
+            << QStringList{"%1%21.png", "%1%22.png"};
+    }
+
+    void names()
+    {
+        QFETCH(QStringList, photos);
+        QFETCH(bool, keep);
+        QFETCH(QString, name);
+        QFETCH(int, format);
+        QFETCH(QStringList, existing);
+        QFETCH(QList<qint64>, selection);
+        QFETCH(QStringList, written);
+
+        PhotoFolder folder;
+        QStringList paths;
+        for (const QString &photo : photos)
+            paths << folder.addPhoto(photo);
+        for (const QString &entry : existing) {
+            if (entry.endsWith('/'))
+                QVERIFY(QDir(folder.target.path()).mkdir(entry.chopped(1)));
+            else
+                folder.occupy(entry);
+        }
+
+        LMBatchSave save(folder.target.path(), options(keep, name, format), photosFor(paths), selection);
+        LMBatchSave::Outcome outcome;
+        runCollecting(save, &outcome);
+
+        QCOMPARE(fileNames(outcome.writtenPaths), written);
+        QVERIFY(outcome.failedNames.isEmpty());
+        QStringList expectedEntries = written;
+        for (const QString &entry : existing)
+            expectedEntries << (entry.endsWith('/') ? entry.chopped(1) : entry);
+        expectedEntries.sort();
+        QCOMPARE(folder.targetEntries(), expectedEntries);
+        for (const QString &entry : existing) {
+            if (!entry.endsWith('/')) {
+                QFile kept(folder.target.filePath(entry));
+                QVERIFY(kept.open(QIODevice::ReadOnly));
+                QCOMPARE(kept.readAll(), QByteArray("occupied"));
+            }
+        }
+    }
+
+    void phasesOfASelection()
+    {
+        PhotoFolder folder;
+        QStringList paths;
+        for (int i = 1; i <= 5; ++i)
+            paths << folder.addPhoto(QStringLiteral("DSC_000%1.png").arg(i));
+        LMBatchSave save(folder.target.path(), options(false, "P", 3), photosFor(paths), {1, 3});
+        LMBatchSave::Outcome outcome;
+        const QList<QVariantList> messages = runCollecting(save, &outcome);
+
+        const QList<QVariantList> expected{
+            {"LMBeginUpload", "DSC_0002.png", " being saved,5 in total."},
+            {"LMProcessUpload", "DSC_0002.png", " successfully saved,5 in total.", 20.0},
+            {"LMBeginUpload", "DSC_0004.png", " being saved,5 in total."},
+            {"LMProcessUpload", "DSC_0004.png", " successfully saved,5 in total.", 40.0},
+        };
+        QCOMPARE(messages, expected);
+        QCOMPARE(messages.last().at(3).metaType(), QMetaType::fromType<double>());
+        QCOMPARE(fileNames(outcome.writtenPaths), (QStringList{"P2.png", "P4.png"}));
+    }
+
+    void everyFormatDecodesToTheComposedSize_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QByteArray>("decodedAs");
+        QTest::newRow("0 jpg") << 0 << QByteArray("jpeg");
+        QTest::newRow("1 jpeg") << 1 << QByteArray("jpeg");
+        QTest::newRow("2 bmp") << 2 << QByteArray("bmp");
+        QTest::newRow("3 png") << 3 << QByteArray("png");
+        QTest::newRow("4 gif") << 4 << QByteArray("gif");
+        QTest::newRow("5 tiff") << 5 << QByteArray("tiff");
+    }
+
+    void everyFormatDecodesToTheComposedSize()
+    {
+        QFETCH(int, format);
+        QFETCH(QByteArray, decodedAs);
+        PhotoFolder folder;
+        const QString path = folder.addPhoto("photo.png", QSize(64, 40), QColor(200, 40, 40));
+        // The composed image differs from the file, as a watermarked photo does.
+        const QSize composedSize(80, 50);
+        QList<LMBatchSave::Photo> photos{{path, [composedSize] {
+            QImage image(composedSize, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(20, 120, 220));
+            return image;
+        }}};
+        LMBatchSave save(folder.target.path(), options(true, "", format), photos, {});
+        LMBatchSave::Outcome outcome;
+        runCollecting(save, &outcome);
+
+        QCOMPARE(outcome.writtenPaths.size(), 1);
+        const QString written = outcome.writtenPaths.first();
+        QCOMPARE(QFileInfo(written).suffix(), LMBatchSave::encodingForIndex(format));
+        QImageReader reader(written);
+        QCOMPARE(reader.format(), decodedAs);
+        const QImage decoded = reader.read();
+        QCOMPARE(decoded.size(), composedSize);
+        const QColor centre = decoded.pixelColor(40, 25);
+        QVERIFY2(qAbs(centre.red() - 20) < 12 && qAbs(centre.green() - 120) < 12 && qAbs(centre.blue() - 220) < 12,
+                 qPrintable(centre.name()));
+    }
+
+    void aNameTakenDuringEncodingIsLeftAlone()
+    {
+        PhotoFolder folder;
+        const QStringList paths{folder.addPhoto("a.png"), folder.addPhoto("b.png")};
+        LMBatchSave save(folder.target.path(), options(false, "Trip", 3), photosFor(paths), {});
+        const QByteArray intruder("someone else's file, written meanwhile");
+        save.setBeforePlaceHook([&](const QString &finalPath) {
+            if (QFileInfo(finalPath).fileName() == "Trip2.png")
+                folder.occupy("Trip2.png", intruder);
+        });
+        LMBatchSave::Outcome outcome;
+        runCollecting(save, &outcome);
+
+        QCOMPARE(fileNames(outcome.writtenPaths), (QStringList{"Trip1.png", "Trip_1.png"}));
+        QFile kept(folder.target.filePath("Trip2.png"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), intruder);
+        QCOMPARE(QImage(folder.target.filePath("Trip_1.png")).size(), QSize(48, 32));
+        QCOMPARE(folder.targetEntries(), (QStringList{"Trip1.png", "Trip2.png", "Trip_1.png"}));
+    }
+
+    void failedPhotosLeaveNothingAndTheRunGoesOn_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("undecodable photo") << "undecodable";
+        QTest::newRow("encoder fails half way (disk full)") << "encoder";
+        QTest::newRow("folder not writable") << "readonly";
+    }
+
+    void failedPhotosLeaveNothingAndTheRunGoesOn()
+    {
+        QFETCH(QString, fault);
+        PhotoFolder folder;
+        QStringList paths{folder.addPhoto("one.png"), folder.addPhoto("two.png"), folder.addPhoto("three.png")};
+        if (fault == "undecodable")
+            paths[1] = folder.addGarbage("broken.png");
+        if (fault == "readonly" && ::geteuid() == 0)
+            QSKIP("root writes into read-only folders; the failing encoder row covers a write that fails");
+        LMBatchSave save(folder.target.path(), options(true, "", 3), photosFor(paths), {});
+        int calls = 0;
+        if (fault == "encoder") {
+            // A device that stops taking data half way, as on a full disk.
+            save.setEncoder([&calls](const QImage &image, QIODevice *device, const QString &type) {
+                if (++calls == 2) {
+                    device->write(QByteArray(4096, 'x'));
+                    return false;
+                }
+                return LMBatchSave::encode(image, device, type);
+            });
+        } else if (fault == "readonly") {
+            QVERIFY(QFile::setPermissions(folder.target.path(), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        LMBatchSave::Outcome outcome;
+        const QList<QVariantList> messages = runCollecting(save, &outcome);
+        QFile::setPermissions(folder.target.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const bool allFail = fault == "readonly";
+        const QString failedName = QFileInfo(paths[1]).fileName();
+        QCOMPARE(messages.size(), 6);
+        QCOMPARE(messages[3], (QVariantList{"LMProcessUpload", failedName, " could not be saved,3 in total.", 200.0 / 3}));
+        if (allFail) {
+            QVERIFY(outcome.writtenPaths.isEmpty());
+            QCOMPARE(outcome.failedNames.size(), 3);
+            QVERIFY(folder.targetEntries().isEmpty());
+            return;
+        }
+        QCOMPARE(outcome.failedNames, QStringList{failedName});
+        QCOMPARE(messages[5].at(2).toString(), QStringLiteral(" successfully saved,3 in total."));
+        QCOMPARE(messages[5].at(3).toDouble(), 100.0);
+        // No partial file under any name, no temporary file left behind.
+        QCOMPARE(folder.targetEntries(), (QStringList{"one.png", "three.png"}));
+    }
+
+    void aTargetThatIsAFileFailsEveryPhoto()
+    {
+        PhotoFolder folder;
+        folder.occupy("not-a-folder");
+        const QStringList paths{folder.addPhoto("one.png"), folder.addPhoto("two.png")};
+        LMBatchSave save(folder.target.filePath("not-a-folder"), options(true, "", 3), photosFor(paths), {});
+        LMBatchSave::Outcome outcome;
+        runCollecting(save, &outcome);
+        QVERIFY(outcome.writtenPaths.isEmpty());
+        QCOMPARE(outcome.failedNames, (QStringList{"one.png", "two.png"}));
+        QCOMPARE(folder.targetEntries(), QStringList{"not-a-folder"});
+    }
+
+    void cancelFinishesThePhotoInHand()
+    {
+        PhotoFolder folder;
+        QStringList paths;
+        for (int i = 1; i <= 5; ++i)
+            paths << folder.addPhoto(QStringLiteral("p%1.png").arg(i), QSize(300, 200));
+        LMBatchSave save(folder.target.path(), options(false, "C", 3), photosFor(paths), {});
+        std::atomic<bool> cancel(false);
+        save.setBeforePlaceHook([&](const QString &finalPath) {
+            if (finalPath.endsWith("C3.png"))
+                cancel = true;
+        });
+        LMBatchSave::Outcome outcome;
+        const QList<QVariantList> messages = runCollecting(save, &outcome, cancel);
+
+        QVERIFY(outcome.cancelled);
+        QCOMPARE(fileNames(outcome.writtenPaths), (QStringList{"C1.png", "C2.png", "C3.png"}));
+        QCOMPARE(QImage(folder.target.filePath("C3.png")).size(), QSize(300, 200));
+        QCOMPARE(folder.targetEntries(), (QStringList{"C1.png", "C2.png", "C3.png"}));
+        QCOMPARE(messages.size(), 6);
+        QCOMPARE(messages.last().at(3).toDouble(), 60.0);
+    }
+};
+
+LM_REGISTER_TEST(TestBatchSave);
+#include "tst_batchsave.moc"

@@ -1,0 +1,191 @@
+#include "LMProgressWndController.h"
+#include "LMSaveOptionViewController.h"
+#include "LMTestRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBoundaryFinder>
+
+namespace {
+
+const QString kEllipsis(QChar(0x2026));
+
+bool isGraphemeBoundary(const QString &text, qsizetype position)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(position);
+    return finder.isAtBoundary();
+}
+
+} // namespace
+
+class TestProgressSheet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shortNameJoinsItsState()
+    {
+        LMProgressWndController sheet;
+        sheet.validString("DSC_0004.jpg", " successfully saved,7 in total.");
+        QCOMPARE(sheet.message(), QStringLiteral("DSC_0004.jpg successfully saved,7 in total."));
+    }
+
+    void longNameKeepsHeadAndTail_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ascii") << QStringLiteral("A_very_long_holiday_photo_name_from_the_camera_roll_of_2024_summer_trip_0042.jpg");
+        QTest::newRow("wide letters") << QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW.png");
+        // Every character is two UTF-16 units (a base letter and its combining accent, or a
+        // surrogate pair); the line must never cut one in half.
+        QTest::newRow("combining accents") << QString("e\u0301").repeated(70) + QStringLiteral(".jpg");
+        QTest::newRow("outside the BMP") << QString::fromUtf8("\xF0\x9F\x93\xB7").repeated(60) + QStringLiteral(".tiff");
+    }
+
+    void longNameKeepsHeadAndTail()
+    {
+        QFETCH(QString, name);
+        const QString state(" being saved,12 in total.");
+        LMProgressWndController sheet;
+        sheet.validString(name, state);
+        const QString line = sheet.message();
+
+        const QFontMetricsF metrics(sheet.messageField()->font());
+        const double field = sheet.messageField()->width();
+        QVERIFY(metrics.horizontalAdvance(name) > field - metrics.horizontalAdvance(state));
+        QVERIFY(line.endsWith(state));
+        const QString shown = line.chopped(state.size());
+        const qsizetype cut = shown.indexOf(kEllipsis);
+        QVERIFY(cut > 0);
+        const QString head = shown.left(cut);
+        const QString tail = shown.mid(cut + 1);
+        QVERIFY(name.startsWith(head));
+        QVERIFY(name.endsWith(tail));
+        QVERIFY(isGraphemeBoundary(name, head.size()));
+        QVERIFY(isGraphemeBoundary(name, name.size() - tail.size()));
+
+        // In characters: the tail is one shorter than the head, and 2h is at most the
+        // number k of leading characters that fit beside the ellipsis and the state.
+        auto characters = [](const QString &text) {
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+            int count = 0;
+            while (finder.toNextBoundary() > 0)
+                ++count;
+            return count;
+        };
+        const int h = characters(head);
+        QCOMPARE(characters(tail), h - 1);
+        const double room = field - metrics.horizontalAdvance(kEllipsis) - metrics.horizontalAdvance(state);
+        auto leading = [&](int count) {
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+            for (int i = 0; i < count; ++i)
+                finder.toNextBoundary();
+            return name.left(finder.position());
+        };
+        QVERIFY(metrics.horizontalAdvance(leading(2 * h)) <= room);
+        QVERIFY(metrics.horizontalAdvance(leading(2 * h + 2)) > room);
+        QVERIFY(metrics.horizontalAdvance(line) <= field);
+    }
+
+    void hopelessFieldStillShowsTheState()
+    {
+        const QString state(" successfully saved,3 in total.");
+        const QString line = LMProgressWndController::fittedLine("abcdefgh.jpg", state, QFont(), 10.0);
+        QVERIFY(line.endsWith(state));
+    }
+
+    void progressAndSheetLifecycle()
+    {
+        QWidget window;
+        window.resize(500, 300);
+        window.show();
+        LMProgressWndController sheet(&window);
+        sheet.beginSheetForModalWindow(&window, "Ready to save photos...");
+        QVERIFY(sheet.isVisible());
+        QCOMPARE(sheet.windowModality(), Qt::WindowModal);
+        QCOMPARE(sheet.message(), QStringLiteral("Ready to save photos..."));
+        QCOMPARE(sheet.progress(), 0.0);
+
+        sheet.setProgress(42.5);
+        QCOMPARE(sheet.progress(), 42.5);
+        QCOMPARE(sheet.progressIndicator()->value(), 425);
+        QCOMPARE(sheet.progressIndicator()->maximum(), 1000);
+
+        // Escape does not take the sheet down while the run goes on.
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        QVERIFY(sheet.isVisible());
+
+        sheet.endSheet();
+        QVERIFY(!sheet.isVisible());
+        sheet.beginSheetForModalWindow(&window, "Ready to save photos...");
+        QCOMPARE(sheet.progress(), 0.0);
+        QVERIFY(sheet.isVisible());
+        sheet.endSheet();
+    }
+
+    void cancelPostsOnce()
+    {
+        LMProgressWndController sheet;
+        QSignalSpy spy(&sheet, &LMProgressWndController::LMCancelProgress);
+        QTest::mouseClick(sheet.cancelButton(), Qt::LeftButton);
+        QCOMPARE(spy.count(), 1);
+    }
+};
+
+class TestSaveOptionView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsKeepingNamesWithTheFirstFormat()
+    {
+        LMSaveOptionViewController view;
+        QVERIFY(view.cheekBtn()->isChecked());
+        QVERIFY(!view.nameTextField()->isEnabled());
+        QVERIFY(!view.nameTextField()->placeholderText().isEmpty());
+        QVERIFY(!view.formatComboBox()->isEditable());
+        QStringList items;
+        for (int i = 0; i < view.formatComboBox()->count(); ++i)
+            items << view.formatComboBox()->itemText(i);
+        QCOMPARE(items, (QStringList{"jpg", "jpeg", "bmp", "png", "gif", "tiff"}));
+        QCOMPARE(view.formatComboBox()->currentIndex(), 0);
+        const LMSaveOptions options = view.saveOptions();
+        QVERIFY(options.keepFileName);
+        QCOMPARE(options.formatIndex, 0);
+        QCOMPARE(options.saveType, QStringLiteral("jpg"));
+    }
+
+    void checkBoxTogglesTheNameField()
+    {
+        LMSaveOptionViewController view;
+        QTest::mouseClick(view.cheekBtn(), Qt::LeftButton);
+        QVERIFY(!view.cheekBtn()->isChecked());
+        QVERIFY(view.nameTextField()->isEnabled());
+        QCOMPARE(view.saveOptions().commonName, view.nameTextField()->placeholderText());
+
+        view.nameTextField()->setText("Trip");
+        view.formatComboBox()->setCurrentIndex(3);
+        LMSaveOptions options = view.saveOptions();
+        QVERIFY(!options.keepFileName);
+        QCOMPARE(options.commonName, QStringLiteral("Trip"));
+        QCOMPARE(options.formatIndex, 3);
+        QCOMPARE(options.saveType, QStringLiteral("png"));
+
+        QTest::mouseClick(view.cheekBtn(), Qt::LeftButton);
+        QVERIFY(!view.nameTextField()->isEnabled());
+        QTest::mouseClick(view.cheekBtn(), Qt::LeftButton);
+        QVERIFY(view.nameTextField()->text().isEmpty());
+        QVERIFY(view.nameTextField()->isEnabled());
+    }
+};
+
+LM_REGISTER_TEST(TestProgressSheet);
+LM_REGISTER_TEST(TestSaveOptionView);
+#include "tst_progresswnd.moc"

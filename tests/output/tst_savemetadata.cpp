@@ -1,0 +1,159 @@
+#include "LMBatchSave.h"
+#include "LMImageIO.h"
+#include "LMTestRegistry.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+#include <exiv2/exiv2.hpp>
+
+namespace {
+
+std::string native(const QString &path) { return QFile::encodeName(path).toStdString(); }
+
+// A camera JPEG stored sideways (orientation 6) in Adobe RGB, with EXIF, IPTC, XMP and a
+// thumbnail. Stored 60 x 40 with a red block in its stored top-left corner, which shows at
+// the top right once turned upright (40 x 60).
+QString writeCameraJpeg(const QString &path)
+{
+    QImage stored(60, 40, QImage::Format_RGB32);
+    stored.fill(QColor(128, 128, 128));
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            stored.setPixelColor(x, y, QColor(230, 20, 20));
+    stored.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    if (!stored.save(path, "jpeg", 95))
+        qFatal("cannot write %s", qPrintable(path));
+
+    QByteArray thumbnail;
+    QBuffer buffer(&thumbnail);
+    buffer.open(QIODevice::WriteOnly);
+    stored.scaled(15, 10).save(&buffer, "jpeg");
+
+    auto image = Exiv2::ImageFactory::open(native(path));
+    image->readMetadata();
+    Exiv2::ExifData &exif = image->exifData();
+    exif["Exif.Image.Make"] = "Lumora Test Camera";
+    exif["Exif.Image.Model"] = "LT-1";
+    exif["Exif.Image.Copyright"] = "(c) A. Photographer";
+    exif["Exif.Photo.DateTimeOriginal"] = "2024:05:06 07:08:09";
+    exif["Exif.Image.Orientation"] = uint16_t(6);
+    Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte *>(thumbnail.constData()),
+                                            long(thumbnail.size()));
+    image->iptcData()["Iptc.Application2.Keywords"] = "beach";
+    image->xmpData()["Xmp.photoshop.City"] = "Lisbon";
+    image->writeMetadata();
+    return path;
+}
+
+QString exifValue(const Exiv2::ExifData &exif, const char *key)
+{
+    auto pos = exif.findKey(Exiv2::ExifKey(key));
+    return pos == exif.end() ? QString() : QString::fromStdString(pos->toString());
+}
+
+} // namespace
+
+class TestSaveMetadata : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_sources.isValid());
+        m_camera = writeCameraJpeg(m_sources.filePath("camera.jpg"));
+        QImageReader check(m_camera);
+        check.setAutoTransform(false);
+        QVERIFY(check.read().colorSpace() == QColorSpace(QColorSpace::AdobeRgb));
+    }
+
+    void keepsMetadataAndProfile_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("composedKeepsColorSpace");
+        QTest::newRow("jpg") << 0 << true;
+        QTest::newRow("tiff") << 5 << true;
+        QTest::newRow("jpg, profile only in the source file") << 0 << false;
+        QTest::newRow("tiff, profile only in the source file") << 5 << false;
+    }
+
+    void keepsMetadataAndProfile()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, composedKeepsColorSpace);
+        QTemporaryDir target;
+        const QString source = m_camera;
+        LMSaveOptions options;
+        options.formatIndex = format;
+        options.saveType = LMBatchSave::encodingForIndex(format);
+        QList<LMBatchSave::Photo> photos{{source, [source, composedKeepsColorSpace] {
+            QImage image = LMImageIO::decode(source);
+            if (!composedKeepsColorSpace)
+                image.setColorSpace(QColorSpace());
+            return image;
+        }}};
+        LMBatchSave save(target.path(), options, photos, {});
+        const LMBatchSave::Outcome outcome = save.saveData(std::atomic<bool>(false), [](const QVariantList &) {});
+        QCOMPARE(outcome.writtenPaths.size(), 1);
+        const QString written = outcome.writtenPaths.first();
+
+        auto image = Exiv2::ImageFactory::open(native(written));
+        image->readMetadata();
+        const Exiv2::ExifData &exif = image->exifData();
+        QCOMPARE(exifValue(exif, "Exif.Image.Make"), QStringLiteral("Lumora Test Camera"));
+        QCOMPARE(exifValue(exif, "Exif.Image.Model"), QStringLiteral("LT-1"));
+        QCOMPARE(exifValue(exif, "Exif.Image.Copyright"), QStringLiteral("(c) A. Photographer"));
+        QCOMPARE(exifValue(exif, "Exif.Photo.DateTimeOriginal"), QStringLiteral("2024:05:06 07:08:09"));
+        QCOMPARE(exifValue(exif, "Exif.Image.Orientation"), QStringLiteral("1"));
+        QCOMPARE(Exiv2::ExifThumbC(exif).copy().size_, 0L);
+        auto keyword = image->iptcData().findKey(Exiv2::IptcKey("Iptc.Application2.Keywords"));
+        QVERIFY(keyword != image->iptcData().end());
+        QCOMPARE(QString::fromStdString(keyword->toString()), QStringLiteral("beach"));
+        auto city = image->xmpData().findKey(Exiv2::XmpKey("Xmp.photoshop.City"));
+        QVERIFY(city != image->xmpData().end());
+        QCOMPARE(QString::fromStdString(city->toString()), QStringLiteral("Lisbon"));
+
+        // Upright pixels, read without any turning, and the Adobe RGB profile.
+        QImageReader reader(written);
+        reader.setAutoTransform(false);
+        const QImage pixels = reader.read();
+        QCOMPARE(pixels.size(), QSize(40, 60));
+        QVERIFY(pixels.colorSpace() == QColorSpace(QColorSpace::AdobeRgb));
+        QVERIFY(qRed(pixels.pixel(34, 5)) > 180 && qGreen(pixels.pixel(34, 5)) < 80);
+        QVERIFY(qAbs(qRed(pixels.pixel(5, 5)) - 128) < 16);
+        QVERIFY(qAbs(qRed(pixels.pixel(34, 54)) - 128) < 16);
+    }
+
+    void formatsWithoutMetadataStillSave_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("bmp") << 2;
+        QTest::newRow("png") << 3;
+        QTest::newRow("gif") << 4;
+    }
+
+    void formatsWithoutMetadataStillSave()
+    {
+        QFETCH(int, format);
+        QTemporaryDir target;
+        const QString source = m_camera;
+        LMSaveOptions options;
+        options.formatIndex = format;
+        options.saveType = LMBatchSave::encodingForIndex(format);
+        LMBatchSave save(target.path(), options, {{source, [source] { return LMImageIO::decode(source); }}}, {});
+        const LMBatchSave::Outcome outcome = save.saveData(std::atomic<bool>(false), [](const QVariantList &) {});
+        QCOMPARE(outcome.writtenPaths.size(), 1);
+        QCOMPARE(LMImageIO::decode(outcome.writtenPaths.first()).size(), QSize(40, 60));
+    }
+
+private:
+    QTemporaryDir m_sources;
+    QString m_camera;
+};
+
+LM_REGISTER_TEST(TestSaveMetadata);
+#include "tst_savemetadata.moc"
