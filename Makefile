@@ -36,9 +36,7 @@ test-asan:
 	cd build-asan && ctest $(CTEST_FLAGS) -LE nosan
 
 test-tsan:
-	cmake -S . -B build-tsan $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=thread -DLUMORA_BENCH=OFF
-	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && ctest $(CTEST_FLAGS) -L tsan
+	./scripts/run-tsan
 
 test-fuzz:
 	./scripts/run-fuzzers

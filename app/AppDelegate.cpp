@@ -5,6 +5,7 @@
 #include "LMImageTabViewController.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
+#include "LMUserDefaults.h"
 #include "LMWaterParamViewController.h"
 
 #include <QApplication>
@@ -251,14 +252,28 @@ void AppDelegate::queryDidEnd(int returnCode, bool fromClose)
 
 void AppDelegate::applicationWillTerminate()
 {
-    // Storing the text and image template lists (watertxtDataArry, waterImgDataArry) under
-    // kLMTextWaterTemplateData and kLMImageWaterTemplateData joins here with the keyed
-    // archive and the user defaults.
+    storeTemplates();
+    removeTemporaryTemplateFolder();
+}
+
+void AppDelegate::storeTemplates()
+{
+    LMUserDefaults &defaults = LMUserDefaults::standardUserDefaults();
+    defaults.setData(QString::fromLatin1(kLMTextWaterTemplateData),
+                     archivedTextWaterTemplates(m_textTabViewCtrl->watertxtDataArry()));
+    defaults.setData(QString::fromLatin1(kLMImageWaterTemplateData),
+                     archivedImageWaterTemplates(m_imageTabViewCtrl->waterImgDataArry()));
+    defaults.sync();
+}
+
+void AppDelegate::removeTemporaryTemplateFolder()
+{
     const QStringList dataLocations = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
     if (dataLocations.isEmpty())
         return;
     const QString tempFolder = dataLocations.first() + QLatin1Char('/') + QLatin1String(kLMImageWatermarkTemplateTempFolder);
     const QFileInfo info(tempFolder);
+    // A link is removed itself, never what it points to.
     if (info.isDir() && !info.isSymLink())
         QDir(tempFolder).removeRecursively();
     else if (info.exists() || info.isSymLink())

@@ -26,8 +26,6 @@ class LMSaveOptionViewController;
 class LMProgressWndController;
 namespace Ui { class MainWindow; }
 
-inline constexpr char kLMTextWaterTemplateData[] = "LMTextWaterTemplateData";
-inline constexpr char kLMImageWaterTemplateData[] = "LMImageWaterTemplateData";
 inline constexpr char kLMCancelProgress[] = "LMCancelProgress";
 // The folder of template copies used by applied image templates, inside the
 // application-support folder; removed at termination.
@@ -199,6 +197,8 @@ private:
     void connectActions();
     void connectZoomButton(QToolButton *button);
     void terminate();
+    void storeTemplates();
+    void removeTemporaryTemplateFolder();
     // Deletes the save-options view and the progress sheet (AppDelegateSave.cpp).
     void releaseSaveControllers();
 

@@ -21,7 +21,7 @@ QRectF fitted(const QSizeF &size, const QRectF &box)
 QSize LMImageBrowserItemDelegate::cellSize(const QFontMetrics &metrics)
 {
     const int side = kPictureSide + 2 * kPadding;
-    return QSize(side + 4, kPadding + kPictureSide + kTitleGap + metrics.height() + kPadding);
+    return QSize(side + 6, kPadding + kPictureSide + kTitleGap + metrics.height() + kPadding - 1);
 }
 
 QSize LMImageBrowserItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const

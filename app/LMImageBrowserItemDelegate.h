@@ -10,8 +10,9 @@ class LMImageBrowserItemDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
+    // A cell is about 135 pixels high, so a strip 150 high holds it with a scroll bar.
     static constexpr int kPictureSide = 110;
-    static constexpr int kPadding = 5;
+    static constexpr int kPadding = 4;
     static constexpr int kTitleGap = 3;
 
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -221,7 +221,6 @@ void LMImageBrowserView::mousePressEvent(QMouseEvent *event)
 
 void LMImageBrowserView::mouseMoveEvent(QMouseEvent *event)
 {
-    qWarning("DBG move buttons=%d state=%d drag=%d sel=%d pos=%d,%d", int(event->buttons()), int(state()), dragEnabled(), int(selectionIndexes().size()), event->position().toPoint().x(), event->position().toPoint().y());
     if (event->buttons() != Qt::NoButton)
         _isDragged = true;
     QListView::mouseMoveEvent(event);

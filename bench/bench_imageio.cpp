@@ -126,7 +126,7 @@ int main(int argc, char **argv)
     const auto medians = BenchSupport::roundRobinMedians({
         [&] { sink = sink + QImageReader(jpeg).read().width(); },
         [&] { sink = sink + LMImageIO::decode(jpeg).width(); },
-    }, 15);
+    }, 21);
     const double slower = medians[1] / medians[0] - 1.0;
     std::printf("QImageReader %.1f ms, LMImageIO %.1f ms: ratio %.3f (%+.1f%%)\n", medians[0], medians[1],
                 medians[1] / medians[0], 100.0 * slower);

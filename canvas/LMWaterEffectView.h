@@ -103,7 +103,7 @@ private:
     QRectF viewRectToWidget(const QRectF &viewRect) const;
 
     bool m_observesOwnFrame = false;
-    // The photo item this canvas was made the delegate of, released on destruction.
+    // The shown photo, whose delegate this canvas is until another photo is shown.
     std::weak_ptr<LMImageItemDataItem> m_delegatingItem;
 
     QPointF m_mouseDownPoint;

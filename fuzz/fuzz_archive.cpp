@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // Template entries: a watermark and the size of the photo it came from.
-    unarchiver.decodeObjectArrayWith(LMKeyedArchiveFormat::kRootKey, QStringLiteral("LMTextWaterTemplateEntry"),
+    unarchiver.decodeObjectArrayWith(LMKeyedArchiveFormat::kRootKey, QStringLiteral("LMTextWaterTemplate"),
                                      [](LMKeyedUnarchiver &entry) {
                                          exerciseWatermark(entry.decodeObjectOfClass<LMWatermarkBaseItem>(
                                              QStringLiteral("LMTextWaterTemplateItem")));

@@ -2,15 +2,15 @@
 
 #include "LMComposeMark.h"
 #include "LMImageItemDataItem.h"
+#include "LMParallelBands.h"
 #include "LMPhotoSnapshotData.h"
 #include "LMShadowBlur.h"
 #include "LMTextLayout.h"
 
 #include <QPainter>
-#include <QElapsedTimer>
-#include <cstdio>
 #include <QTextDocument>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -26,17 +26,86 @@ int truncatedDegree(double degree)
     return int(std::trunc(std::fmod(degree, 360.0)));
 }
 
+// Rows per band when one watermark's drawing is shared out to threads.
+constexpr int kBandRows = 64;
+
+using Drawer = std::function<void(QPainter &)>;
+
 // What one watermark draws, in its own box coordinates: (0, 0) is the rectangle's
-// top-left corner, u to the right, v downward, the box (0, 0, w, h).
+// top-left corner, u to the right, v downward, the box (0, 0, w, h). Pictures are drawn
+// band by band on several threads; text is drawn in one piece on the calling thread,
+// which keeps its fonts (a helper thread would build its own font engines each time).
 struct MarkContent {
     QRectF bounds;
-    std::function<void(QPainter &)> draw;
+    Drawer draw;
+    bool inBands = false;
 };
 
 void setUpPainter(QPainter &painter)
 {
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
                            | QPainter::SmoothPixmapTransform);
+}
+
+// The pixel rows of an image, taken once on the calling thread: helper threads wrap
+// bands of them in images of their own instead of touching the shared QImage.
+struct PixelRows {
+    uchar *bits = nullptr;
+    qsizetype bpl = 0;
+    QImage::Format format = QImage::Format_Invalid;
+    QRect rect;  // device rectangle the rows cover
+
+    static PixelRows of(QImage &image, const QPoint &topLeft = QPoint())
+    {
+        return PixelRows{image.bits(), image.bytesPerLine(), image.format(), QRect(topLeft, image.size())};
+    }
+
+    // Device rows [y0, y1) as an image that draws in photo units (72 dpi).
+    QImage band(int y0, int y1) const
+    {
+        QImage image(bits + (y0 - rect.y()) * bpl, rect.width(), y1 - y0, bpl, format);
+        image.setDotsPerMeterX(kDotsPerMeter72);
+        image.setDotsPerMeterY(kDotsPerMeter72);
+        return image;
+    }
+};
+
+// Calls work(y0, y1) for bands of the device rows of `region`, on a few threads when
+// the region is large.
+void forBands(const QRect &region, const std::function<void(int, int)> &work)
+{
+    if (region.isEmpty())
+        return;
+    const int bands = LMParallelBands::bandCount(region.height(), kBandRows,
+                                                 qint64(region.width()) * region.height());
+    LMParallelBands::run(bands, [&](int band) {
+        work(region.y() + region.height() * band / bands, region.y() + region.height() * (band + 1) / bands);
+    });
+}
+
+// Draws the content onto the device rows of `region` of `rows`, clearing them first
+// when asked.
+void drawInBands(const PixelRows &rows, const QRect &region, const QTransform &toDevice,
+                 const MarkContent &content, bool clear)
+{
+    const QRect area = region & rows.rect;
+    const auto paint = [&](int y0, int y1) {
+        QImage band = rows.band(y0, y1);
+        QPainter painter(&band);
+        setUpPainter(painter);
+        painter.setTransform(toDevice * QTransform::fromTranslate(-rows.rect.x(), -y0));
+        content.draw(painter);
+    };
+    if (clear) {
+        forBands(area, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::memset(rows.bits + (y - rows.rect.y()) * rows.bpl, 0, size_t(rows.bpl));
+        });
+    }
+    if (content.inBands)
+        forBands(area, paint);
+    else if (!area.isEmpty())
+        paint(area.top(), area.bottom() + 1);
 }
 
 // Box coordinates to device pixels: the box's top-left on the rectangle's top-left,
@@ -56,6 +125,29 @@ QRect clampedDeviceRect(const QRectF &rect, const QRect &target, int slack)
     const QRectF limit = QRectF(target).adjusted(-slack, -slack, slack, slack);
     const QRectF inside = rect & limit;
     return inside.isEmpty() ? QRect() : inside.toAlignedRect();
+}
+
+// The alpha of the layer's pixels over the device rectangle `source`, 0 where the
+// layer does not reach.
+QImage alphaMask(const QImage &layer, const QRect &layerRect, const QRect &source)
+{
+    QImage mask(source.size(), QImage::Format_Alpha8);
+    const PixelRows maskRows = PixelRows::of(mask, source.topLeft());
+    const uchar *layerBits = layer.constBits();
+    const qsizetype layerBpl = layer.bytesPerLine();
+    const QRect overlap = source & layerRect;
+    forBands(source, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            quint8 *to = maskRows.bits + (y - source.y()) * maskRows.bpl;
+            std::memset(to, 0, size_t(source.width()));
+            if (y < overlap.top() || y > overlap.bottom())
+                continue;
+            const QRgb *from = reinterpret_cast<const QRgb *>(layerBits + (y - layerRect.y()) * layerBpl);
+            for (int x = overlap.left(); x <= overlap.right(); ++x)
+                to[x - source.x()] = quint8(qAlpha(from[x - layerRect.x()]));
+        }
+    });
+    return mask;
 }
 
 // Draws the content with its shadow: the content goes onto a layer cropped to its
@@ -85,38 +177,37 @@ void drawWithShadow(QImage &target, const MarkContent &content, const QTransform
     if (layerRect.isEmpty())
         return;
 
-    QElapsedTimer tm; tm.start(); auto lap=[&](const char*n){ std::fprintf(stderr,"%s %.2f  ",n,tm.nsecsElapsed()/1e6); tm.restart();};
     QImage layer(layerRect.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.setDotsPerMeterX(kDotsPerMeter72);
-    layer.setDotsPerMeterY(kDotsPerMeter72);
-    layer.fill(Qt::transparent);
-    {
-        QPainter painter(&layer);
-        setUpPainter(painter);
-        painter.setTransform(toDevice * QTransform::fromTranslate(-layerRect.x(), -layerRect.y()));
-        content.draw(painter);
-    }
-    lap("layer");
+    drawInBands(PixelRows::of(layer, layerRect.topLeft()), layerRect, toDevice, content, true);
+
+    QImage mask;
     if (!S.isEmpty()) {
-        QImage mask(source.size(), QImage::Format_Alpha8);
-        mask.fill(0);
-        const QRect overlap = source & layerRect;
-        for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
-            const QRgb *from = reinterpret_cast<const QRgb *>(layer.constScanLine(y - layerRect.y()));
-            quint8 *to = mask.scanLine(y - source.y());
-            for (int x = overlap.left(); x <= overlap.right(); ++x)
-                to[x - source.x()] = quint8(qAlpha(from[x - layerRect.x()]));
-        }
-        lap("alpha");
+        mask = alphaMask(layer, layerRect, source);
         blur.apply(mask);
-        lap("blur");
-        LMShadowBlur::paintTinted(target, S, mask, source.topLeft() + offset, shadow.color);
     }
 
-    lap("tint");
-    { QPainter painter(&target);
-    painter.drawImage(layerRect.topLeft(), layer); }
-    lap("over"); std::fprintf(stderr, "%dx%d\n", layerRect.width(), layerRect.height());
+    // Shadow, then the layer over it, band by band of the target's rows.
+    const PixelRows targetRows = PixelRows::of(target);
+    const bool opaqueTarget = target.format() == QImage::Format_RGB32;
+    const uchar *maskBits = mask.isNull() ? nullptr : mask.constBits();
+    const qsizetype maskBpl = mask.bytesPerLine();
+    const uchar *layerBits = layer.constBits();
+    const qsizetype layerBpl = layer.bytesPerLine();
+    forBands(S | (layerRect & T), [&](int y0, int y1) {
+        const QRect rows(T.x(), y0, T.width(), y1 - y0);
+        if (maskBits) {
+            LMShadowBlur::paintTinted(targetRows.bits, targetRows.bpl, opaqueTarget, S & rows, maskBits, maskBpl,
+                                      source.topLeft() + offset, shadow.color);
+        }
+        const QRect over = layerRect & rows;
+        if (over.isEmpty())
+            return;
+        const QImage layerBand(layerBits + (over.y() - layerRect.y()) * layerBpl, layerRect.width(), over.height(),
+                               layerBpl, QImage::Format_ARGB32_Premultiplied);
+        QImage band = targetRows.band(y0, y1);
+        QPainter painter(&band);
+        painter.drawImage(QPoint(layerRect.x(), over.y() - y0), layerBand);
+    });
 }
 
 void drawMark(QImage &target, const MarkContent &content, const QTransform &toDevice,
@@ -126,10 +217,8 @@ void drawMark(QImage &target, const MarkContent &content, const QTransform &toDe
         drawWithShadow(target, content, toDevice, shadow, scale);
         return;
     }
-    QPainter painter(&target);
-    setUpPainter(painter);
-    painter.setTransform(toDevice);
-    content.draw(painter);
+    const QRect region = clampedDeviceRect(toDevice.mapRect(content.bounds), target.rect(), 2);
+    drawInBands(PixelRows::of(target), region, toDevice, content, false);
 }
 
 void composeText(QImage &target, const LMComposeMark &mark, const QTransform &photoToDevice,
@@ -142,7 +231,7 @@ void composeText(QImage &target, const LMComposeMark &mark, const QTransform &ph
     const LMTextLayout layout(*doc, box.width(), box.height());
     if (layout.isEmpty())
         return;
-    const MarkContent content{layout.inkBounds(), [&layout](QPainter &p) { layout.draw(p); }};
+    const MarkContent content{layout.inkBounds(), [&layout](QPainter &p) { layout.draw(p); }, false};
     drawMark(target, content, boxToDevice(mark, photoToDevice), mark.photoShadow, scale);
 }
 
@@ -153,11 +242,14 @@ void composeImage(QImage &target, const LMComposeMark &mark, const QTransform &p
     const double opacity = std::isfinite(mark.transparency) ? std::clamp(mark.transparency, 0.0, 1.0) : 1.0;
     if (mark.image.isNull() || !(box.width() > 0.0) || !(box.height() > 0.0) || opacity <= 0.0)
         return;
-    const QImage &image = mark.image;
-    const MarkContent content{box, [&image, box, opacity](QPainter &p) {
+    // Premultiplied once here, so that no thread converts the picture while drawing it.
+    const QImage image = mark.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const MarkContent content{box,
+                              [&image, box, opacity](QPainter &p) {
                                   p.setOpacity(opacity);
                                   p.drawImage(box, image);
-                              }};
+                              },
+                              true};
     drawMark(target, content, boxToDevice(mark, photoToDevice), mark.photoShadow, scale);
 }
 

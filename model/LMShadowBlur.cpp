@@ -1,51 +1,72 @@
 #include "LMShadowBlur.h"
 
+#include "LMParallelBands.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-// One box pass over n samples spaced stride apart: out[i] is the mean of
-// in[i - r .. i + r], samples outside counting as 0.
-void boxPass(const quint8 *in, quint8 *out, int n, int stride, int r)
+// Rows per band and columns per strip when a mask is shared out to threads.
+constexpr int kBandRows = 64;
+constexpr int kStripColumns = 256;
+
+// One box pass along a row of n samples: out[i] is the mean of in[i - r .. i + r],
+// samples outside counting as 0.
+void boxRow(const quint8 *in, quint8 *out, int n, int r)
 {
-    const int width = 2 * r + 1;
     // Fixed-point reciprocal of the box width, rounded.
-    const quint32 scale = (1u << 24) / quint32(width);
+    const quint32 scale = (1u << 24) / quint32(2 * r + 1);
     quint32 sum = 0;
     for (int i = 0; i < std::min(r, n); ++i)
-        sum += in[i * stride];
+        sum += in[i];
     for (int i = 0; i < n; ++i) {
         if (i + r < n)
-            sum += in[(i + r) * stride];
-        out[i * stride] = quint8((sum * scale + (1u << 23)) >> 24);
+            sum += in[i + r];
+        out[i] = quint8((sum * scale + (1u << 23)) >> 24);
         if (i - r >= 0)
-            sum -= in[(i - r) * stride];
+            sum -= in[i - r];
     }
 }
 
-// Runs the boxes along rows (horizontal) of a w x h mask with the given bytes per line.
-void blurRows(quint8 *bits, int w, int h, qsizetype bpl, const std::array<int, 3> &boxes)
+// The boxes along each row of [y0, y1), over the part of the row the ink can reach:
+// the rest is 0 and stays 0.
+void blurRows(quint8 *bits, int w, int y0, int y1, qsizetype bpl, const std::array<int, 3> &boxes)
 {
+    const int reach = boxes[0] + boxes[1] + boxes[2];
     std::vector<quint8> scratch(static_cast<size_t>(w));
-    for (int y = 0; y < h; ++y) {
+    for (int y = y0; y < y1; ++y) {
         quint8 *row = bits + y * bpl;
+        int first = 0;
+        while (first < w && row[first] == 0)
+            ++first;
+        if (first == w)
+            continue;
+        int last = w - 1;
+        while (row[last] == 0)
+            --last;
+        const int from = std::max(0, first - reach);
+        const int to = std::min(w, last + reach + 1);
         for (int r : boxes) {
             if (r <= 0)
                 continue;
-            boxPass(row, scratch.data(), w, 1, r);
-            std::copy(scratch.begin(), scratch.end(), row);
+            boxRow(row + from, scratch.data(), to - from, r);
+            std::memcpy(row + from, scratch.data(), size_t(to - from));
         }
     }
 }
 
-// Runs one box down the columns, row by row, keeping a running sum per column so that
+// One box pass down columns [x0, x1), row by row, with a running sum per column so that
 // memory is read in order.
-void boxColumns(const quint8 *in, quint8 *out, int w, int h, qsizetype bpl, int r)
+void boxColumns(const quint8 *in, quint8 *out, int x0, int x1, int h, qsizetype bpl, int r)
 {
     const quint32 scale = (1u << 24) / quint32(2 * r + 1);
+    const int w = x1 - x0;
     std::vector<quint32> sums(static_cast<size_t>(w), 0u);
+    in += x0;
+    out += x0;
     for (int y = 0; y < std::min(r, h); ++y) {
         const quint8 *row = in + y * bpl;
         for (int x = 0; x < w; ++x)
@@ -68,17 +89,21 @@ void boxColumns(const quint8 *in, quint8 *out, int w, int h, qsizetype bpl, int 
     }
 }
 
-void blurColumns(QImage &mask, const std::array<int, 3> &boxes)
+// The boxes down columns [x0, x1), ping-ponging between the mask and scratch.
+void blurColumns(quint8 *bits, quint8 *scratch, int x0, int x1, int h, qsizetype bpl,
+                 const std::array<int, 3> &boxes)
 {
-    const int w = mask.width();
-    const int h = mask.height();
-    const qsizetype bpl = mask.bytesPerLine();
-    std::vector<quint8> scratch(static_cast<size_t>(bpl) * static_cast<size_t>(h));
+    quint8 *from = bits;
+    quint8 *to = scratch;
     for (int r : boxes) {
         if (r <= 0)
             continue;
-        boxColumns(mask.constBits(), scratch.data(), w, h, bpl, r);
-        std::copy(scratch.begin(), scratch.end(), mask.bits());
+        boxColumns(from, to, x0, x1, h, bpl, r);
+        std::swap(from, to);
+    }
+    if (from != bits) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(bits + y * bpl + x0, from + y * bpl + x0, size_t(x1 - x0));
     }
 }
 
@@ -122,38 +147,50 @@ void LMShadowBlur::apply(QImage &mask) const
 {
     if (mask.isNull() || mask.format() != QImage::Format_Alpha8)
         return;
-    if (reach(m_boxX) > 0)
-        blurRows(mask.bits(), mask.width(), mask.height(), mask.bytesPerLine(), m_boxX);
-    if (reach(m_boxY) > 0)
-        blurColumns(mask, m_boxY);
+    const int w = mask.width();
+    const int h = mask.height();
+    const qsizetype bpl = mask.bytesPerLine();
+    quint8 *bits = mask.bits();
+    const qint64 area = qint64(w) * h;
+    if (reach(m_boxX) > 0) {
+        const int bands = LMParallelBands::bandCount(h, kBandRows, area);
+        LMParallelBands::run(bands, [&](int band) {
+            blurRows(bits, w, h * band / bands, h * (band + 1) / bands, bpl, m_boxX);
+        });
+    }
+    if (reach(m_boxY) > 0) {
+        std::vector<quint8> scratch(static_cast<size_t>(bpl) * static_cast<size_t>(h));
+        const int strips = LMParallelBands::bandCount(w, kStripColumns, area);
+        LMParallelBands::run(strips, [&](int strip) {
+            blurColumns(bits, scratch.data(), w * strip / strips, w * (strip + 1) / strips, h, bpl, m_boxY);
+        });
+    }
 }
 
-void LMShadowBlur::paintTinted(QImage &target, const QRect &region, const QImage &mask,
-                               const QPoint &maskOrigin, const QColor &color)
+void LMShadowBlur::paintTinted(uchar *targetBits, qsizetype targetBpl, bool opaqueTarget, const QRect &area,
+                               const uchar *maskBits, qsizetype maskBpl, const QPoint &maskOrigin,
+                               const QColor &color)
 {
-    const QRect area = region & target.rect() & QRect(maskOrigin, mask.size());
     if (area.isEmpty() || color.alpha() == 0)
         return;
-    const bool opaqueTarget = target.format() == QImage::Format_RGB32;
     const QRgb premul = qPremultiply(color.rgba());
     const quint32 ca = qAlpha(premul);
     const quint32 cr = qRed(premul), cg = qGreen(premul), cb = qBlue(premul);
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        QRgb *dst = reinterpret_cast<QRgb *>(target.scanLine(y));
-        const quint8 *m = mask.constScanLine(y - maskOrigin.y()) - maskOrigin.x();
+        QRgb *dst = reinterpret_cast<QRgb *>(targetBits + y * targetBpl);
+        const quint8 *m = maskBits + (y - maskOrigin.y()) * maskBpl - maskOrigin.x();
         for (int x = area.left(); x <= area.right(); ++x) {
             const quint32 coverage = m[x];
             if (coverage == 0)
                 continue;
-            const quint32 a = mul255(ca, coverage);
-            const quint32 keep = 255 - a;
+            const quint32 keep = 255 - mul255(ca, coverage);
             const QRgb d = dst[x];
             const quint32 r = mul255(cr, coverage) + mul255(qRed(d), keep);
             const quint32 g = mul255(cg, coverage) + mul255(qGreen(d), keep);
             const quint32 b = mul255(cb, coverage) + mul255(qBlue(d), keep);
-            const quint32 outA = opaqueTarget ? 255 : a + mul255(qAlpha(d), keep);
+            const quint32 a = opaqueTarget ? 255 : mul255(ca, coverage) + mul255(qAlpha(d), keep);
             dst[x] = qRgba(int(std::min(r, 255u)), int(std::min(g, 255u)), int(std::min(b, 255u)),
-                           int(std::min(outA, 255u)));
+                           int(std::min(a, 255u)));
         }
     }
 }

@@ -20,13 +20,15 @@ public:
     int reachY() const { return reach(m_boxY); }
 
     // Blurs an alpha mask (Format_Alpha8) in place; pixels beyond its edges count as 0.
+    // Large masks are shared out to a few threads.
     void apply(QImage &mask) const;
 
-    // Source-over blend of colour, shaped by mask, onto target (RGB32 or
-    // ARGB32_Premultiplied) over the target pixels of region; maskOrigin is the target
-    // pixel that the mask's top-left pixel lies on.
-    static void paintTinted(QImage &target, const QRect &region, const QImage &mask,
-                            const QPoint &maskOrigin, const QColor &color);
+    // Source-over blend of colour, shaped by a mask, onto the pixels of `area` of RGB32
+    // or ARGB32_Premultiplied rows (targetBits is the first row). The mask's top-left
+    // pixel lies on target pixel maskOrigin; area must lie within the mask and the target.
+    static void paintTinted(uchar *targetBits, qsizetype targetBpl, bool opaqueTarget, const QRect &area,
+                            const uchar *maskBits, qsizetype maskBpl, const QPoint &maskOrigin,
+                            const QColor &color);
 
 private:
     using Boxes = std::array<int, 3>;  // half-widths of the three boxes

@@ -14,7 +14,10 @@ QString LMSaveNaming::baseName(const QString &photoPath) const
 {
     if (m_options.keepFileName)
         return QFileInfo(photoPath).completeBaseName();
-    return m_options.commonName;
+    // A typed name names a file in the chosen folder, never a path out of it.
+    QString name = m_options.commonName;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return name;
 }
 
 QString LMSaveNaming::candidate(const QString &photoPath, qint64 index, int k) const

@@ -12,7 +12,8 @@ class LMSaveNaming
 public:
     LMSaveNaming(const LMSaveOptions &options, qint64 photoCount);
 
-    // B: the photo's file name without its extension, or the common name.
+    // B: the photo's file name without its extension, or the common name (a "/" in it
+    // becomes "_").
     QString baseName(const QString &photoPath) const;
     // The candidate with counter k for the photo at index (0-based position in the list).
     QString candidate(const QString &photoPath, qint64 index, int k) const;

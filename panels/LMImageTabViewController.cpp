@@ -1,12 +1,28 @@
 #include "LMImageTabViewController.h"
 #include "ui_LMImageTabViewController.h"
 
+#include "LMUserDefaults.h"
+
 LMImageTabViewController::LMImageTabViewController(QWidget *parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::LMImageTabViewController>())
 {
     m_ui->setupUi(this);
     m_waterImgDataArry.reserve(4);
+    readTemplates();
+}
+
+void LMImageTabViewController::readTemplates()
+{
+    LMUserDefaults &defaults = LMUserDefaults::standardUserDefaults();
+    const QString key = QString::fromLatin1(kLMImageWaterTemplateData);
+    const QByteArray data = defaults.dataForKey(key);
+    if (data.isEmpty())
+        return;
+    if (std::optional<LMImageWaterTemplateList> stored = unarchivedImageWaterTemplates(data))
+        m_waterImgDataArry = std::move(*stored);
+    else
+        defaults.keepAsideUndecodable(key);
 }
 
 LMImageTabViewController::~LMImageTabViewController() = default;

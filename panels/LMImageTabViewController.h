@@ -33,6 +33,9 @@ public:
     LMImageBrowserView *waterImageBrowser() const;
 
 private:
+    // The stored list; data that cannot be read is kept aside under a key of its own.
+    void readTemplates();
+
     std::unique_ptr<Ui::LMImageTabViewController> m_ui;
     LMImageWaterTemplateList m_waterImgDataArry;
     LMImageTabViewControllerDelegate *m_idDelegate = nullptr;

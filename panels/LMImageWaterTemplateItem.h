@@ -1,17 +1,27 @@
 #pragma once
 
+#include "LMCoding.h"
 #include "LMImageBrowserItem.h"
 
+#include <QByteArray>
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
+class LMKeyedUnarchiver;
+
+// Where the image template list is stored, and the key of a template's path.
+inline constexpr char kLMImageWaterTemplateData[] = "LMImageWaterTemplateData";
 inline constexpr char kLMImagePath[] = "LMImagePath";
 
 // One image template: the path of its picture file, shown by the template browser.
-class LMImageWaterTemplateItem : public LMImageBrowserItem
+class LMImageWaterTemplateItem : public LMImageBrowserItem, public LMCoding
 {
 public:
+    static constexpr QLatin1StringView kArchiveClassName{"LMImageWaterTemplateItem"};
+
     LMImageWaterTemplateItem() = default;
     explicit LMImageWaterTemplateItem(const QString &path) : m_watermarkPath(path) {}
 
@@ -24,9 +34,21 @@ public:
     // The file name with its extension.
     QString imageTitle() const override;
 
+    QString archiveClassName() const override { return kArchiveClassName; }
+    // The path under kLMImagePath.
+    void encodeWithCoder(LMKeyedArchiver &coder) const override;
+    // The path from kLMImagePath; the counter starts again at 0.
+    static std::shared_ptr<LMImageWaterTemplateItem> initWithCoder(LMKeyedUnarchiver &coder);
+
 private:
     QString m_watermarkPath;
     qint64 imgID = 0;
 };
 
 using LMImageWaterTemplateList = QList<std::shared_ptr<LMImageWaterTemplateItem>>;
+
+// The keyed archive of the list, as it is stored under kLMImageWaterTemplateData.
+QByteArray archivedImageWaterTemplates(const LMImageWaterTemplateList &templates);
+// The list read back, unreadable entries left out; none when the data is not an archive
+// of a template list.
+std::optional<LMImageWaterTemplateList> unarchivedImageWaterTemplates(const QByteArray &data);

@@ -1,12 +1,28 @@
 #include "LMTextTabViewController.h"
 #include "ui_LMTextTabViewController.h"
 
+#include "LMUserDefaults.h"
+
 LMTextTabViewController::LMTextTabViewController(QWidget *parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::LMTextTabViewController>())
 {
     m_ui->setupUi(this);
     m_waterTxtDataArry.reserve(4);
+    readTemplates();
+}
+
+void LMTextTabViewController::readTemplates()
+{
+    LMUserDefaults &defaults = LMUserDefaults::standardUserDefaults();
+    const QString key = QString::fromLatin1(kLMTextWaterTemplateData);
+    const QByteArray data = defaults.dataForKey(key);
+    if (data.isEmpty())
+        return;
+    if (std::optional<LMTextWaterTemplateList> stored = unarchivedTextWaterTemplates(data))
+        m_waterTxtDataArry = std::move(*stored);
+    else
+        defaults.keepAsideUndecodable(key);
 }
 
 LMTextTabViewController::~LMTextTabViewController() = default;

@@ -38,6 +38,9 @@ public:
     QTableView *waterTextTableView() const;
 
 private:
+    // The stored list; data that cannot be read is kept aside under a key of its own.
+    void readTemplates();
+
     std::unique_ptr<Ui::LMTextTabViewController> m_ui;
     qint64 m_TableViewRowIndex = -1;
     LMTextWaterTemplateList m_waterTxtDataArry;

@@ -23,6 +23,8 @@ inline constexpr QLatin1StringView kKeysField("keys");
 inline constexpr QLatin1StringView kClassField("class");
 
 // What the unarchiver accepts at most.
-inline constexpr qsizetype kMaxDataSize = 64 * 1024 * 1024;
+// Stored template lists are a few hundred kilobytes; parsing costs up to about 16
+// bytes of memory per byte of input.
+inline constexpr qsizetype kMaxDataSize = 16 * 1024 * 1024;
 inline constexpr int kMaxObjectDepth = 32;
 } // namespace LMKeyedArchiveFormat

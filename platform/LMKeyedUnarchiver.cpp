@@ -89,13 +89,17 @@ bool LMKeyedUnarchiver::decodeObjectWith(const QString &key, const QString &clas
 }
 
 bool LMKeyedUnarchiver::decodeObjectArrayWith(const QString &key, const QString &className,
-                                              const Body &body)
+                                              const Body &body, qsizetype *passedOver)
 {
+    if (passedOver)
+        *passedOver = 0;
     const QCborValue array = value(key);
     if (!array.isArray())
         return false;
-    for (const QCborValue &element : array.toArray())
-        runInObject(element, &className, [&](const QString &) { body(*this); });
+    for (const QCborValue &element : array.toArray()) {
+        if (!runInObject(element, &className, [&](const QString &) { body(*this); }) && passedOver)
+            ++*passedOver;
+    }
     return true;
 }
 

@@ -58,8 +58,10 @@ public:
     using Body = std::function<void(LMKeyedUnarchiver &)>;
     bool decodeObjectWith(const QString &key, const QString &className, const Body &body);
     // Runs body for each element of the array that is an object of className, in order;
-    // other elements are passed over. False when the key holds no array.
-    bool decodeObjectArrayWith(const QString &key, const QString &className, const Body &body);
+    // other elements are passed over and counted in passedOver. False when the key holds
+    // no array.
+    bool decodeObjectArrayWith(const QString &key, const QString &className, const Body &body,
+                               qsizetype *passedOver = nullptr);
 
     double decodeDouble(const QString &key) const;
     qint64 decodeInt64(const QString &key) const;

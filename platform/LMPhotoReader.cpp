@@ -140,8 +140,10 @@ QImage LMPhotoReader::read(const QSize &bound)
             target = QSize();
     }
     // JPEG scales in its DCT; the reader's size is the stored one, before orientation.
-    if (target.isValid() && m_format == "jpeg")
+    if (target.isValid() && m_format == "jpeg") {
         m_reader.setScaledSize(m_transposed ? target.transposed() : target);
+        m_reader.setQuality(100); // the accurate DCT and a smooth final reduction
+    }
     QImage image = m_format == "icns" ? readLargestIcns() : m_reader.read();
     if (image.isNull())
         return {};

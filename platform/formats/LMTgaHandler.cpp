@@ -43,9 +43,10 @@ class PixelSink
 {
 public:
     PixelSink(QImage *image, bool topOrigin, bool rightToLeft)
-        : m_image(image), m_top(topOrigin), m_rtl(rightToLeft),
+        : m_image(image), m_top(topOrigin), m_rtl(rightToLeft), m_width(image->width()),
           m_total(qint64(image->width()) * image->height())
     {
+        startRow();
     }
 
     bool full() const { return m_next >= m_total; }
@@ -53,21 +54,31 @@ public:
 
     void put(QRgb colour)
     {
-        const int w = m_image->width();
-        const int fileRow = int(m_next / w);
-        const int fileCol = int(m_next % w);
-        const int y = m_top ? fileRow : m_image->height() - 1 - fileRow;
-        const int x = m_rtl ? w - 1 - fileCol : fileCol;
-        reinterpret_cast<QRgb *>(m_image->scanLine(y))[x] = colour;
+        m_row[m_rtl ? m_width - 1 - m_column : m_column] = colour;
         ++m_next;
+        if (++m_column == m_width && !full()) {
+            ++m_fileRow;
+            startRow();
+        }
     }
 
 private:
+    void startRow()
+    {
+        m_column = 0;
+        const int y = m_top ? m_fileRow : m_image->height() - 1 - m_fileRow;
+        m_row = reinterpret_cast<QRgb *>(m_image->scanLine(y));
+    }
+
     QImage *m_image;
     bool m_top;
     bool m_rtl;
+    int m_width;
     qint64 m_total;
     qint64 m_next = 0;
+    int m_fileRow = 0;
+    int m_column = 0;
+    QRgb *m_row = nullptr;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "LMImageTabViewController.h"
 #include "LMTextTabViewController.h"
 #include "LMTextWatermarkItem.h"
+#include "LMUserDefaults.h"
 #include "LMWaterEffectView.h"
 #include "LMWaterParamViewController.h"
 
@@ -24,8 +25,11 @@
 #include <QFile>
 #include <QImage>
 #include <QStandardPaths>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 // The controller's window-level behaviour: start-up state, the unsaved-work guard on
 // closing and quitting, termination and the enable-state rules.
@@ -307,6 +311,63 @@ private slots:
         QVERIFY(!QFileInfo::exists(temp));
         QVERIFY(QFileInfo::exists(kept + QStringLiteral("/logo.png")));
         QDir(kept).removeRecursively();
+    }
+
+    // The lists the tabs read at creation are stored at termination and read back by the
+    // next run's tabs.
+    void templatesSurviveTheRun()
+    {
+        LMUserDefaults &defaults = LMUserDefaults::standardUserDefaults();
+        const QString textKey = QString::fromLatin1(kLMTextWaterTemplateData);
+        const QString imageKey = QString::fromLatin1(kLMImageWaterTemplateData);
+        auto mark = std::make_shared<LMTextWatermarkItem>();
+        QTextCursor(mark->textStorage()).insertText(QStringLiteral("© Tessivo"));
+        mark->setWaterInPhotoRect(QRectF(10, 20, 300, 60));
+        defaults.setData(textKey, archivedTextWaterTemplates({{mark, QSizeF(1200, 800)}}));
+        defaults.setData(imageKey, archivedImageWaterTemplates({std::make_shared<LMImageWaterTemplateItem>(QStringLiteral("/t/logo.png"))}));
+        {
+            Fixture f;
+            QCOMPARE(f.app.textTabViewCtrl()->watertxtDataArry().size(), 1);
+            QCOMPARE(f.app.imageTabViewCtrl()->waterImgDataArry().size(), 1);
+            defaults.remove(textKey);
+            defaults.remove(imageKey);
+            f.app.applicationWillTerminate();
+        }
+        Fixture next;
+        const LMTextWaterTemplateList &texts = next.app.textTabViewCtrl()->watertxtDataArry();
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts[0].item->textStorage()->toPlainText(), QStringLiteral("© Tessivo"));
+        QCOMPARE(texts[0].item->waterInPhotoRect(), QRectF(10, 20, 300, 60));
+        QCOMPARE(texts[0].photoSize, QSizeF(1200, 800));
+        QCOMPARE(next.app.imageTabViewCtrl()->waterImgDataArry().size(), 1);
+        QCOMPARE(next.app.imageTabViewCtrl()->waterImgDataArry()[0]->watermarkPath(), QStringLiteral("/t/logo.png"));
+        defaults.remove(textKey);
+        defaults.remove(imageKey);
+    }
+
+    // Stored data this version cannot read is kept under a key of its own, so the empty
+    // list written at termination does not lose it.
+    void unreadableTemplatesAreKeptAside()
+    {
+        LMUserDefaults &defaults = LMUserDefaults::standardUserDefaults();
+        const QString textKey = QString::fromLatin1(kLMTextWaterTemplateData);
+        defaults.setData(textKey, QByteArrayLiteral("not an archive"));
+        {
+            Fixture f;
+            QVERIFY(f.app.textTabViewCtrl()->watertxtDataArry().isEmpty());
+            f.app.applicationWillTerminate();
+        }
+        QSettings settings(defaults.fileName(), QSettings::NativeFormat);
+        QStringList kept;
+        for (const QString &key : settings.allKeys()) {
+            if (key.startsWith(textKey + QStringLiteral(".unreadable-")))
+                kept.append(key);
+        }
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(defaults.dataForKey(kept.first()), QByteArrayLiteral("not an archive"));
+        QVERIFY(unarchivedTextWaterTemplates(defaults.dataForKey(textKey)).has_value());
+        defaults.remove(kept.first());
+        defaults.remove(textKey);
     }
 
     void applyToAllRule_data()

@@ -47,13 +47,23 @@ private slots:
         QVERIFY2(f.view.selectionIndexes().size() > 1, "a Shift-click must not reduce the selection");
     }
 
+    void pressAndDragDoesNotReduce_data()
+    {
+        QTest::addColumn<int>("distance");
+        QTest::newRow("a drag") << 30;
+        QTest::newRow("a move shorter than Qt's drag distance") << 3;
+    }
+
     void pressAndDragDoesNotReduce()
     {
+        QFETCH(int, distance);
         BrowserFixture f(5);
         f.view.setSelectionIndexes({0, 1, 2}, false);
+        const QPoint end = f.centre(1) + QPoint(distance, 0);
         QTest::mousePress(f.view.viewport(), Qt::LeftButton, {}, f.centre(1));
-        QTest::mouseMove(f.view.viewport(), f.centre(1) + QPoint(30, 0));
-        QTest::mouseRelease(f.view.viewport(), Qt::LeftButton, {}, f.centre(1) + QPoint(30, 0));
+        QTest::mouseMove(f.view.viewport(), f.centre(1) + QPoint(1, 0));
+        QTest::mouseMove(f.view.viewport(), end);
+        QTest::mouseRelease(f.view.viewport(), Qt::LeftButton, {}, end);
         QCOMPARE(f.view.selectionIndexes(), (QList<qint64>{0, 1, 2}));
 
         // The flag is cleared by that release: the next plain click reduces again.

@@ -161,8 +161,7 @@ private slots:
         const int reportsBefore = f.host.selectionReports;
         f.view.dropPoint = QPoint(f.cell(4).right() - 5, f.centre(4).y()); // past the centre of the last
 
-        QTest::mousePress(f.view.viewport(), Qt::LeftButton, {}, f.centre(1));
-        QTest::mouseMove(f.view.viewport(), f.centre(1) + QPoint(40, 0));
+        pressAndMove(f.view.viewport(), f.centre(1), f.centre(1) + QPoint(40, 0));
         QTest::mouseRelease(f.view.viewport(), Qt::LeftButton, {}, f.view.dropPoint);
 
         QCOMPARE(f.view.drags, 1);
@@ -188,8 +187,7 @@ private slots:
         f.view.setAllowsReordering(false);
         f.view.setSelectionIndexes({0}, false);
         f.view.dropPoint = f.centre(3);
-        QTest::mousePress(f.view.viewport(), Qt::LeftButton, {}, f.centre(0));
-        QTest::mouseMove(f.view.viewport(), f.centre(0) + QPoint(40, 0));
+        pressAndMove(f.view.viewport(), f.centre(0), f.centre(0) + QPoint(40, 0));
         QTest::mouseRelease(f.view.viewport(), Qt::LeftButton, {}, f.view.dropPoint);
         QCOMPARE(f.view.drags, 1); // still a drag source, as for dragging photos elsewhere
         QVERIFY(f.host.moves.isEmpty());
@@ -200,8 +198,7 @@ private slots:
     {
         BrowserFixtureOf<ScriptedDragBrowser> f(3);
         f.view.setSelectionIndexes({0, 1}, false);
-        QTest::mousePress(f.view.viewport(), Qt::LeftButton, {}, f.centre(0));
-        QTest::mouseMove(f.view.viewport(), f.centre(0) + QPoint(40, 0));
+        pressAndMove(f.view.viewport(), f.centre(0), f.centre(0) + QPoint(40, 0));
         QTest::mouseRelease(f.view.viewport(), Qt::LeftButton, {}, f.centre(0) + QPoint(40, 0));
         QCOMPARE(f.view.drags, 0);
         QCOMPARE(f.view.selectionIndexes(), (QList<qint64>{0, 1}));

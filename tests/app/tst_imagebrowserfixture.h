@@ -105,6 +105,15 @@ inline QString writeColouredPhoto(const QString &folder, const QString &name, co
     return path;
 }
 
+// Presses at `from` and moves with the button held to `to`: Qt's item views enter their
+// dragging state on the first move and start the drag on a later one.
+inline void pressAndMove(QWidget *viewport, const QPoint &from, const QPoint &to)
+{
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(2, 0));
+    QTest::mouseMove(viewport, to);
+}
+
 // A shown browser of `count` photos, with its host as data source, delegate and destination.
 template<typename View>
 struct BrowserFixtureOf

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <functional>
 
 Q_DECLARE_METATYPE(QTextCharFormat)
 
@@ -54,22 +55,44 @@ std::shared_ptr<LMTextWatermarkItem> roundTrip(const LMTextWatermarkItem &item)
         LMKeyedArchiver::archivedDataWithRootObject(item));
 }
 
+// value with edit applied to the map reached by following path: a string steps into
+// a map's key, a number into an array's element.
+QCborValue editedAt(const QCborValue &value, QVariantList path, const std::function<void(QCborMap &)> &edit)
+{
+    if (path.isEmpty()) {
+        QCborMap map = value.toMap();
+        edit(map);
+        return map;
+    }
+    const QVariant step = path.takeFirst();
+    if (step.typeId() == QMetaType::Int) {
+        QCborArray array = value.toArray();
+        array[step.toInt()] = editedAt(array.at(step.toInt()), path, edit);
+        return array;
+    }
+    QCborMap map = value.toMap();
+    map.insert(step.toString(), editedAt(map.value(step.toString()), path, edit));
+    return map;
+}
+
+QByteArray editedArchive(const LMCoding &item, const QVariantList &path, const std::function<void(QCborMap &)> &edit)
+{
+    const QCborValue archive = QCborValue::fromCbor(LMKeyedArchiver::archivedDataWithRootObject(item));
+    return editedAt(archive, path, edit).toCbor();
+}
+
+const QVariantList kRootKeysPath{QStringLiteral("keys"), QStringLiteral("root"), QStringLiteral("keys")};
+
 // The archive of item with one key of the root object replaced, or removed when
 // value is undefined.
 QByteArray withRootKey(const LMCoding &item, const QString &key, const QCborValue &value)
 {
-    QCborMap archive = QCborValue::fromCbor(LMKeyedArchiver::archivedDataWithRootObject(item)).toMap();
-    QCborMap top = archive.value(QStringLiteral("keys")).toMap();
-    QCborMap root = top.value(QStringLiteral("root")).toMap();
-    QCborMap keys = root.value(QStringLiteral("keys")).toMap();
-    if (!value.isUndefined())
-        keys.insert(key, value);
-    else
-        keys.remove(key);
-    root.insert(QStringLiteral("keys"), keys);
-    top.insert(QStringLiteral("root"), root);
-    archive.insert(QStringLiteral("keys"), top);
-    return QCborValue(archive).toCbor();
+    return editedArchive(item, kRootKeysPath, [&](QCborMap &keys) {
+        if (value.isUndefined())
+            keys.remove(key);
+        else
+            keys.insert(key, value);
+    });
 }
 
 LMRichText richTextOf(const LMTextWatermarkItem &item)
@@ -391,42 +414,19 @@ private slots:
         QTextCharFormat format;
         format.setFontItalic(true);
         QTextCursor(item.textStorage()).insertText(QStringLiteral("x"), format);
-        // The fragment's format scope: root keys, text storage, first block, first run.
-        QCborMap archive = QCborValue::fromCbor(LMKeyedArchiver::archivedDataWithRootObject(item)).toMap();
-        const auto keysOf = [](const QCborValue &object) { return object.toMap().value(QStringLiteral("keys")).toMap(); };
-        QCborMap top = archive.value(QStringLiteral("keys")).toMap();
-        QCborMap root = top.value(QStringLiteral("root")).toMap();
-        QCborMap rootKeys = keysOf(root);
-        QCborMap storage = rootKeys.value(kLMTextStorage).toMap();
-        QCborMap storageKeys = keysOf(storage);
-        QCborArray blocks = storageKeys.value(QStringLiteral("LMBlocks")).toArray();
-        QCborMap block = blocks.at(0).toMap();
-        QCborMap blockKeys = keysOf(block);
-        QCborArray runs = blockKeys.value(QStringLiteral("LMFragments")).toArray();
-        QCborMap run = runs.at(0).toMap();
-        QCborMap runKeys = keysOf(run);
-        QCborMap charFormat = runKeys.value(QStringLiteral("LMCharFormat")).toMap();
-        QCborMap formatKeys = keysOf(charFormat);
-        QVERIFY(formatKeys.contains(QStringLiteral("fontItalic")));
-        if (attribute != QLatin1String("fontItalic"))
-            formatKeys.remove(QStringLiteral("fontItalic"));
-        formatKeys.insert(attribute, value);
-        charFormat.insert(QStringLiteral("keys"), formatKeys);
-        runKeys.insert(QStringLiteral("LMCharFormat"), charFormat);
-        run.insert(QStringLiteral("keys"), runKeys);
-        runs[0] = run;
-        blockKeys.insert(QStringLiteral("LMFragments"), runs);
-        block.insert(QStringLiteral("keys"), blockKeys);
-        blocks[0] = block;
-        storageKeys.insert(QStringLiteral("LMBlocks"), blocks);
-        storage.insert(QStringLiteral("keys"), storageKeys);
-        rootKeys.insert(kLMTextStorage, storage);
-        root.insert(QStringLiteral("keys"), rootKeys);
-        top.insert(QStringLiteral("root"), root);
-        archive.insert(QStringLiteral("keys"), top);
-
-        const auto decoded =
-            LMKeyedUnarchiver::unarchiveObjectOfClassWithData<LMTextWatermarkItem>(QCborValue(archive).toCbor());
+        // The keys of the first run's format.
+        const QVariantList path = kRootKeysPath
+            + QVariantList{QString(kLMTextStorage), QStringLiteral("keys"), QStringLiteral("LMBlocks"), 0,
+                           QStringLiteral("keys"), QStringLiteral("LMFragments"), 0, QStringLiteral("keys"),
+                           QStringLiteral("LMCharFormat"), QStringLiteral("keys")};
+        bool found = false;
+        const QByteArray damaged = editedArchive(item, path, [&](QCborMap &keys) {
+            found = keys.contains(QStringLiteral("fontItalic"));
+            keys.remove(QStringLiteral("fontItalic"));
+            keys.insert(attribute, value);
+        });
+        QVERIFY(found);
+        const auto decoded = LMKeyedUnarchiver::unarchiveObjectOfClassWithData<LMTextWatermarkItem>(damaged);
         QVERIFY(decoded);
         QCOMPARE(decoded->textStorage()->toPlainText(), QStringLiteral("x"));
         const LMRichText rich = richTextOf(*decoded);

@@ -125,6 +125,9 @@ private slots:
         QTest::newRow("selection keeps list positions")
             << QStringList{"1.png", "2.png", "3.png", "4.png", "5.png"} << false << "P" << 3 << QStringList()
             << QList<qint64>{3, 1} << QStringList{"P2.png", "P4.png"};
+        QTest::newRow("a typed path stays in the folder")
+            << QStringList{"a.png"} << false << "../up/x" << 3 << QStringList() << QList<qint64>()
+            << QStringList{".._up_x.png"};
         QTest::newRow("percent signs are plain text")
             << QStringList{"a.png", "b.png"} << false << "%1%2" << 3 << QStringList() << QList<qint64>()
             << QStringList{"%1%21.png", "%1%22.png"};

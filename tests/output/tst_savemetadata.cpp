@@ -77,6 +77,7 @@ private slots:
         QTest::addColumn<bool>("composedKeepsColorSpace");
         QTest::newRow("jpg") << 0 << true;
         QTest::newRow("tiff") << 5 << true;
+        QTest::newRow("png") << 3 << true;
         QTest::newRow("jpg, profile only in the source file") << 0 << false;
         QTest::newRow("tiff, profile only in the source file") << 5 << false;
     }
@@ -132,7 +133,6 @@ private slots:
     {
         QTest::addColumn<int>("format");
         QTest::newRow("bmp") << 2;
-        QTest::newRow("png") << 3;
         QTest::newRow("gif") << 4;
     }
 

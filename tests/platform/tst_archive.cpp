@@ -261,10 +261,11 @@ private slots:
 
         // A registered class that is not the one asked for.
         ThrowingNode other;
+        const auto node = TestNode::chain(1);
         LMKeyedArchiver archiver;
-        archiver.encodeObject(QStringLiteral("node"), TestNode::chain(1).get());
+        archiver.encodeObject(QStringLiteral("node"), node.get());
         archiver.encodeObject(QStringLiteral("thrower"), &other);
-        const QList<const LMCoding *> mixed{TestNode::chain(1).get(), &unknown, &other};
+        const QList<const LMCoding *> mixed{node.get(), &unknown, &other};
         archiver.encodeObjectArray(QStringLiteral("mixed"), mixed);
         LMKeyedUnarchiver unarchiver(archiver.encodedData());
         QVERIFY(!unarchiver.decodeObjectOfClass<ThrowingNode>(QStringLiteral("node")));
@@ -302,9 +303,22 @@ private slots:
         QVERIFY(!unarchiver.decodeObjectWith(QStringLiteral("v"), QStringLiteral("Line"),
                                              [&](LMKeyedUnarchiver &) { QFAIL("wrong class decoded"); }));
         QList<double> xs;
-        QVERIFY(unarchiver.decodeObjectArrayWith(QStringLiteral("list"), QStringLiteral("Point"),
-                                                 [&](LMKeyedUnarchiver &c) { xs.append(c.decodeDouble(QStringLiteral("x"))); }));
+        qsizetype passedOver = -1;
+        QVERIFY(unarchiver.decodeObjectArrayWith(
+            QStringLiteral("list"), QStringLiteral("Point"),
+            [&](LMKeyedUnarchiver &c) { xs.append(c.decodeDouble(QStringLiteral("x"))); }, &passedOver));
         QCOMPARE(xs, QList<double>({0.0, 1.0, 2.0}));
+        QCOMPARE(passedOver, 0);
+
+        // Elements of another form are passed over, and counted.
+        LMKeyedArchiver mixed;
+        mixed.encodeObjectArrayWith(QStringLiteral("list"), QStringLiteral("Line"), 2, [](LMKeyedArchiver &, qsizetype) {});
+        LMKeyedUnarchiver mixedReader(mixed.encodedData());
+        int calls = 0;
+        QVERIFY(mixedReader.decodeObjectArrayWith(QStringLiteral("list"), QStringLiteral("Point"),
+                                                  [&](LMKeyedUnarchiver &) { ++calls; }, &passedOver));
+        QCOMPARE(calls, 0);
+        QCOMPARE(passedOver, 2);
     }
 
     void nestingBeyondTheLimitIsCutOff()

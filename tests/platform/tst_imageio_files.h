@@ -382,6 +382,7 @@ struct TgaOptions {
     int bits = 24;
     bool topOrigin = false;
     int alphaBits = 0;
+    bool rightToLeft = false;
 };
 
 inline void tgaPixel(QByteArray &out, const QImage &source, int x, int y, const TgaOptions &o)
@@ -421,14 +422,15 @@ inline QByteArray tgaFile(const QImage &source, const TgaOptions &o)
     le16(f, 0);
     le16(f, w);
     le16(f, h);
-    f.append(char(o.bits)).append(char(o.alphaBits | (o.topOrigin ? 0x20 : 0)));
+    f.append(char(o.bits)).append(char(o.alphaBits | (o.topOrigin ? 0x20 : 0) | (o.rightToLeft ? 0x10 : 0)));
     f.append("id!", 3);
     for (QRgb c : palette)
         f.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
     QList<QByteArray> pixels;
     for (int row = 0; row < h; ++row) {
         const int y = o.topOrigin ? row : h - 1 - row;
-        for (int x = 0; x < w; ++x) {
+        for (int column = 0; column < w; ++column) {
+            const int x = o.rightToLeft ? w - 1 - column : column;
             QByteArray p;
             tgaPixel(p, source, x, y, o);
             pixels.append(p);

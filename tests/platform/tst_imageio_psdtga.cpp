@@ -128,6 +128,8 @@ private slots:
         };
         row("truecolour 24", {}, photo, photo);
         row("truecolour 24 top-left", {.topOrigin = true}, photo, photo);
+        row("truecolour 24 right-to-left", {.rightToLeft = true}, photo, photo);
+        row("rle 24 top-right", {.imageType = 10, .topOrigin = true, .rightToLeft = true}, photo, photo);
         row("truecolour 32 alpha", {.bits = 32, .alphaBits = 8}, alpha, alpha);
         row("truecolour 32 no alpha bits", {.bits = 32}, alpha, photo);
         row("truecolour 16 alpha", {.bits = 16, .alphaBits = 1}, alpha, fiveBit(alpha, true));

@@ -1,0 +1,136 @@
+// Adding a folder of 500 photos to the strip against reading their headers alone.
+//
+// (a) the pixel size of each photo from its header (LMImageIO::pixelSize);
+// (b) making the 500 photo items (which measure each photo) and showing them in a photo
+//     strip: reload, then events until the strip has painted. Thumbnails are not waited
+//     for: they fill in afterwards, off the window's thread.
+// The photos are copies of one synthetic 24-megapixel JPEG. Target: (b) <= 1.5 x (a).
+
+#include "BenchSupport.h"
+#include "LMImageBrowserView.h"
+#include "LMImageIO.h"
+#include "LMImageItemDataItem.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+constexpr int kPhotos = 500;
+constexpr int kRounds = 5;
+
+class PhotoListSource : public LMImageBrowserDataSource
+{
+public:
+    LMImageItemList items;
+    qint64 numberOfItemsInImageBrowser(LMImageBrowserView *) override { return items.size(); }
+    std::shared_ptr<LMImageBrowserItem> imageBrowserItemAtIndex(LMImageBrowserView *, qint64 index) override
+    {
+        return items.value(index);
+    }
+};
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+QStringList makePhotos(const QString &folder)
+{
+    const QString first = BenchSupport::writeSyntheticPhoto(folder, QStringLiteral("photo000.jpg"), 6000, 4000);
+    QStringList paths{first};
+    for (int i = 1; i < kPhotos; ++i) {
+        const QString path = QDir(folder).filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        if (!QFile::copy(first, path))
+            qFatal("cannot copy to %s", qPrintable(path));
+        paths.append(path);
+    }
+    return paths;
+}
+
+void readHeaders(const QStringList &paths)
+{
+    qint64 pixels = 0;
+    for (const QString &path : paths) {
+        const QSize size = LMImageIO::pixelSize(path);
+        pixels += qint64(size.width()) * size.height();
+    }
+    if (pixels != qint64(kPhotos) * 6000 * 4000)
+        qFatal("unexpected photo sizes");
+}
+
+void addToStrip(const QStringList &paths, PhotoListSource &source, LMImageBrowserView &strip, PaintCounter &counter)
+{
+    source.items.clear();
+    for (const QString &path : paths)
+        source.items.append(LMImageItemDataItem::initWithPathFile(path));
+    const int paintsBefore = counter.paints;
+    strip.reloadData();
+    QElapsedTimer guard;
+    guard.start();
+    while (counter.paints == paintsBefore && guard.elapsed() < 10'000)
+        QCoreApplication::processEvents();
+    if (counter.paints == paintsBefore)
+        qFatal("the strip never painted");
+}
+
+// Empties the strip and lets the thumbnails still being made finish, so the next round's
+// header reading does not share the processor with them.
+void settle(PhotoListSource &source, LMImageBrowserView &strip)
+{
+    source.items.clear();
+    strip.reloadData();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    std::printf("writing %d copies of a 6000 x 4000 JPEG...\n", kPhotos);
+    const QStringList paths = makePhotos(folder.path());
+
+    PhotoListSource source;
+    LMImageBrowserView strip;
+    PaintCounter counter;
+    strip.viewport()->installEventFilter(&counter);
+    strip.setDataSource(&source);
+    strip.resize(1200, 150);
+    strip.show();
+    QCoreApplication::processEvents();
+
+    readHeaders(paths); // warm the file cache for both sides
+    std::vector<double> headers;
+    std::vector<double> adding;
+    for (int round = 0; round < kRounds; ++round) {
+        headers.push_back(BenchSupport::timeMs([&] { readHeaders(paths); }));
+        adding.push_back(BenchSupport::timeMs([&] { addToStrip(paths, source, strip, counter); }));
+        settle(source, strip);
+    }
+    const double a = BenchSupport::median(headers);
+    const double b = BenchSupport::median(adding);
+    std::printf("photos: %d (24 MP each), rounds: %d, medians\n", kPhotos, kRounds);
+    std::printf("(a) reading the headers alone:            %8.1f ms\n", a);
+    std::printf("(b) adding them to the strip until shown: %8.1f ms\n", b);
+    std::printf("ratio b/a: %.2f (target <= 1.50)\n", b / a);
+    return 0;
+}

@@ -1,0 +1,219 @@
+// The batch save against its baselines, in one run:
+//  - 20 photos of 24 megapixels with three text and two picture watermarks, saved as JPEG,
+//    against plain decode plus encode of the same files (at most 1.10 x), and its peak
+//    memory above the idle process against one decoded photo (at most 1.5 x);
+//  - the same batch against ImageMagick drawing the same watermarks (bench/
+//    save_with_imagemagick.sh; Lumora at least 2.5 x faster);
+//  - one photo saved as PNG, TIFF and GIF against decode plus that encoder alone (at most
+//    1.1 x each).
+// Usage: bench_save [photo count] (default 20).
+
+#include "BenchSupport.h"
+#include "LMBatchSave.h"
+#include "LMImageIO.h"
+#include "LMImageItemDataItem.h"
+#include "LMImageWatermarkItem.h"
+#include "LMPhotoSnapshot.h"
+#include "LMTextWatermarkItem.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <cstdio>
+#include <malloc.h>
+#include <thread>
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr int kRounds = 3;
+constexpr double kMaxSaveRatio = 1.10;
+constexpr double kMaxMemoryRatio = 1.5;
+constexpr double kMinImageMagickSpeedUp = 2.5;
+constexpr double kMaxEncoderRatio = 1.10;
+
+std::shared_ptr<LMTextWatermarkItem> textMark(const QString &text, const QRectF &rect, double degree)
+{
+    auto mark = std::make_shared<LMTextWatermarkItem>();
+    QTextCursor cursor(mark->textStorage());
+    QTextCharFormat format;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(200);
+    format.setFont(font);
+    format.setForeground(QColor(255, 255, 255, 204));
+    cursor.insertText(text, format);
+    mark->setWaterInPhotoRect(rect);
+    mark->setPhotoRotDegree(degree);
+    mark->photoShadow().blurRadius = 8;
+    mark->photoShadow().offset = QSizeF(6, -6);
+    return mark;
+}
+
+std::shared_ptr<LMImageWatermarkItem> pictureMark(const QImage &picture, const QString &path, const QRectF &rect,
+                                                  double degree)
+{
+    auto mark = std::make_shared<LMImageWatermarkItem>();
+    mark->setImage(picture);
+    mark->setImagePath(path);
+    mark->setWaterInPhotoRect(rect);
+    mark->setPhotoRotDegree(degree);
+    mark->setTransparency(0.7);
+    return mark;
+}
+
+struct Batch {
+    QStringList paths;
+    LMImageItemList items;
+};
+
+Batch makeBatch(const QStringList &paths, const QString &picturePath, bool watermarks)
+{
+    Batch batch{paths, {}};
+    const QImage picture(picturePath);
+    for (const QString &path : paths) {
+        auto item = LMImageItemDataItem::initWithPathFile(path);
+        if (watermarks) {
+            // Photo space is y-up; the rectangles match the ImageMagick script's layers.
+            item->arrWaterObj() << textMark("© Lumora 2024", QRectF(340, 3200, 2400, 420), 15)
+                                << textMark("Tessivo Photography", QRectF(2840, 1800, 2400, 420), -20)
+                                << textMark("All rights reserved", QRectF(1240, 380, 2400, 420), 0)
+                                << pictureMark(picture, picturePath, QRectF(4600, 3100, 900, 600), -10)
+                                << pictureMark(picture, picturePath, QRectF(400, 1000, 600, 400), 25);
+        }
+        batch.items << item;
+    }
+    return batch;
+}
+
+// The save as the application runs it: snapshots made here, the loop on its own thread.
+void saveBatch(const Batch &batch, const QString &folder, int formatIndex)
+{
+    QList<LMBatchSave::Photo> photos;
+    for (const auto &item : batch.items)
+        photos.append({item->pathFile(), [snapshot = item->snapshotForSave()] { return snapshot.composeForSave(); }});
+    LMSaveOptions options;
+    options.formatIndex = formatIndex;
+    options.saveType = LMBatchSave::encodingForIndex(formatIndex);
+    LMBatchSave save(folder, options, photos, {});
+    std::atomic<bool> cancel(false);
+    LMBatchSave::Outcome outcome;
+    std::thread worker([&] { outcome = save.saveData(cancel, [](const QVariantList &) {}); });
+    worker.join();
+    if (outcome.writtenPaths.size() != batch.items.size())
+        qFatal("the save wrote %lld of %lld photos", qint64(outcome.writtenPaths.size()), qint64(batch.items.size()));
+}
+
+// Decoding and encoding alone, with nothing drawn, nothing named and nothing synced.
+void decodeAndEncode(const QStringList &paths, const QString &folder, const QString &saveType)
+{
+    int i = 0;
+    for (const QString &path : paths) {
+        const QImage image = LMImageIO::decode(path);
+        QFile file(QStringLiteral("%1/plain%2.%3").arg(folder).arg(++i).arg(saveType));
+        if (!file.open(QIODevice::WriteOnly) || !LMImageIO::write(image, &file, saveType))
+            qFatal("plain encoding failed");
+    }
+}
+
+void emptyFolder(const QString &folder)
+{
+    QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+        dir.remove(name);
+}
+
+bool verdict(bool ok)
+{
+    std::printf("  %s\n", ok ? "PASS" : "FAIL");
+    return ok;
+}
+
+bool benchJpegBatch(const QStringList &photos, const QString &picture, const QString &out)
+{
+    const Batch batch = makeBatch(photos, picture, true);
+    std::printf("JPEG batch: %lld photos of %d x %d, 3 text and 2 picture watermarks\n", qint64(photos.size()),
+                kWidth, kHeight);
+
+    malloc_trim(0);
+    const long long idle = BenchSupport::currentRssBytes();
+    BenchSupport::resetPeakRss();
+    saveBatch(batch, out, 0);
+    const long long above = BenchSupport::peakRssBytes() - idle;
+    const double decoded = double(kWidth) * kHeight * 4;
+    emptyFolder(out);
+    std::printf("  peak memory above idle: %.1f MB; one decoded photo: %.1f MB; ratio %.2f (at most %.2f)\n",
+                above / 1e6, decoded / 1e6, above / decoded, kMaxMemoryRatio);
+    bool ok = verdict(above / decoded <= kMaxMemoryRatio);
+
+    const std::vector<double> medians = BenchSupport::roundRobinMedians(
+        {[&] { decodeAndEncode(photos, out, QStringLiteral("jpg")); emptyFolder(out); },
+         [&] { saveBatch(batch, out, 0); emptyFolder(out); }},
+        kRounds);
+    std::printf("  decode + encode alone: %.0f ms; Lumora save: %.0f ms; ratio %.3f (at most %.2f)\n", medians[0],
+                medians[1], medians[1] / medians[0], kMaxSaveRatio);
+    ok = verdict(medians[1] / medians[0] <= kMaxSaveRatio) && ok;
+
+    const QString script = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/save_with_imagemagick.sh");
+    const double magick = BenchSupport::timeMs([&] {
+        int i = 0;
+        for (const QString &photo : photos) {
+            const int code = QProcess::execute(QStringLiteral("/bin/sh"),
+                                               {script, photo, picture, QStringLiteral("%1/im%2.jpg").arg(out).arg(++i)});
+            if (code != 0)
+                qFatal("ImageMagick failed (%d)", code);
+        }
+    });
+    emptyFolder(out);
+    std::printf("  ImageMagick convert, same drawing: %.0f ms; Lumora %.2f x faster (at least %.1f)\n", magick,
+                magick / medians[1], kMinImageMagickSpeedUp);
+    return verdict(magick / medians[1] >= kMinImageMagickSpeedUp) && ok;
+}
+
+bool benchEncoders(const QString &photo, const QString &picture, const QString &out)
+{
+    const Batch batch = makeBatch({photo}, picture, false);
+    bool ok = true;
+    for (const auto &[index, type] : {std::pair{3, "png"}, std::pair{5, "tiff"}, std::pair{4, "gif"}}) {
+        const std::vector<double> medians = BenchSupport::roundRobinMedians(
+            {[&] { decodeAndEncode({photo}, out, QString::fromLatin1(type)); emptyFolder(out); },
+             [&] { saveBatch(batch, out, index); emptyFolder(out); }},
+            kRounds);
+        std::printf("%s, one photo: decode + encoder alone %.0f ms; Lumora save %.0f ms; ratio %.3f (at most %.2f)\n",
+                    type, medians[0], medians[1], medians[1] / medians[0], kMaxEncoderRatio);
+        ok = verdict(medians[1] / medians[0] <= kMaxEncoderRatio) && ok;
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    QTemporaryDir work;
+    QDir().mkpath(work.filePath("out"));
+    const QString out = work.filePath("out");
+
+    const QString first = BenchSupport::writeSyntheticPhoto(work.path(), QStringLiteral("photo01.jpg"), kWidth, kHeight);
+    QStringList photos{first};
+    for (int i = 2; i <= count; ++i) {
+        photos << work.filePath(QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        QFile::copy(first, photos.last());
+    }
+    QImage pictureImage(300, 200, QImage::Format_ARGB32);
+    pictureImage.fill(QColor(200, 30, 30, 204));
+    const QString picture = work.filePath("picture.png");
+    pictureImage.save(picture);
+
+    bool ok = benchJpegBatch(photos, picture, out);
+    ok = benchEncoders(first, picture, out) && ok;
+    std::printf("%s\n", ok ? "all targets met" : "some targets missed");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QtGlobal>
+#include <functional>
+
+// Runs independent pieces of an image operation (bands of rows, strips of columns) on a
+// few threads of its own and waits for all of them. The split depends only on the
+// caller's count, never on the number of cores, so results do not vary by machine.
+// Plain threads joined at the end, so every write of a piece is visible to the caller.
+class LMParallelBands
+{
+public:
+    // Calls task(i) once for each i in [0, count), in any order and on any of the threads.
+    static void run(int count, const std::function<void(int)> &task);
+
+    // How many bands of about `preferred` items to cut `items` into: at least 1, at most
+    // kMaxBands; 1 when the whole job (`work`, in pixels) is too small to share.
+    static int bandCount(int items, int preferred, qint64 work);
+
+    static constexpr int kMaxBands = 16;
+    static constexpr qint64 kParallelWork = 256 * 1024;
+};
