@@ -1,8 +1,10 @@
 #include "AppDelegate.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMetaObject>
 #include <QPalette>
+#include <QScreen>
 #include <QStyleFactory>
 
 namespace {
@@ -64,7 +66,10 @@ int main(int argc, char *argv[])
     QApplication::setPalette(darkPalette());
 
     AppDelegate delegate;
-    delegate.mainWindow()->show();
+    QMainWindow *window = delegate.mainWindow();
+    if (const QScreen *screen = window->screen())
+        window->resize(window->size().boundedTo(screen->availableGeometry().size()).expandedTo(window->minimumSize()));
+    window->show();
     delegate.applicationDidFinishLaunching();
     QMetaObject::invokeMethod(&delegate, [&delegate] { importPathsFromEnvironment(delegate); }, Qt::QueuedConnection);
     return app.exec();

@@ -122,14 +122,18 @@ int main(int argc, char **argv)
     const LMPhotoSnapshot blur8 = oneText(8.0);
     const LMPhotoSnapshot blur32 = oneText(32.0);
     const std::vector<double> blur = BenchSupport::roundRobinMedians(
-        {[&] { LMComposer::compose(target, blur8); }, [&] { LMComposer::compose(target, blur32); }}, 15);
+        {[&] { LMComposer::compose(target, blur8); }, [&] { LMComposer::compose(target, blur32); },
+         [&] { LMComposer::compose(target, snapshot); }},
+        15);
     target = QImage();
 
     // Display rendering from the kept photo against decode, full compose and reduce.
     photo->showImageForDisplay(kDisplaySize);
     const std::vector<double> display = BenchSupport::roundRobinMedians(
         {[&] {
-             photo->saveImage().scaled(kDisplaySize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+             const QImage reduced =
+                 photo->saveImage().scaled(kDisplaySize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+             (void)reduced;
          },
          [&] { photo->showImageForDisplay(kDisplaySize); }},
         7);
@@ -139,6 +143,7 @@ int main(int argc, char **argv)
 
     std::printf("  decode + encode (floor)                      %8.1f ms\n", save[0]);
     std::printf("  decode + compose + encode                    %8.1f ms\n", save[1]);
+    std::printf("  compose alone, all five watermarks           %8.1f ms\n", blur[2]);
     std::printf("  one text watermark, shadow blur 8            %8.1f ms\n", blur[0]);
     std::printf("  one text watermark, shadow blur 32           %8.1f ms\n", blur[1]);
     std::printf("  naive display (decode, compose, reduce)      %8.1f ms\n", display[0]);

@@ -131,6 +131,14 @@ int main(int argc, char **argv)
     std::printf("QImageReader %.1f ms, LMImageIO %.1f ms: ratio %.3f (%+.1f%%)\n", medians[0], medians[1],
                 medians[1] / medians[0], 100.0 * slower);
 
+    std::printf("\nWriting the 24-MP photo (for reference): ");
+    const auto writes = BenchSupport::roundRobinMedians({
+        [&] { encodeFile(dir.filePath("w.jpg"), photo, "jpg"); },
+        [&] { encodeFile(dir.filePath("w.png"), photo, "png"); },
+        [&] { encodeFile(dir.filePath("w.gif"), photo, "gif"); },
+    }, 3);
+    std::printf("JPEG %.0f ms, PNG %.0f ms, GIF (quantised, dithered) %.0f ms\n", writes[0], writes[1], writes[2]);
+
     std::printf("\nheader-only JPEG %.0fx faster than decoding (target >= 50x): %s\n", jpegRatio, jpegRatio >= 50 ? "met" : "MISSED");
     std::printf("LMImageIO decode %+.1f%% against QImageReader (target <= +5%%): %s\n", 100.0 * slower, slower <= 0.05 ? "met" : "MISSED");
     return 0;

@@ -26,12 +26,14 @@
 #include <cstdio>
 #include <malloc.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr int kRounds = 3;
+constexpr int kEncoderRounds = 3;
 constexpr double kMaxSaveRatio = 1.10;
 constexpr double kMaxMemoryRatio = 1.5;
 constexpr double kMinImageMagickSpeedUp = 2.5;
@@ -120,6 +122,19 @@ void decodeAndEncode(const QStringList &paths, const QString &folder, const QStr
     }
 }
 
+// The same, each file also synced to disk before the next, as the save does for safety.
+void decodeAndEncodeDurably(const QStringList &paths, const QString &folder, const QString &saveType)
+{
+    int i = 0;
+    for (const QString &path : paths) {
+        const QImage image = LMImageIO::decode(path);
+        QFile file(QStringLiteral("%1/durable%2.%3").arg(folder).arg(++i).arg(saveType));
+        if (!file.open(QIODevice::WriteOnly) || !LMImageIO::write(image, &file, saveType) || !file.flush()
+            || ::fsync(file.handle()) != 0)
+            qFatal("durable encoding failed");
+    }
+}
+
 void emptyFolder(const QString &folder)
 {
     QDir dir(folder);
@@ -150,12 +165,17 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
                 above / 1e6, decoded / 1e6, above / decoded, kMaxMemoryRatio);
     bool ok = verdict(above / decoded <= kMaxMemoryRatio);
 
+    const Batch plain = makeBatch(photos, picture, false);
     const std::vector<double> medians = BenchSupport::roundRobinMedians(
         {[&] { decodeAndEncode(photos, out, QStringLiteral("jpg")); emptyFolder(out); },
-         [&] { saveBatch(batch, out, 0); emptyFolder(out); }},
+         [&] { saveBatch(batch, out, 0); emptyFolder(out); },
+         [&] { saveBatch(plain, out, 0); emptyFolder(out); }},
         kRounds);
     std::printf("  decode + encode alone: %.0f ms; Lumora save: %.0f ms; ratio %.3f (at most %.2f)\n", medians[0],
                 medians[1], medians[1] / medians[0], kMaxSaveRatio);
+    std::printf("  (for attribution: the same save without watermarks %.0f ms, ratio %.3f; drawing the watermarks "
+                "%.0f ms a photo)\n",
+                medians[2], medians[2] / medians[0], (medians[1] - medians[2]) / photos.size());
     ok = verdict(medians[1] / medians[0] <= kMaxSaveRatio) && ok;
 
     const QString script = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/save_with_imagemagick.sh");
@@ -179,12 +199,16 @@ bool benchEncoders(const QString &photo, const QString &picture, const QString &
     const Batch batch = makeBatch({photo}, picture, false);
     bool ok = true;
     for (const auto &[index, type] : {std::pair{3, "png"}, std::pair{5, "tiff"}, std::pair{4, "gif"}}) {
+        const QString saveType = QString::fromLatin1(type);
         const std::vector<double> medians = BenchSupport::roundRobinMedians(
-            {[&] { decodeAndEncode({photo}, out, QString::fromLatin1(type)); emptyFolder(out); },
-             [&] { saveBatch(batch, out, index); emptyFolder(out); }},
-            kRounds);
+            {[&] { decodeAndEncode({photo}, out, saveType); emptyFolder(out); },
+             [&] { saveBatch(batch, out, index); emptyFolder(out); },
+             [&] { decodeAndEncodeDurably({photo}, out, saveType); emptyFolder(out); }},
+            kEncoderRounds);
         std::printf("%s, one photo: decode + encoder alone %.0f ms; Lumora save %.0f ms; ratio %.3f (at most %.2f)\n",
                     type, medians[0], medians[1], medians[1] / medians[0], kMaxEncoderRatio);
+        std::printf("  (for attribution: decode + encoder + fsync %.0f ms; the save against it %.3f)\n", medians[2],
+                    medians[1] / medians[2]);
         ok = verdict(medians[1] / medians[0] <= kMaxEncoderRatio) && ok;
     }
     return ok;

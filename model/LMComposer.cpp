@@ -12,11 +12,14 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
 
 constexpr int kDotsPerMeter72 = 2835;
+// Rows per band when one watermark's pixels are shared out to threads.
+constexpr int kBandRows = 64;
 
 // Whole degrees, truncated toward zero, of an angle reduced to one turn.
 int truncatedDegree(double degree)
@@ -26,15 +29,12 @@ int truncatedDegree(double degree)
     return int(std::trunc(std::fmod(degree, 360.0)));
 }
 
-// Rows per band when one watermark's drawing is shared out to threads.
-constexpr int kBandRows = 64;
-
 using Drawer = std::function<void(QPainter &)>;
 
 // What one watermark draws, in its own box coordinates: (0, 0) is the rectangle's
-// top-left corner, u to the right, v downward, the box (0, 0, w, h). Pictures are drawn
-// band by band on several threads; text is drawn in one piece on the calling thread,
-// which keeps its fonts (a helper thread would build its own font engines each time).
+// top-left corner, u to the right, v downward, the box (0, 0, w, h). Pictures may be
+// drawn band by band on several threads; text is drawn in one piece by the thread that
+// laid it out, since a text layout belongs to one thread.
 struct MarkContent {
     QRectF bounds;
     Drawer draw;
@@ -132,6 +132,8 @@ QRect clampedDeviceRect(const QRectF &rect, const QRect &target, int slack)
 QImage alphaMask(const QImage &layer, const QRect &layerRect, const QRect &source)
 {
     QImage mask(source.size(), QImage::Format_Alpha8);
+    if (mask.isNull())
+        return mask;
     const PixelRows maskRows = PixelRows::of(mask, source.topLeft());
     const uchar *layerBits = layer.constBits();
     const qsizetype layerBpl = layer.bytesPerLine();
@@ -150,54 +152,88 @@ QImage alphaMask(const QImage &layer, const QRect &layerRect, const QRect &sourc
     return mask;
 }
 
-// Draws the content with its shadow: the content goes onto a layer cropped to its
-// device bounds plus the blur margin; the blurred alpha of that layer, tinted and
-// offset along the photo's axes, goes onto the target first, then the layer.
-void drawWithShadow(QImage &target, const MarkContent &content, const QTransform &toDevice,
-                    const LMShadow &shadow, const QSizeF &scale)
+// A watermark drawn onto a layer of its own, cropped to its device bounds plus the blur
+// margin, with the blurred alpha of that layer that makes its shadow.
+struct Layered {
+    QImage layer;
+    QRect layerRect;
+    QImage mask;          // blurred alpha; null when no shadow reaches the target
+    QRect shadowRect;     // target pixels the shadow can fall on
+    QPoint maskOrigin;    // target pixel under the mask's top-left pixel
+    QColor color;
+};
+
+// Where a shadowed watermark's pixels go, in device pixels.
+struct LayerGeometry {
+    QRect shadow;  // target pixels the shadow can fall on (empty when it falls off)
+    QRect source;  // content pixels the shadow is blurred from, with the blur margin
+    QRect layer;   // content pixels drawn: those on the target and those casting shadow
+    QPoint offset; // the shadow's offset, rounded to whole pixels
+};
+
+LayerGeometry layerGeometry(const QRect &T, const QRectF &deviceBounds, const LMShadow &shadow,
+                            const LMShadowBlur &blur, const QSizeF &scale)
 {
-    const LMShadowBlur blur(shadow.blurRadius * scale.width(), shadow.blurRadius * scale.height());
     const QMargins margin(blur.reachX(), blur.reachY(), blur.reachX(), blur.reachY());
-    const QRect T = target.rect();
     const double dx = shadow.offset.width() * scale.width();
     const double dy = -shadow.offset.height() * scale.height();
     const int slack = std::max(margin.left(), margin.top()) + 2;
-    const bool shadowReaches = std::isfinite(dx) && std::isfinite(dy)
-        && std::abs(dx) < T.width() + slack && std::abs(dy) < T.height() + slack;
-    const QPoint offset = shadowReaches ? QPoint(int(std::lround(dx)), int(std::lround(dy))) : QPoint();
-    const int reach = slack + std::abs(offset.x()) + std::abs(offset.y());
+    const bool reaches = std::isfinite(dx) && std::isfinite(dy) && std::abs(dx) < T.width() + slack
+        && std::abs(dy) < T.height() + slack;
+    LayerGeometry g;
+    g.offset = reaches ? QPoint(int(std::lround(dx)), int(std::lround(dy))) : QPoint();
+    const int reach = slack + std::abs(g.offset.x()) + std::abs(g.offset.y());
+    const QRect content = clampedDeviceRect(deviceBounds, T, reach);
+    if (content.isEmpty())
+        return g;
+    g.shadow = reaches ? (content.translated(g.offset) + margin) & T : QRect();
+    g.source = g.shadow.isEmpty() ? QRect() : g.shadow.translated(-g.offset) + margin;
+    g.layer = (content & T) | (g.source & content);
+    return g;
+}
 
-    const QRect C = clampedDeviceRect(toDevice.mapRect(content.bounds), T, reach);
-    if (C.isEmpty())
-        return;
-    // Where the shadow can fall on the target, and the content alpha it is made of.
-    const QRect S = shadowReaches ? (C.translated(offset) + margin) & T : QRect();
-    const QRect source = S.isEmpty() ? QRect() : S.translated(-offset) + margin;
-    const QRect layerRect = (C & T) | (source & C);
-    if (layerRect.isEmpty())
-        return;
-
-    QImage layer(layerRect.size(), QImage::Format_ARGB32_Premultiplied);
-    drawInBands(PixelRows::of(layer, layerRect.topLeft()), layerRect, toDevice, content, true);
-
-    QImage mask;
-    if (!S.isEmpty()) {
-        mask = alphaMask(layer, layerRect, source);
-        blur.apply(mask);
+// Makes the layer and the shadow mask; touches no target pixel, so several marks can be
+// prepared at once.
+std::optional<Layered> prepareLayered(const QRect &T, const MarkContent &content, const QTransform &toDevice,
+                                      const LMShadow &shadow, const QSizeF &scale)
+{
+    const LMShadowBlur blur(shadow.blurRadius * scale.width(), shadow.blurRadius * scale.height());
+    const LayerGeometry g = layerGeometry(T, toDevice.mapRect(content.bounds), shadow, blur, scale);
+    if (g.layer.isEmpty())
+        return std::nullopt;
+    Layered layered;
+    layered.layerRect = g.layer;
+    layered.layer = QImage(g.layer.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layered.layer.isNull())
+        return std::nullopt;
+    drawInBands(PixelRows::of(layered.layer, g.layer.topLeft()), g.layer, toDevice, content, true);
+    if (!g.shadow.isEmpty()) {
+        layered.mask = alphaMask(layered.layer, g.layer, g.source);
+        blur.apply(layered.mask);
+        layered.shadowRect = g.shadow;
+        layered.maskOrigin = g.source.topLeft() + g.offset;
+        layered.color = shadow.color;
     }
+    return layered;
+}
 
-    // Shadow, then the layer over it, band by band of the target's rows.
+// The shadow, then the layer over it, band by band of the target's rows.
+void layOnto(QImage &target, const Layered &layered)
+{
+    const QRect T = target.rect();
     const PixelRows targetRows = PixelRows::of(target);
     const bool opaqueTarget = target.format() == QImage::Format_RGB32;
-    const uchar *maskBits = mask.isNull() ? nullptr : mask.constBits();
-    const qsizetype maskBpl = mask.bytesPerLine();
-    const uchar *layerBits = layer.constBits();
-    const qsizetype layerBpl = layer.bytesPerLine();
-    forBands(S | (layerRect & T), [&](int y0, int y1) {
+    // A mask that could not be made casts no shadow.
+    const uchar *maskBits = layered.mask.isNull() ? nullptr : layered.mask.constBits();
+    const qsizetype maskBpl = layered.mask.bytesPerLine();
+    const QRect &layerRect = layered.layerRect;
+    const uchar *layerBits = layered.layer.constBits();
+    const qsizetype layerBpl = layered.layer.bytesPerLine();
+    forBands(layered.shadowRect | (layerRect & T), [&](int y0, int y1) {
         const QRect rows(T.x(), y0, T.width(), y1 - y0);
         if (maskBits) {
-            LMShadowBlur::paintTinted(targetRows.bits, targetRows.bpl, opaqueTarget, S & rows, maskBits, maskBpl,
-                                      source.topLeft() + offset, shadow.color);
+            LMShadowBlur::paintTinted(targetRows.bits, targetRows.bpl, opaqueTarget, layered.shadowRect & rows,
+                                      maskBits, maskBpl, layered.maskOrigin, layered.color);
         }
         const QRect over = layerRect & rows;
         if (over.isEmpty())
@@ -210,47 +246,55 @@ void drawWithShadow(QImage &target, const MarkContent &content, const QTransform
     });
 }
 
-void drawMark(QImage &target, const MarkContent &content, const QTransform &toDevice,
-              const LMShadow &shadow, const QSizeF &scale)
+bool castsShadow(const LMComposeMark &mark)
 {
-    if (shadow.color.alpha() > 0) {
-        drawWithShadow(target, content, toDevice, shadow, scale);
+    return mark.photoShadow.color.alpha() > 0;
+}
+
+using ContentUser = std::function<void(const MarkContent &, const QTransform &)>;
+
+// Builds what the mark draws, on the calling thread, and hands it to use(); nothing
+// when the mark draws nothing (no text, no whole line, no picture, no opacity, an
+// empty rectangle).
+void withContent(const LMComposeMark &mark, const QTransform &photoToDevice, const ContentUser &use)
+{
+    const QSizeF size = mark.waterInPhotoRect.size();
+    if (!(size.width() > 0.0) || !(size.height() > 0.0))
+        return;
+    const QTransform toDevice = boxToDevice(mark, photoToDevice);
+    if (mark.kind == LMComposeMark::Kind::Text) {
+        if (mark.text.isEmpty())
+            return;
+        const std::unique_ptr<QTextDocument> doc = mark.text.toDocument();
+        const LMTextLayout layout(*doc, size.width(), size.height());
+        if (layout.isEmpty())
+            return;
+        use(MarkContent{layout.inkBounds(), [&layout](QPainter &p) { layout.draw(p); }, false}, toDevice);
         return;
     }
-    const QRect region = clampedDeviceRect(toDevice.mapRect(content.bounds), target.rect(), 2);
-    drawInBands(PixelRows::of(target), region, toDevice, content, false);
+    const QRectF box(QPointF(0.0, 0.0), size);
+    const double opacity = std::isfinite(mark.transparency) ? std::clamp(mark.transparency, 0.0, 1.0) : 1.0;
+    if (mark.image.isNull() || opacity <= 0.0)
+        return;
+    // Premultiplied once here, so that no band converts the picture while drawing it.
+    const QImage image = mark.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    use(MarkContent{box,
+                    [&image, box, opacity](QPainter &p) {
+                        p.setOpacity(opacity);
+                        p.drawImage(box, image);
+                    },
+                    true},
+        toDevice);
 }
 
-void composeText(QImage &target, const LMComposeMark &mark, const QTransform &photoToDevice,
-                 const QSizeF &scale)
-{
-    const QSizeF box = mark.waterInPhotoRect.size();
-    if (mark.text.isEmpty() || !(box.width() > 0.0) || !(box.height() > 0.0))
-        return;
-    const std::unique_ptr<QTextDocument> doc = mark.text.toDocument();
-    const LMTextLayout layout(*doc, box.width(), box.height());
-    if (layout.isEmpty())
-        return;
-    const MarkContent content{layout.inkBounds(), [&layout](QPainter &p) { layout.draw(p); }, false};
-    drawMark(target, content, boxToDevice(mark, photoToDevice), mark.photoShadow, scale);
-}
-
-void composeImage(QImage &target, const LMComposeMark &mark, const QTransform &photoToDevice,
-                  const QSizeF &scale)
+// A rough size of a shadowed mark's layer and mask, to bound how many are held at once.
+qint64 layeredBytes(const LMComposeMark &mark, const QTransform &photoToDevice, const QSizeF &scale, const QRect &T)
 {
     const QRectF box(QPointF(0.0, 0.0), mark.waterInPhotoRect.size());
-    const double opacity = std::isfinite(mark.transparency) ? std::clamp(mark.transparency, 0.0, 1.0) : 1.0;
-    if (mark.image.isNull() || !(box.width() > 0.0) || !(box.height() > 0.0) || opacity <= 0.0)
-        return;
-    // Premultiplied once here, so that no thread converts the picture while drawing it.
-    const QImage image = mark.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const MarkContent content{box,
-                              [&image, box, opacity](QPainter &p) {
-                                  p.setOpacity(opacity);
-                                  p.drawImage(box, image);
-                              },
-                              true};
-    drawMark(target, content, boxToDevice(mark, photoToDevice), mark.photoShadow, scale);
+    const double margin = 2.0 * std::max(mark.photoShadow.blurRadius * std::max(scale.width(), scale.height()), 0.0);
+    const QRectF bounds = boxToDevice(mark, photoToDevice).mapRect(box).adjusted(-margin, -margin, margin, margin)
+        & QRectF(T);
+    return bounds.isEmpty() ? 0 : qint64(bounds.width() * bounds.height()) * 5;
 }
 
 } // namespace
@@ -276,11 +320,41 @@ void LMComposer::compose(QImage &target, const LMPhotoSnapshot &snapshot, const 
 
     // Photo space (y up, photo units) to the target's rows (y down, device pixels).
     const QTransform photoToDevice(scale.width(), 0.0, 0.0, -scale.height(), 0.0, target.height());
-    for (const LMComposeMark &mark : marks) {
-        if (mark.kind == LMComposeMark::Kind::Text)
-            composeText(target, mark, photoToDevice, scale);
-        else
-            composeImage(target, mark, photoToDevice, scale);
+    const QRect T = target.rect();
+    // Consecutive shadowed marks are prepared together on their own threads, as many
+    // at a time as fit in a quarter of the photo's own size, then laid on in list order.
+    const qint64 budget = std::max<qint64>(16 << 20, target.sizeInBytes() / 4);
+    size_t i = 0;
+    while (i < marks.size()) {
+        if (!castsShadow(marks[i])) {
+            withContent(marks[i], photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
+                const QRect region = clampedDeviceRect(toDevice.mapRect(content.bounds), T, 2);
+                drawInBands(PixelRows::of(target), region, toDevice, content, false);
+            });
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        qint64 bytes = 0;
+        while (end < marks.size() && castsShadow(marks[end])) {
+            const qint64 size = layeredBytes(marks[end], photoToDevice, scale, T);
+            if (end > i && bytes + size > budget)
+                break;
+            bytes += size;
+            ++end;
+        }
+        std::vector<std::optional<Layered>> prepared(end - i);
+        LMParallelBands::run(int(end - i), [&](int k) {
+            const LMComposeMark &mark = marks[i + size_t(k)];
+            withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
+                prepared[size_t(k)] = prepareLayered(T, content, toDevice, mark.photoShadow, scale);
+            });
+        });
+        for (const std::optional<Layered> &layered : prepared) {
+            if (layered)
+                layOnto(target, *layered);
+        }
+        i = end;
     }
     target.setDotsPerMeterX(dpmX);
     target.setDotsPerMeterY(dpmY);

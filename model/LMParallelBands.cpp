@@ -1,8 +1,10 @@
 #include "LMParallelBands.h"
 
-#include <QtGlobal>
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -10,31 +12,97 @@ namespace {
 
 constexpr int kMaxThreads = 8;
 
+// One call of run(): its pieces are taken by index until none is left.
+struct Job {
+    const std::function<void(int)> *task = nullptr;
+    int count = 0;
+    int next = 0;      // the next piece to hand out
+    int finished = 0;  // pieces done
+};
+
+// Helper threads that live as long as the process, so that what they keep per thread
+// (fonts above all) is made once. Made on first use and never destroyed: the threads
+// wait on the queue until the process ends.
+class HelperPool
+{
+public:
+    static HelperPool &instance()
+    {
+        static HelperPool *pool = new HelperPool(
+            std::min(kMaxThreads, int(std::max(1u, std::thread::hardware_concurrency()))) - 1);
+        return *pool;
+    }
+
+    int helperCount() const { return int(m_threads.size()); }
+
+    void run(Job &job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs.push_back(&job);
+        }
+        m_wake.notify_all();
+        // The caller works on its own job too, then waits for pieces still running.
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (job.next < job.count)
+            runOnePiece(job, lock);
+        m_done.wait(lock, [&job] { return job.finished == job.count; });
+    }
+
+private:
+    explicit HelperPool(int helpers)
+    {
+        for (int i = 0; i < helpers; ++i)
+            m_threads.emplace_back([this] { serve(); });
+        for (std::thread &thread : m_threads)
+            thread.detach();
+    }
+
+    // Called with the lock held; runs one piece without it.
+    void runOnePiece(Job &job, std::unique_lock<std::mutex> &lock)
+    {
+        const int index = job.next++;
+        if (job.next == job.count)
+            m_jobs.erase(std::find(m_jobs.begin(), m_jobs.end(), &job));
+        lock.unlock();
+        (*job.task)(index);
+        lock.lock();
+        if (++job.finished == job.count)
+            m_done.notify_all();
+    }
+
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_jobs.empty(); });
+            runOnePiece(*m_jobs.front(), lock);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<Job *> m_jobs;
+    std::vector<std::thread> m_threads;
+};
+
 } // namespace
 
 void LMParallelBands::run(int count, const std::function<void(int)> &task)
 {
     if (count <= 0)
         return;
-    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int threads = std::min({count, hardware, kMaxThreads});
-    if (threads <= 1) {
+    HelperPool &pool = HelperPool::instance();
+    if (count == 1 || pool.helperCount() == 0) {
         for (int i = 0; i < count; ++i)
             task(i);
         return;
     }
-    std::atomic<int> next{0};
-    const auto work = [&] {
-        for (int i = next++; i < count; i = next++)
-            task(i);
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(size_t(threads - 1));
-    for (int t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread &helper : helpers)
-        helper.join();
+    Job job;
+    job.task = &task;
+    job.count = count;
+    pool.run(job);
 }
 
 int LMParallelBands::bandCount(int items, int preferred, qint64 work)

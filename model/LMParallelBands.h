@@ -3,10 +3,12 @@
 #include <QtGlobal>
 #include <functional>
 
-// Runs independent pieces of an image operation (bands of rows, strips of columns) on a
-// few threads of its own and waits for all of them. The split depends only on the
-// caller's count, never on the number of cores, so results do not vary by machine.
-// Plain threads joined at the end, so every write of a piece is visible to the caller.
+// Runs independent pieces of an image operation (bands of rows, strips of columns,
+// watermarks) on a few helper threads kept for the whole run, and waits for all of them.
+// The split depends only on the caller's count, never on the number of cores, so results
+// do not vary by machine. Pieces are handed out and finished under one std::mutex, so
+// every write of a piece is visible to the caller afterwards. Calls may nest and may
+// come from several threads at once.
 class LMParallelBands
 {
 public:

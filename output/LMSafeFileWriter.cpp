@@ -14,12 +14,13 @@ QByteArray native(const QString &path) { return QFile::encodeName(path); }
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
+// The data of a file, or a folder's entries, on disk.
 bool syncPath(const QByteArray &path, int flags)
 {
     const int fd = ::open(path.constData(), flags | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = ::fsync(fd) == 0;
+    const bool ok = ((flags & O_DIRECTORY) ? ::fsync(fd) : ::fdatasync(fd)) == 0;
     ::close(fd);
     return ok;
 }

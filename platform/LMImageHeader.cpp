@@ -134,7 +134,7 @@ QSizeF LMImageHeader::tiffDotsPerInch(QIODevice *device)
     if (!in.ok() || count * entrySize > in.remaining())
         return {};
     double x = 0, y = 0;
-    int unit = 2; // inches unless the file says otherwise
+    double unit = 2; // inches unless the file says otherwise
     for (qint64 i = 0; i < count && in.ok(); ++i) {
         const qint64 entry = in.pos();
         const int tag = in.u16();
@@ -145,7 +145,7 @@ QSizeF LMImageHeader::tiffDotsPerInch(QIODevice *device)
         else if (tag == 283)
             y = tiffNumber(in, type, slot, big);
         else if (tag == 296)
-            unit = int(tiffNumber(in, type, slot, big));
+            unit = tiffNumber(in, type, slot, big);
         in.seek(entry + entrySize);
     }
     if (unit == 3)

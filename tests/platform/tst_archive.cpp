@@ -375,16 +375,14 @@ private slots:
             QVERIFY(!LMKeyedUnarchiver::unarchiveObjectWithData(data.left(length)));
 
         QRandomGenerator random(2026);
-        int decoded = 0;
         for (int round = 0; round < 2000; ++round) {
             QByteArray damaged = data;
             for (int flips = random.bounded(1, 4); flips > 0; --flips)
                 damaged[random.bounded(int(damaged.size()))] = char(random.bounded(256));
-            if (LMKeyedUnarchiver::unarchiveObjectWithData(damaged))
-                ++decoded;
+            // Damage inside a string may still decode, but only ever as the archived class.
+            if (const auto decoded = LMKeyedUnarchiver::unarchiveObjectWithData(damaged))
+                QVERIFY(std::dynamic_pointer_cast<TestNode>(decoded));
         }
-        // Damage inside strings still decodes; what matters is that nothing broke.
-        QVERIFY(decoded < 2000);
     }
 };
 

@@ -1,0 +1,153 @@
+// Add Folders in the main window, for a folder of 500 photos, against reading their
+// headers alone and against decoding one of them.
+//
+// (a) the pixel size of each photo from its header (LMImageIO::pixelSize);
+// (b) the controller's Add Folders, answered with the folder, until the window has painted
+//     the strip and the canvas with the first photo (thumbnails fill in afterwards);
+// (c) decoding one photo at full size (LMImageIO::decode).
+// The photos are copies of one synthetic 24-megapixel JPEG. The list must be in without a
+// decode per photo: target (b) <= 1.5 x (a) + (c), the canvas decoding the one photo shown.
+
+#include "AppDelegate.h"
+#include "BenchSupport.h"
+#include "LMDialogs.h"
+#include "LMImageIO.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+constexpr int kPhotos = 500;
+constexpr int kRounds = 5;
+
+// Answers the folder panel with one folder and the clear alert with OK.
+class FolderDialogs : public LMDialogs
+{
+public:
+    QString folder;
+    void beginOpenFolders(QWidget *, std::function<void(int, QStringList)> done) override
+    {
+        done(PanelOK, {folder});
+    }
+    int runModalAlert(const Alert &) override { return AlertDefault; }
+};
+
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+QStringList makePhotos(const QString &folder)
+{
+    const QString first = BenchSupport::writeSyntheticPhoto(folder, QStringLiteral("photo000.jpg"), 6000, 4000);
+    QStringList paths{first};
+    for (int i = 1; i < kPhotos; ++i) {
+        const QString path = QDir(folder).filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        if (!QFile::copy(first, path))
+            qFatal("cannot copy to %s", qPrintable(path));
+        paths.append(path);
+    }
+    return paths;
+}
+
+void readHeaders(const QStringList &paths)
+{
+    qint64 pixels = 0;
+    for (const QString &path : paths) {
+        const QSize size = LMImageIO::pixelSize(path);
+        pixels += qint64(size.width()) * size.height();
+    }
+    if (pixels != qint64(kPhotos) * 6000 * 4000)
+        qFatal("unexpected photo sizes");
+}
+
+void waitForPaints(const PaintCounter &strip, int stripBefore, const PaintCounter &canvas, int canvasBefore)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while ((strip.paints == stripBefore || canvas.paints == canvasBefore) && guard.elapsed() < 20'000)
+        QCoreApplication::processEvents();
+    if (strip.paints == stripBefore || canvas.paints == canvasBefore)
+        qFatal("the window never painted");
+}
+
+void settle()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    std::printf("writing %d copies of a 6000 x 4000 JPEG...\n", kPhotos);
+    const QStringList paths = makePhotos(folder.path());
+
+    FolderDialogs dialogs;
+    dialogs.folder = folder.path();
+    LMDialogs::setInstance(&dialogs);
+    AppDelegate delegate;
+    delegate.setTerminateHandler([] {});
+    delegate.mainWindow()->resize(1280, 800);
+    delegate.mainWindow()->show();
+    PaintCounter stripPaints;
+    PaintCounter canvasPaints;
+    delegate.imageBrowser()->viewport()->installEventFilter(&stripPaints);
+    delegate.scrollView()->widget()->installEventFilter(&canvasPaints);
+    QCoreApplication::processEvents();
+
+    readHeaders(paths); // warm the file cache for every side
+    std::vector<double> headers;
+    std::vector<double> adding;
+    std::vector<double> decoding;
+    for (int round = 0; round < kRounds; ++round) {
+        headers.push_back(BenchSupport::timeMs([&] { readHeaders(paths); }));
+        decoding.push_back(BenchSupport::timeMs([&] {
+            if (LMImageIO::decode(paths.first()).isNull())
+                qFatal("cannot decode");
+        }));
+        adding.push_back(BenchSupport::timeMs([&] {
+            const int stripBefore = stripPaints.paints;
+            const int canvasBefore = canvasPaints.paints;
+            delegate.addFolders();
+            waitForPaints(stripPaints, stripBefore, canvasPaints, canvasBefore);
+        }));
+        if (delegate.imgDataArray().size() != kPhotos)
+            qFatal("the folder was not added whole");
+        delegate.clearPhotos();
+        settle();
+    }
+    LMDialogs::setInstance(nullptr);
+    const double a = BenchSupport::median(headers);
+    const double b = BenchSupport::median(adding);
+    const double c = BenchSupport::median(decoding);
+    std::printf("photos: %d (24 MP each), rounds: %d, medians\n", kPhotos, kRounds);
+    std::printf("(a) reading the headers alone:                    %8.1f ms\n", a);
+    std::printf("(b) Add Folders until strip and canvas painted:   %8.1f ms\n", b);
+    std::printf("(c) decoding one photo at full size:              %8.1f ms\n", c);
+    std::printf("ratio b/(a+c): %.2f; target b <= 1.5 a + c: %s\n", b / (a + c), b <= 1.5 * a + c ? "met" : "missed");
+    return 0;
+}
