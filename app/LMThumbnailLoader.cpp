@@ -3,13 +3,15 @@
 #include "LMImageIO.h"
 
 #include <QMetaObject>
+#include <algorithm>
 
 LMThumbnailLoader::LMThumbnailLoader(const QSize &bound, QObject *parent)
     : QObject(parent)
     , m_bound(bound)
 {
-    // Leave a core to the window; decoding is the only work of these threads.
-    m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
+    // Leave a core to the window. Formats without scaled decoding (PNG, TIFF, PSD) are
+    // decoded whole before scaling, so the number of decodes at once bounds the memory.
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, kMaxThreads));
     m_pool.setObjectName(QStringLiteral("LMThumbnailLoader"));
 }
 

@@ -26,6 +26,8 @@ class LMThumbnailLoader : public QObject
     Q_OBJECT
 
 public:
+    static constexpr int kMaxThreads = 4;
+
     explicit LMThumbnailLoader(const QSize &bound, QObject *parent = nullptr);
     ~LMThumbnailLoader() override;
 

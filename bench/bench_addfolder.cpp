@@ -7,6 +7,7 @@
 // The photos are copies of one synthetic 24-megapixel JPEG. Target: (b) <= 1.5 x (a).
 
 #include "BenchSupport.h"
+#include "LMImageBrowserModel.h"
 #include "LMImageBrowserView.h"
 #include "LMImageIO.h"
 #include "LMImageItemDataItem.h"
@@ -99,6 +100,27 @@ void settle(PhotoListSource &source, LMImageBrowserView &strip)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+// Milliseconds from the start of adding until every photo in view has its thumbnail.
+double timeUntilThumbnailsInView(const QStringList &paths, PhotoListSource &source, LMImageBrowserView &strip,
+                                 PaintCounter &counter)
+{
+    QElapsedTimer timer;
+    timer.start();
+    addToStrip(paths, source, strip, counter);
+    const auto *model = static_cast<const LMImageBrowserModel *>(strip.model());
+    const auto allInViewReady = [&] {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (strip.visualRect(model->index(row)).intersects(strip.viewport()->rect()) &&
+                model->thumbnailState(row) != LMImageBrowserModel::ThumbnailReady)
+                return false;
+        }
+        return true;
+    };
+    while (!allInViewReady() && timer.elapsed() < 60'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return timer.nsecsElapsed() / 1.0e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -126,11 +148,13 @@ int main(int argc, char **argv)
         adding.push_back(BenchSupport::timeMs([&] { addToStrip(paths, source, strip, counter); }));
         settle(source, strip);
     }
+    const double thumbnails = timeUntilThumbnailsInView(paths, source, strip, counter);
     const double a = BenchSupport::median(headers);
     const double b = BenchSupport::median(adding);
     std::printf("photos: %d (24 MP each), rounds: %d, medians\n", kPhotos, kRounds);
     std::printf("(a) reading the headers alone:            %8.1f ms\n", a);
     std::printf("(b) adding them to the strip until shown: %8.1f ms\n", b);
     std::printf("ratio b/a: %.2f (target <= 1.50)\n", b / a);
+    std::printf("(for information) thumbnails of the photos in view ready after %.1f ms\n", thumbnails);
     return 0;
 }

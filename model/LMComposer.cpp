@@ -8,6 +8,8 @@
 #include "LMTextLayout.h"
 
 #include <QPainter>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <QTextDocument>
 #include <cmath>
 #include <cstring>
@@ -343,17 +345,23 @@ void LMComposer::compose(QImage &target, const LMPhotoSnapshot &snapshot, const 
             bytes += size;
             ++end;
         }
+        QElapsedTimer tm; tm.start();
         std::vector<std::optional<Layered>> prepared(end - i);
         LMParallelBands::run(int(end - i), [&](int k) {
             const LMComposeMark &mark = marks[i + size_t(k)];
+            QElapsedTimer t2; t2.start();
             withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
+                std::fprintf(stderr, "  [%d content %.2f]", k, t2.nsecsElapsed()/1e6);
                 prepared[size_t(k)] = prepareLayered(T, content, toDevice, mark.photoShadow, scale);
             });
+            std::fprintf(stderr, "  [%d done %.2f]", k, t2.nsecsElapsed()/1e6);
         });
+        std::fprintf(stderr, "\nwave %zu marks %.2f ", end - i, tm.nsecsElapsed()/1e6); tm.restart();
         for (const std::optional<Layered> &layered : prepared) {
             if (layered)
                 layOnto(target, *layered);
         }
+        std::fprintf(stderr, "lay %.2f\n", tm.nsecsElapsed()/1e6);
         i = end;
     }
     target.setDotsPerMeterX(dpmX);

@@ -123,22 +123,25 @@ LMShadowBlur::LMShadowBlur(double radiusX, double radiusY)
 }
 
 // Box half-widths whose three passes together match a Gaussian of sigma = radius / 2:
-// widths wl and wl + 2 (odd), mixed so that the variances add up to sigma^2.
+// widths wl and wl + 2 (odd), mixed so that the variances add up to sigma^2. Radii
+// beyond kMaxRadius (a haze spread over hundreds of pixels) blur as kMaxRadius, which
+// keeps the layers of a shadow within a few hundred pixels of its watermark.
 LMShadowBlur::Boxes LMShadowBlur::boxesFor(double radius)
 {
-    const double sigma = std::isfinite(radius) ? std::clamp(radius, 0.0, 1.0e5) / 2.0 : 0.0;
+    const double sigma = std::isfinite(radius) ? std::clamp(radius, 0.0, kMaxRadius) / 2.0 : 0.0;
     if (sigma < 0.5)
         return {0, 0, 0};
-    constexpr int n = 3;
+    constexpr double n = 3.0;
     const double ideal = std::sqrt(12.0 * sigma * sigma / n + 1.0);
     int wl = int(std::floor(ideal));
     if (wl % 2 == 0)
         --wl;
     const int wu = wl + 2;
-    const double mIdeal = (12.0 * sigma * sigma - n * wl * wl - 4.0 * n * wl - 3.0 * n) / (-4.0 * wl - 4.0);
-    const int m = int(std::lround(mIdeal));
+    const double w = wl;
+    const double mIdeal = (12.0 * sigma * sigma - n * w * w - 4.0 * n * w - 3.0 * n) / (-4.0 * w - 4.0);
+    const long m = std::lround(mIdeal);
     Boxes boxes{};
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < 3; ++i)
         boxes[i] = ((i < m ? wl : wu) - 1) / 2;
     return boxes;
 }

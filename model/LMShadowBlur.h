@@ -12,6 +12,9 @@
 class LMShadowBlur
 {
 public:
+    // Largest radius that blurs as given, in device pixels.
+    static constexpr double kMaxRadius = 500.0;
+
     // Radii in device pixels along each axis; below about one pixel nothing blurs.
     LMShadowBlur(double radiusX, double radiusY);
 

@@ -53,11 +53,16 @@ LMTextLayout::LMTextLayout(QTextDocument &doc, qreal width, qreal height)
         const QRectF placed = layout->blockBoundingRect(block);
         QTextLayout *blockLayout = block.layout();
         const QPointF origin = placed.topLeft() - blockLayout->boundingRect().topLeft();
+        // A justified line spreads over the whole width, others only over their text.
+        const bool justified = block.blockFormat().alignment().testFlag(Qt::AlignJustify);
         for (int i = 0; i < blockLayout->lineCount(); ++i) {
             const QTextLine line = blockLayout->lineAt(i);
             if (origin.y() + line.y() + line.height() > height + kFitTolerance)
                 return;
-            m_lines.push_back({line, origin});
+            // Room for glyphs overhanging their line box (italics, accents, descenders).
+            const qreal overhang = 0.25 * line.height();
+            const QRectF ink = (justified ? line.rect() : line.naturalTextRect()).translated(origin);
+            m_lines.push_back({line, origin, ink.adjusted(-overhang, -overhang, overhang, overhang)});
         }
     }
 }
@@ -73,13 +78,8 @@ qreal LMTextLayout::usedHeight() const
 QRectF LMTextLayout::inkBounds() const
 {
     QRectF bounds;
-    for (const PlacedLine &placed : m_lines) {
-        const QTextLine &line = placed.line;
-        const qreal h = line.height();
-        QRectF box = line.rect().translated(placed.origin);
-        box.setLeft(std::min(box.left(), placed.origin.x() + line.x()));
-        bounds |= box.adjusted(-0.5 * h, -0.25 * h, 0.5 * h, 0.25 * h);
-    }
+    for (const PlacedLine &placed : m_lines)
+        bounds |= placed.ink;
     return bounds;
 }
 

@@ -33,7 +33,6 @@ public:
 
     // True when no line fits (or the document has no text): nothing would be drawn.
     bool isEmpty() const { return m_lines.empty(); }
-    int lineCount() const { return int(m_lines.size()); }
     // Bottom of the last line kept; 0 when none is.
     qreal usedHeight() const;
     // Bounds of everything draw() may paint, with room for glyphs overhanging their line.
@@ -47,6 +46,7 @@ private:
     struct PlacedLine {
         QTextLine line;
         QPointF origin;
+        QRectF ink;  // where its glyphs can be, in layout coordinates
     };
 
     std::vector<PlacedLine> m_lines;

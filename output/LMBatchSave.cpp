@@ -4,6 +4,7 @@
 #include "LMMetadataCopier.h"
 #include "LMSafeFileWriter.h"
 
+#include <QColorSpace>
 #include <QFileInfo>
 #include <QIODevice>
 #include <algorithm>
@@ -47,12 +48,8 @@ LMBatchSave::Outcome LMBatchSave::saveData(const std::atomic<bool> &cancel, cons
 
         m_current = i;
         m_currentCounter = m_naming.freeCounter(m_folder, photo.path, i);
-        QString written;
-        {
-            const QImage image = photo.compose ? photo.compose() : QImage();
-            written = formatImage(image, m_options.formatIndex, m_folder,
-                                  m_naming.candidate(photo.path, i, m_currentCounter));
-        }
+        const QString written = formatImage(photo.compose ? photo.compose() : QImage(), m_options.formatIndex,
+                                            m_folder, m_naming.candidate(photo.path, i, m_currentCounter));
         progress += step;
         if (written.isEmpty())
             outcome.failedNames << fileName;
@@ -65,20 +62,24 @@ LMBatchSave::Outcome LMBatchSave::saveData(const std::atomic<bool> &cancel, cons
     return outcome;
 }
 
-QString LMBatchSave::formatImage(const QImage &image, int formatIndex, const QString &savePath,
-                                 const QString &saveName)
+QString LMBatchSave::formatImage(QImage image, int formatIndex, const QString &savePath, const QString &saveName)
 {
     if (image.isNull())
         return {};
     const QString encoding = encodingForIndex(formatIndex);
-    const QString source = m_current >= 0 ? m_photos.at(m_current).path : QString();
+    const LMMetadataCopier metadata(m_current >= 0 ? m_photos.at(m_current).path : QString());
+    // Turning a photo upright can lose its profile; the encoder embeds it best. The
+    // image is ours alone here, so this copies no pixels.
+    if (!image.colorSpace().isValid() && !metadata.iccProfile().isEmpty()) {
+        const QColorSpace space = QColorSpace::fromIccProfile(metadata.iccProfile());
+        if (space.isValid())
+            image.setColorSpace(space);
+    }
     LMSafeFileWriter writer(savePath);
-    const bool encoded = writer.write(
-        [&](QIODevice *device) { return m_encoder(image, device, encoding); },
-        [&](const QString &tempPath) {
-            if (!source.isEmpty())
-                LMMetadataCopier(source).writeTo(tempPath, encoding, image.size());
-        });
+    const bool encoded = writer.write([&](QIODevice *device) { return m_encoder(image, device, encoding); },
+                                      [&](const QString &tempPath) {
+                                          metadata.writeTo(tempPath, encoding, image.size());
+                                      });
     if (!encoded)
         return {};
 

@@ -46,7 +46,9 @@ public:
     // Encodes image with the encoding of formatIndex and writes it into savePath under
     // saveName, or, when that name is taken meanwhile, under the photo's next free name.
     // Returns the name written; empty when nothing was written.
-    QString formatImage(const QImage &image, int formatIndex, const QString &savePath, const QString &saveName);
+    // The image is taken by value: a caller that hands over its only reference lets the
+    // profile be set without copying the pixels.
+    QString formatImage(QImage image, int formatIndex, const QString &savePath, const QString &saveName);
 
     // Replaces the encoder (tests inject failures here).
     void setEncoder(Encoder encoder) { m_encoder = std::move(encoder); }

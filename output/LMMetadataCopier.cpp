@@ -84,6 +84,8 @@ struct LMMetadataCopier::Data {
 LMMetadataCopier::LMMetadataCopier(const QString &sourcePath)
     : d(std::make_unique<Data>())
 {
+    if (sourcePath.isEmpty())
+        return;
     initialiseExiv2Once();
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(nativePath(sourcePath));
@@ -129,7 +131,10 @@ bool LMMetadataCopier::writeTo(const QString &targetPath, const QString &saveTyp
         image->setExifData(cleanedExif(d->exif, pixelSize));
         image->setIptcData(d->iptc);
         image->setXmpData(cleanedXmp(d->xmp));
-        if (!image->iccProfileDefined() && !d->icc.isEmpty()) {
+        // This exiv2 writes a PNG profile under an empty name, which readers drop; PNG
+        // profiles come from the encoder only.
+        const bool png = saveType.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
+        if (!png && !image->iccProfileDefined() && !d->icc.isEmpty()) {
             Exiv2::DataBuf icc(reinterpret_cast<const Exiv2::byte *>(d->icc.constData()), long(d->icc.size()));
             image->setIccProfile(icc, false);
         }

@@ -50,7 +50,12 @@ LMKeyedUnarchiver::LMKeyedUnarchiver(const QByteArray &data)
     if (data.isEmpty() || data.size() > kMaxDataSize)
         return;
     QCborParserError error;
-    const QCborValue archive = QCborValue::fromCbor(data, &error);
+    QCborValue archive;
+    try {
+        archive = QCborValue::fromCbor(data, &error);
+    } catch (...) {
+        return;
+    }
     if (error.error != QCborError::NoError || !archive.isMap())
         return;
     const QCborMap map = archive.toMap();

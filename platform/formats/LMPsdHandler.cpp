@@ -323,8 +323,9 @@ bool LMPsdHandler::read(QImage *image)
     const int needed = colourChannels(h.mode) + (layout.mergedAlpha ? 1 : 0);
     const qint64 rowBytes = qint64(h.width) * (h.depth / 8);
     std::vector<qint64> rowLengths; // packed length of every row of the needed channels
+    // The data of every channel the header counts must be there, used or not.
     if (compression == Raw) {
-        if (rowBytes * h.height * needed > in.remaining())
+        if (rowBytes * h.height * h.channels > in.remaining())
             return false;
     } else {
         const int countSize = h.version == 2 ? 4 : 2;
@@ -335,13 +336,14 @@ bool LMPsdHandler::read(QImage *image)
         const qint64 minimumRow = 2 * ((rowBytes + 127) / 128);
         qint64 total = 0;
         rowLengths.reserve(size_t(qint64(needed) * h.height));
-        for (qint64 r = 0; r < qint64(needed) * h.height; ++r) {
+        for (qint64 r = 0; r < rows && in.ok(); ++r) {
             const uchar *p = reinterpret_cast<const uchar *>(table.constData()) + r * countSize;
             const qint64 length = countSize == 2 ? qint64((p[0] << 8) | p[1])
                                                  : (qint64(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
             if (length < minimumRow)
                 return false;
-            rowLengths.push_back(length);
+            if (r < qint64(needed) * h.height)
+                rowLengths.push_back(length);
             total += length;
         }
         if (!in.ok() || total > in.remaining())

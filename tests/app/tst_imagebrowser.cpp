@@ -91,8 +91,10 @@ private slots:
         QTest::newRow("Ctrl+Shift+A") << int(Qt::Key_A) << int(Qt::ControlModifier | Qt::ShiftModifier) << all
                                       << false;
         QTest::newRow("Ctrl+B does nothing") << int(Qt::Key_B) << int(Qt::ControlModifier) << start << false;
-        QTest::newRow("Ctrl+Right does nothing") << int(Qt::Key_Right) << int(Qt::ControlModifier) << start
+        QTest::newRow("Ctrl+Space does nothing") << int(Qt::Key_Space) << int(Qt::ControlModifier) << start
                                                  << false;
+        QTest::newRow("Ctrl+Delete does nothing") << int(Qt::Key_Delete) << int(Qt::ControlModifier) << start
+                                                  << false;
         QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << start << true;
         QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << start << true;
     }
@@ -112,6 +114,14 @@ private slots:
         QCOMPARE(f.view.selectionIndexes(), selection);
         const QList<QList<qint64>> removals = removes ? QList<QList<qint64>>{{1, 3}} : QList<QList<qint64>>{};
         QCOMPARE(f.host.removals, removals);
+    }
+
+    void controlKeysAreConsumed()
+    {
+        BrowserFixture f(3);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_B, Qt::ControlModifier, QStringLiteral("\x02"));
+        QCoreApplication::sendEvent(&f.view, &key);
+        QVERIFY(key.isAccepted());
     }
 
     void deleteWithoutSelectionAsksNothing()

@@ -78,8 +78,10 @@ private slots:
         QTest::newRow("jpg") << 0 << true;
         QTest::newRow("tiff") << 5 << true;
         QTest::newRow("png") << 3 << true;
-        QTest::newRow("jpg, profile only in the source file") << 0 << false;
-        QTest::newRow("tiff, profile only in the source file") << 5 << false;
+        // Turning a photo upright may lose the decoded image's profile: the file's one counts.
+        QTest::newRow("jpg, composed without profile") << 0 << false;
+        QTest::newRow("tiff, composed without profile") << 5 << false;
+        QTest::newRow("png, composed without profile") << 3 << false;
     }
 
     void keepsMetadataAndProfile()

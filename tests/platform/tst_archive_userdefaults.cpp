@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <pwd.h>
+#include <unistd.h>
 
 class TestUserDefaults : public QObject
 {
@@ -23,6 +25,14 @@ private:
     }
 
 private slots:
+    // The settings file lies under HOME even in test mode: write only in a private HOME.
+    void initTestCase()
+    {
+        const passwd *user = getpwuid(getuid());
+        if (user && QDir(QDir::homePath()).canonicalPath() == QDir(QString::fromLocal8Bit(user->pw_dir)).canonicalPath())
+            QSKIP("HOME is the user's own home; run through ctest, which gives a private HOME");
+    }
+
     void init()
     {
         QSettings settings(QStringLiteral("Tessivo"), QStringLiteral("Lumora"));

@@ -64,9 +64,9 @@ void resetPeakResident()
 }
 
 // A PSD header claiming the given size and channel count, the rest of the file small.
-QByteArray psdClaiming(quint32 width, quint32 height, int channels, int version = 1)
+QByteArray psdClaiming(quint32 width, quint32 height, int channels, int version = 1, bool packBits = true)
 {
-    QByteArray f = psdFile(photoLike(4, 4), {.version = version, .packBits = true});
+    QByteArray f = psdFile(photoLike(4, 4), {.version = version, .packBits = packBits});
     qToBigEndian(quint16(channels), f.data() + 12);
     qToBigEndian(height, f.data() + 14);
     qToBigEndian(width, f.data() + 18);
@@ -106,7 +106,8 @@ private slots:
         QTest::newRow("truncated jpeg header") << "cut.jpg" << jpeg.left(40);
         QTest::newRow("png claiming 100000 x 100000") << "huge.png" << pngClaiming(100000, 100000);
         QTest::newRow("png claiming 250 MP + 1 row") << "over.png" << pngClaiming(25000, 10001);
-        QTest::newRow("psd lying channel count") << "lying.psd" << psdClaiming(40, 30, 50);
+        QTest::newRow("psd lying channel count") << "lying.psd" << psdClaiming(4, 4, 50);
+        QTest::newRow("raw psd lying channel count") << "lyingraw.psd" << psdClaiming(4, 4, 5, 1, false);
         QTest::newRow("psd too few channels for rgb") << "few.psd" << psdClaiming(40, 30, 2);
         QTest::newRow("psd claiming 30000 x 30000") << "big.psd" << psdClaiming(30000, 30000, 3);
         QTest::newRow("psb claiming 15000 x 15000") << "big.psb" << psdClaiming(15000, 15000, 3, 2);
