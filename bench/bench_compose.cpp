@@ -109,7 +109,7 @@ int main(int argc, char **argv)
     const double peakMB = (BenchSupport::peakRssBytes() - before) / 1e6;
 
     const std::vector<double> save = BenchSupport::roundRobinMedians(
-        {[&] { encodeJpeg(LMImageIO::decode(path)); }, [&] { encodeJpeg(snapshot.composeForSave()); }}, 5);
+        {[&] { encodeJpeg(LMImageIO::decode(path)); }, [&] { encodeJpeg(snapshot.composeForSave()); }}, 9);
 
     // Shadow cost: one text watermark composed onto an already decoded photo.
     QImage target = LMImageIO::decode(path);

@@ -8,8 +8,6 @@
 #include "LMTextLayout.h"
 
 #include <QPainter>
-#include <QElapsedTimer>
-#include <cstdio>
 #include <QTextDocument>
 #include <cmath>
 #include <cstring>
@@ -324,8 +322,8 @@ void LMComposer::compose(QImage &target, const LMPhotoSnapshot &snapshot, const 
     const QTransform photoToDevice(scale.width(), 0.0, 0.0, -scale.height(), 0.0, target.height());
     const QRect T = target.rect();
     // Consecutive shadowed marks are prepared together on their own threads, as many
-    // at a time as fit in a quarter of the photo's own size, then laid on in list order.
-    const qint64 budget = std::max<qint64>(16 << 20, target.sizeInBytes() / 4);
+    // at a time as fit in a third of the photo's own size, then laid on in list order.
+    const qint64 budget = std::max<qint64>(16 << 20, target.sizeInBytes() / 3);
     size_t i = 0;
     while (i < marks.size()) {
         if (!castsShadow(marks[i])) {
@@ -345,23 +343,17 @@ void LMComposer::compose(QImage &target, const LMPhotoSnapshot &snapshot, const 
             bytes += size;
             ++end;
         }
-        QElapsedTimer tm; tm.start();
         std::vector<std::optional<Layered>> prepared(end - i);
         LMParallelBands::run(int(end - i), [&](int k) {
             const LMComposeMark &mark = marks[i + size_t(k)];
-            QElapsedTimer t2; t2.start();
             withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
-                std::fprintf(stderr, "  [%d content %.2f]", k, t2.nsecsElapsed()/1e6);
                 prepared[size_t(k)] = prepareLayered(T, content, toDevice, mark.photoShadow, scale);
             });
-            std::fprintf(stderr, "  [%d done %.2f]", k, t2.nsecsElapsed()/1e6);
         });
-        std::fprintf(stderr, "\nwave %zu marks %.2f ", end - i, tm.nsecsElapsed()/1e6); tm.restart();
         for (const std::optional<Layered> &layered : prepared) {
             if (layered)
                 layOnto(target, *layered);
         }
-        std::fprintf(stderr, "lay %.2f\n", tm.nsecsElapsed()/1e6);
         i = end;
     }
     target.setDotsPerMeterX(dpmX);
