@@ -9,7 +9,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <algorithm>
 #include <memory>
 
@@ -404,13 +403,13 @@ qint64 LMImageBrowserView::dropIndexAt(const QPoint &point) const
     });
 }
 
-QRect LMImageBrowserView::dropIndicatorRect() const
+QRect LMImageBrowserView::dropIndicatorRect(qint64 index) const
 {
     const int count = m_model->rowCount();
-    if (m_dropIndex < 0 || count == 0)
+    if (index < 0 || count == 0)
         return {};
-    const bool past = m_dropIndex >= count;
-    const QRect cell = visualRect(m_model->index(past ? count - 1 : int(m_dropIndex)));
+    const bool past = index >= count;
+    const QRect cell = visualRect(m_model->index(past ? count - 1 : int(index)));
     if (flow() == LeftToRight) {
         const int x = past ? cell.right() + 1 : cell.left();
         return QRect(x - 1, cell.top() + 4, 3, cell.height() - 8);
@@ -419,27 +418,26 @@ QRect LMImageBrowserView::dropIndicatorRect() const
     return QRect(cell.left() + 4, y - 1, cell.width() - 8, 3);
 }
 
+// Shows the insertion bar before index (-1: hides it).
 void LMImageBrowserView::setDropIndicator(qint64 index)
 {
-    const bool shown = index >= 0;
-    if (!shown && !m_dropIndicatorShown)
+    if (index == m_dropIndicatorIndex)
         return;
-    viewport()->update(dropIndicatorRect().adjusted(-2, -2, 2, 2));
-    m_dropIndicatorShown = shown;
-    if (shown)
-        viewport()->update(dropIndicatorRect().adjusted(-2, -2, 2, 2));
+    viewport()->update(dropIndicatorRect(m_dropIndicatorIndex).adjusted(-2, -2, 2, 2));
+    m_dropIndicatorIndex = index;
+    viewport()->update(dropIndicatorRect(m_dropIndicatorIndex).adjusted(-2, -2, 2, 2));
 }
 
 void LMImageBrowserView::paintEvent(QPaintEvent *event)
 {
     QListView::paintEvent(event);
-    if (!m_dropIndicatorShown)
+    if (m_dropIndicatorIndex < 0)
         return;
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette().color(QPalette::Highlight));
-    painter.drawRoundedRect(QRectF(dropIndicatorRect()), 1.5, 1.5);
+    painter.drawRoundedRect(QRectF(dropIndicatorRect(m_dropIndicatorIndex)), 1.5, 1.5);
 }
 
 // Up to three of the dragged thumbnails fanned out, with the number of photos dragged.

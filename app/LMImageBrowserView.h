@@ -68,10 +68,13 @@ public:
     void setDelegate(LMImageBrowserDelegate *delegate);
     void setDraggingDestinationDelegate(LMImageBrowserDraggingDestination *destination);
 
-    // Asks the data source again for everything and rebuilds the thumbnails.
+    // Asks the data source again for everything and rebuilds the thumbnails. The selection
+    // is emptied; the delegate is told once if there was one, not at all otherwise.
     void reloadData();
     // Sorted selected indexes.
     QList<qint64> selectionIndexes() const;
+    // Indexes outside the list are left out. The delegate is told exactly once per call,
+    // even when the selection comes out unchanged.
     void setSelectionIndexes(const QList<qint64> &indexes, bool byExtendingSelection);
     // Where the current (or last) drop lands: the insertion index.
     qint64 indexAtLocationOfDroppedItem() const;
@@ -108,7 +111,7 @@ private:
     bool acceptsDragData(const QDropEvent *event) const;
     Qt::DropAction dropActionFor(const QDropEvent *event) const;
     qint64 dropIndexAt(const QPoint &point) const;
-    QRect dropIndicatorRect() const;
+    QRect dropIndicatorRect(qint64 index) const;
     void setDropIndicator(qint64 index);
     QPixmap dragPixmap(const QList<qint64> &indexes) const;
     void adaptFlowToShape();
@@ -123,7 +126,7 @@ private:
     LMImageBrowserDelegate *m_delegate = nullptr;
     LMImageBrowserDraggingDestination *m_destination = nullptr;
     QList<qint64> m_draggedIndexes;     // during a drag this view started
-    bool m_dropIndicatorShown = false;
+    qint64 m_dropIndicatorIndex = -1;  // where the insertion bar is drawn, -1: nowhere
     bool m_selectionReportsMuted = false;
     QTimer m_thumbnailTimer;            // coalesces the requests of one event-loop turn
 };

@@ -297,6 +297,51 @@ qint64 layeredBytes(const LMComposeMark &mark, const QTransform &photoToDevice, 
     return bounds.isEmpty() ? 0 : qint64(bounds.width() * bounds.height()) * 5;
 }
 
+// Draws a mark without a shadow straight onto the target.
+void composeDirect(QImage &target, const LMComposeMark &mark, const QTransform &photoToDevice)
+{
+    withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
+        const QRect region = clampedDeviceRect(toDevice.mapRect(content.bounds), target.rect(), 2);
+        drawInBands(PixelRows::of(target), region, toDevice, content, false);
+    });
+}
+
+// The end of the run of shadowed marks from `begin` whose layers fit in `budget` bytes
+// together (always at least one mark).
+size_t waveEnd(const std::vector<LMComposeMark> &marks, size_t begin, const QTransform &photoToDevice,
+               const QSizeF &scale, const QRect &T, qint64 budget)
+{
+    size_t end = begin;
+    qint64 bytes = 0;
+    while (end < marks.size() && castsShadow(marks[end])) {
+        const qint64 size = layeredBytes(marks[end], photoToDevice, scale, T);
+        if (end > begin && bytes + size > budget)
+            break;
+        bytes += size;
+        ++end;
+    }
+    return end;
+}
+
+// Prepares the shadowed marks [begin, end) at once, each on a thread of its own, then
+// lays them onto the target in list order.
+void composeWave(QImage &target, const std::vector<LMComposeMark> &marks, size_t begin, size_t end,
+                 const QTransform &photoToDevice, const QSizeF &scale)
+{
+    const QRect T = target.rect();
+    std::vector<std::optional<Layered>> prepared(end - begin);
+    LMParallelBands::run(int(end - begin), [&](int k) {
+        const LMComposeMark &mark = marks[begin + size_t(k)];
+        withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
+            prepared[size_t(k)] = prepareLayered(T, content, toDevice, mark.photoShadow, scale);
+        });
+    });
+    for (const std::optional<Layered> &layered : prepared) {
+        if (layered)
+            layOnto(target, *layered);
+    }
+}
+
 } // namespace
 
 QImage::Format LMComposer::composeFormat(const QImage &photo)
@@ -320,40 +365,18 @@ void LMComposer::compose(QImage &target, const LMPhotoSnapshot &snapshot, const 
 
     // Photo space (y up, photo units) to the target's rows (y down, device pixels).
     const QTransform photoToDevice(scale.width(), 0.0, 0.0, -scale.height(), 0.0, target.height());
-    const QRect T = target.rect();
-    // Consecutive shadowed marks are prepared together on their own threads, as many
-    // at a time as fit in a third of the photo's own size, then laid on in list order.
+    // Shadowed marks in a row are prepared together, as many at a time as fit in a third
+    // of the photo's own size: memory stays within the photo plus a part of it.
     const qint64 budget = std::max<qint64>(16 << 20, target.sizeInBytes() / 3);
     size_t i = 0;
     while (i < marks.size()) {
         if (!castsShadow(marks[i])) {
-            withContent(marks[i], photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
-                const QRect region = clampedDeviceRect(toDevice.mapRect(content.bounds), T, 2);
-                drawInBands(PixelRows::of(target), region, toDevice, content, false);
-            });
+            composeDirect(target, marks[i], photoToDevice);
             ++i;
             continue;
         }
-        size_t end = i;
-        qint64 bytes = 0;
-        while (end < marks.size() && castsShadow(marks[end])) {
-            const qint64 size = layeredBytes(marks[end], photoToDevice, scale, T);
-            if (end > i && bytes + size > budget)
-                break;
-            bytes += size;
-            ++end;
-        }
-        std::vector<std::optional<Layered>> prepared(end - i);
-        LMParallelBands::run(int(end - i), [&](int k) {
-            const LMComposeMark &mark = marks[i + size_t(k)];
-            withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
-                prepared[size_t(k)] = prepareLayered(T, content, toDevice, mark.photoShadow, scale);
-            });
-        });
-        for (const std::optional<Layered> &layered : prepared) {
-            if (layered)
-                layOnto(target, *layered);
-        }
+        const size_t end = waveEnd(marks, i, photoToDevice, scale, target.rect(), budget);
+        composeWave(target, marks, i, end, photoToDevice, scale);
         i = end;
     }
     target.setDotsPerMeterX(dpmX);

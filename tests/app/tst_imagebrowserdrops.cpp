@@ -97,6 +97,18 @@ private slots:
         QVERIFY(f.host.updated >= 1);
     }
 
+    void tallStripRunsTopToBottom()
+    {
+        BrowserFixture f(4, QSize(150, 600));
+        QCOMPARE(f.view.flow(), QListView::TopToBottom);
+        QVERIFY(f.cell(1).top() > f.cell(0).top());
+        const auto data = fileDrag({f.host.items[0]->imageRepresentation()});
+        QVERIFY(dragOver(f.view, data.get(), f.centre(1) + QPoint(0, 10), true));
+        QCOMPARE(f.host.performedAt, QList<qint64>{2});
+        QVERIFY(dragOver(f.view, data.get(), f.centre(1) - QPoint(0, 10), true));
+        QCOMPARE(f.host.performedAt.last(), qint64(1));
+    }
+
     void dropIndexInAnEmptyStripIsZero()
     {
         BrowserFixture f(0);

@@ -188,6 +188,24 @@ private slots:
         QCOMPARE(f.workspace.shown.size(), 1);
         QCOMPARE(f.workspace.shown.first().size(), written.size());
     }
+
+    void quittingDuringARunStopsAfterThePhotoInHand()
+    {
+        QTemporaryDir target;
+        {
+            Fixture f(5, QSize(2400, 1800));
+            f.app.saveFile();
+            f.dialogs.answerFolder(LMDialogs::PanelOK, target.path());
+            QTRY_VERIFY(f.app.progressWndCtr()->message().startsWith("p1.png"));
+            // The controller goes away with no event loop left to serve the thread.
+        }
+        const QStringList written = entries(target.path());
+        QVERIFY2(written.size() <= 4, qPrintable(written.join(',')));
+        for (int i = 0; i < written.size(); ++i) {
+            QCOMPARE(written.at(i), QStringLiteral("p%1.jpg").arg(i + 1));
+            QCOMPARE(LMImageIO::decode(target.filePath(written.at(i))).size(), QSize(2400, 1800));
+        }
+    }
 };
 
 LM_REGISTER_TEST(TestAppSave);
