@@ -1,7 +1,9 @@
 #include "AppDelegate.h"
+
 #include "ui_MainWindow.h"
 
 #include "LMDialogs.h"
+#include "LMDisplayPhotoCache.h"
 #include "LMImageTabViewController.h"
 #include "LMPublicResource.h"
 #include "LMTextTabViewController.h"
@@ -313,6 +315,8 @@ void AppDelegate::clearCanvas()
     if (canvas->textView())
         canvas->stopEditing();
     canvas->setCacheShowImage(QImage());
+    // The canvas shows no photo now: free the decoded one kept for its display.
+    LMDisplayPhotoCache::shared().clear();
     canvas->setGeometry(QRect(QPoint(0, 0), m_ui->m_scrollView->viewport()->size()));
     canvas->update();
 }

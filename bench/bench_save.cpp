@@ -164,6 +164,19 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
     std::printf("  peak memory above idle: %.1f MB; one decoded photo: %.1f MB; ratio %.2f (at most %.2f)\n",
                 above / 1e6, decoded / 1e6, above / decoded, kMaxMemoryRatio);
     bool ok = verdict(above / decoded <= kMaxMemoryRatio);
+    const auto peakAboveIdle = [](const std::function<void()> &work) {
+        malloc_trim(0);
+        const long long before = BenchSupport::currentRssBytes();
+        BenchSupport::resetPeakRss();
+        work();
+        return double(BenchSupport::peakRssBytes() - before);
+    };
+    const QStringList one{photos.first()};
+    const double decodeOnly = peakAboveIdle([&] { LMImageIO::decode(one.first()); });
+    const double plainSave = peakAboveIdle([&] { saveBatch(makeBatch(one, picture, false), out, 0); });
+    emptyFolder(out);
+    std::printf("  (for attribution: decoding one photo alone %.1f MB; saving it without watermarks %.1f MB)\n",
+                decodeOnly / 1e6, plainSave / 1e6);
 
     const Batch plain = makeBatch(photos, picture, false);
     const std::vector<double> medians = BenchSupport::roundRobinMedians(

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,13 +33,17 @@ int truncatedDegree(double degree)
 using Drawer = std::function<void(QPainter &)>;
 
 // What one watermark draws, in its own box coordinates: (0, 0) is the rectangle's
-// top-left corner, u to the right, v downward, the box (0, 0, w, h). Pictures may be
-// drawn band by band on several threads; text is drawn in one piece by the thread that
-// laid it out, since a text layout belongs to one thread.
+// top-left corner, u to the right, v downward, the box (0, 0, w, h). Large marks are
+// drawn band by band on several threads; a text layout belongs to one thread, so each
+// band lays the text out again in a document of its own (same layout, same pixels).
 struct MarkContent {
     QRectF bounds;
     Drawer draw;
     bool inBands = false;
+    // For text: makes a drawer on a band's own thread; the thread that made the content
+    // (its owner) uses draw.
+    std::function<Drawer()> makeDrawer;
+    std::thread::id owner = std::this_thread::get_id();
 };
 
 void setUpPainter(QPainter &painter)
@@ -91,10 +96,12 @@ void drawInBands(const PixelRows &rows, const QRect &region, const QTransform &t
     const QRect area = region & rows.rect;
     const auto paint = [&](int y0, int y1) {
         QImage band = rows.band(y0, y1);
+        const bool foreign = content.makeDrawer && std::this_thread::get_id() != content.owner;
+        const Drawer own = foreign ? content.makeDrawer() : Drawer();
         QPainter painter(&band);
         setUpPainter(painter);
         painter.setTransform(toDevice * QTransform::fromTranslate(-rows.rect.x(), -y0));
-        content.draw(painter);
+        (own ? own : content.draw)(painter);
     };
     if (clear) {
         forBands(area, [&](int y0, int y1) {
@@ -253,38 +260,56 @@ bool castsShadow(const LMComposeMark &mark)
 
 using ContentUser = std::function<void(const MarkContent &, const QTransform &)>;
 
+// A text mark's content: nothing when it has no text or no whole line fits.
+void withTextContent(const LMComposeMark &mark, const QTransform &toDevice, const ContentUser &use)
+{
+    const QSizeF size = mark.waterInPhotoRect.size();
+    if (mark.text.isEmpty())
+        return;
+    const std::unique_ptr<QTextDocument> doc = mark.text.toDocument();
+    const LMTextLayout layout(*doc, size.width(), size.height());
+    if (layout.isEmpty())
+        return;
+    const LMRichText &text = mark.text;
+    const auto makeDrawer = [&text, size]() -> Drawer {
+        std::shared_ptr<QTextDocument> ownDoc = text.toDocument();
+        auto ownLayout = std::make_shared<LMTextLayout>(*ownDoc, size.width(), size.height());
+        return [ownDoc, ownLayout](QPainter &p) { ownLayout->draw(p); };
+    };
+    use(MarkContent{layout.inkBounds(), [&layout](QPainter &p) { layout.draw(p); }, true, makeDrawer}, toDevice);
+}
+
+// A picture mark's content, stretched over the box: nothing without a picture or opacity.
+void withPictureContent(const LMComposeMark &mark, const QTransform &toDevice, const ContentUser &use)
+{
+    const QRectF box(QPointF(0.0, 0.0), mark.waterInPhotoRect.size());
+    const double opacity = std::isfinite(mark.transparency) ? std::clamp(mark.transparency, 0.0, 1.0) : 1.0;
+    if (mark.image.isNull() || opacity <= 0.0)
+        return;
+    // Premultiplied once here, so that no band converts the picture while drawing it.
+    const QImage image = mark.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    MarkContent content;
+    content.bounds = box;
+    content.draw = [&image, box, opacity](QPainter &p) {
+        p.setOpacity(opacity);
+        p.drawImage(box, image);
+    };
+    content.inBands = true;
+    use(content, toDevice);
+}
+
 // Builds what the mark draws, on the calling thread, and hands it to use(); nothing
-// when the mark draws nothing (no text, no whole line, no picture, no opacity, an
-// empty rectangle).
+// when the mark draws nothing (an empty rectangle among others).
 void withContent(const LMComposeMark &mark, const QTransform &photoToDevice, const ContentUser &use)
 {
     const QSizeF size = mark.waterInPhotoRect.size();
     if (!(size.width() > 0.0) || !(size.height() > 0.0))
         return;
     const QTransform toDevice = boxToDevice(mark, photoToDevice);
-    if (mark.kind == LMComposeMark::Kind::Text) {
-        if (mark.text.isEmpty())
-            return;
-        const std::unique_ptr<QTextDocument> doc = mark.text.toDocument();
-        const LMTextLayout layout(*doc, size.width(), size.height());
-        if (layout.isEmpty())
-            return;
-        use(MarkContent{layout.inkBounds(), [&layout](QPainter &p) { layout.draw(p); }, false}, toDevice);
-        return;
-    }
-    const QRectF box(QPointF(0.0, 0.0), size);
-    const double opacity = std::isfinite(mark.transparency) ? std::clamp(mark.transparency, 0.0, 1.0) : 1.0;
-    if (mark.image.isNull() || opacity <= 0.0)
-        return;
-    // Premultiplied once here, so that no band converts the picture while drawing it.
-    const QImage image = mark.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    use(MarkContent{box,
-                    [&image, box, opacity](QPainter &p) {
-                        p.setOpacity(opacity);
-                        p.drawImage(box, image);
-                    },
-                    true},
-        toDevice);
+    if (mark.kind == LMComposeMark::Kind::Text)
+        withTextContent(mark, toDevice, use);
+    else
+        withPictureContent(mark, toDevice, use);
 }
 
 // A rough size of a shadowed mark's layer and mask, to bound how many are held at once.

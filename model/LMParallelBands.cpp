@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kMaxThreads = 16;
+constexpr int kMaxThreads = 8;
 
 // One call of run(): its pieces are taken by index until none is left.
 struct Job {

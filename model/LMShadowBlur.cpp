@@ -62,7 +62,7 @@ void blurRows(quint8 *bits, int w, int y0, int y1, qsizetype bpl, const std::arr
 // memory is read in order.
 void boxColumns(const quint8 *in, quint8 *out, int x0, int x1, int h, qsizetype bpl, int r)
 {
-    const quint32 scale = (1u << 24) / quint32(2 * r + 1);
+    const float scale = 1.0f / float(2 * r + 1);
     const int w = x1 - x0;
     std::vector<quint32> sums(static_cast<size_t>(w), 0u);
     in += x0;
@@ -80,7 +80,7 @@ void boxColumns(const quint8 *in, quint8 *out, int x0, int x1, int h, qsizetype 
         }
         quint8 *dst = out + y * bpl;
         for (int x = 0; x < w; ++x)
-            dst[x] = quint8((sums[x] * scale + (1u << 23)) >> 24);
+            dst[x] = quint8(int(float(sums[x]) * scale + 0.5f));
         if (y - r >= 0) {
             const quint8 *sub = in + (y - r) * bpl;
             for (int x = 0; x < w; ++x)
@@ -107,11 +107,14 @@ void blurColumns(quint8 *bits, quint8 *scratch, int x0, int x1, int h, qsizetype
     }
 }
 
-// a * b / 255, rounded, for bytes.
-inline quint32 mul255(quint32 a, quint32 b)
+// Each byte of a premultiplied pixel times a / 255, rounded, two channels at a time.
+inline quint32 byteMul(quint32 x, quint32 a)
 {
-    const quint32 t = a * b + 128;
-    return (t + (t >> 8)) >> 8;
+    quint32 t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
 }
 
 } // namespace
@@ -176,24 +179,18 @@ void LMShadowBlur::paintTinted(uchar *targetBits, qsizetype targetBpl, bool opaq
 {
     if (area.isEmpty() || color.alpha() == 0)
         return;
-    const QRgb premul = qPremultiply(color.rgba());
-    const quint32 ca = qAlpha(premul);
-    const quint32 cr = qRed(premul), cg = qGreen(premul), cb = qBlue(premul);
+    const quint32 premul = qPremultiply(color.rgba());
+    const quint32 opaque = opaqueTarget ? 0xff000000u : 0u;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        QRgb *dst = reinterpret_cast<QRgb *>(targetBits + y * targetBpl);
+        quint32 *dst = reinterpret_cast<quint32 *>(targetBits + y * targetBpl);
         const quint8 *m = maskBits + (y - maskOrigin.y()) * maskBpl - maskOrigin.x();
         for (int x = area.left(); x <= area.right(); ++x) {
             const quint32 coverage = m[x];
             if (coverage == 0)
                 continue;
-            const quint32 keep = 255 - mul255(ca, coverage);
-            const QRgb d = dst[x];
-            const quint32 r = mul255(cr, coverage) + mul255(qRed(d), keep);
-            const quint32 g = mul255(cg, coverage) + mul255(qGreen(d), keep);
-            const quint32 b = mul255(cb, coverage) + mul255(qBlue(d), keep);
-            const quint32 a = opaqueTarget ? 255 : mul255(ca, coverage) + mul255(qAlpha(d), keep);
-            dst[x] = qRgba(int(std::min(r, 255u)), int(std::min(g, 255u)), int(std::min(b, 255u)),
-                           int(std::min(a, 255u)));
+            // Source-over of the colour scaled by the coverage.
+            const quint32 src = byteMul(premul, coverage);
+            dst[x] = (src + byteMul(dst[x], 255 - (src >> 24))) | opaque;
         }
     }
 }

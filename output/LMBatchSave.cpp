@@ -67,7 +67,8 @@ QString LMBatchSave::formatImage(QImage image, int formatIndex, const QString &s
     if (image.isNull())
         return {};
     const QString encoding = encodingForIndex(formatIndex);
-    const LMMetadataCopier metadata(m_current >= 0 ? m_photos.at(m_current).path : QString());
+    const bool holdsMetadata = LMMetadataCopier::formatHoldsMetadata(encoding) && m_current >= 0;
+    const LMMetadataCopier metadata(holdsMetadata ? m_photos.at(m_current).path : QString());
     // Turning a photo upright can lose its profile; the encoder embeds it best. The
     // image is ours alone here, so this copies no pixels.
     if (!image.colorSpace().isValid() && !metadata.iccProfile().isEmpty()) {

@@ -14,13 +14,13 @@ QByteArray native(const QString &path) { return QFile::encodeName(path); }
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// The data of a file, or a folder's entries, on disk.
-bool syncPath(const QByteArray &path, int flags)
+// The data of a file on disk.
+bool syncData(const QByteArray &path)
 {
-    const int fd = ::open(path.constData(), flags | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = ((flags & O_DIRECTORY) ? ::fsync(fd) : ::fdatasync(fd)) == 0;
+    const bool ok = ::fdatasync(fd) == 0;
     ::close(fd);
     return ok;
 }
@@ -97,7 +97,7 @@ bool LMSafeFileWriter::write(const std::function<bool(QIODevice *)> &write,
     }
     if (ok && edit)
         edit(m_tempPath);
-    if (ok && !syncPath(pattern, O_RDONLY)) {
+    if (ok && !syncData(pattern)) {
         m_error = systemError();
         ok = false;
     }
@@ -117,8 +117,9 @@ LMSafeFileWriter::Placed LMSafeFileWriter::place(const QString &name)
         discard();
         return Placed::Failed;
     }
+    // The data was on disk before the name, so a crash never leaves a partial file under
+    // it; the name itself becomes durable with the folder's next journal commit.
     m_tempPath.clear();
-    syncPath(native(m_folder), O_RDONLY | O_DIRECTORY);
     return Placed::Done;
 }
 

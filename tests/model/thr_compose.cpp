@@ -15,17 +15,18 @@ class TestComposeThreads : public QObject
 private:
     QTemporaryDir m_dir;
 
+    // Large enough that its watermarks are drawn band by band on helper threads.
     std::shared_ptr<LMImageItemDataItem> decoratedPhoto()
     {
         auto item = LMImageItemDataItem::initWithPathFile(
-            writePhoto(m_dir, QStringLiteral("threads.png"), QSize(640, 480), Qt::white, true));
+            writePhoto(m_dir, QStringLiteral("threads.png"), QSize(1600, 1200), Qt::white, true));
         QImage logo(64, 48, QImage::Format_ARGB32_Premultiplied);
         logo.fill(QColor(200, 30, 90, 200));
         item->arrWaterObj() = {
-            textMark(QRectF(40, 200, 500, 200), QStringLiteral("Worker and canvas\nsame pixels"), 48.0,
-                     QColor(255, 255, 255, 230), shadow(QColor(0, 0, 0, 150), QSizeF(5, -5), 6.0), 17.4),
-            pictureMark(QRectF(380, 40, 200, 150), logo, 0.5, shadow(QColor(0, 0, 0, 120), QSizeF(-6, 4), 4.0), -25.0),
-            textMark(QRectF(20, 20, 300, 80), QStringLiteral("© 2026"), 30.0, QColor(20, 20, 160))};
+            textMark(QRectF(100, 500, 1300, 500), QStringLiteral("Worker and canvas\nsame pixels"), 120.0,
+                     QColor(255, 255, 255, 230), shadow(QColor(0, 0, 0, 150), QSizeF(12, -12), 14.0), 17.4),
+            pictureMark(QRectF(950, 100, 500, 380), logo, 0.5, shadow(QColor(0, 0, 0, 120), QSizeF(-15, 10), 10.0), -25.0),
+            textMark(QRectF(50, 50, 750, 200), QStringLiteral("© 2026"), 75.0, QColor(20, 20, 160))};
         return item;
     }
 
@@ -58,7 +59,7 @@ private slots:
         int redraws = 0;
         auto *text = static_cast<LMTextWatermarkItem *>(item->arrWaterObj().first().get());
         while (!done || redraws < 3) {
-            const QImage shown = item->showImageForDisplay(QSize(320 + redraws % 3, 240));
+            const QImage shown = item->showImageForDisplay(QSize(800 + redraws % 3, 600));
             QVERIFY(!shown.isNull());
             // The model keeps changing under the canvas, never under the worker.
             QTextCursor(text->textStorage()).insertText(QStringLiteral("+"));

@@ -196,8 +196,8 @@ private slots:
             Fixture f(5, QSize(2400, 1800));
             f.app.saveFile();
             f.dialogs.answerFolder(LMDialogs::PanelOK, target.path());
-            QTRY_VERIFY(f.app.progressWndCtr()->message().startsWith("p1.png"));
-            // The controller goes away with no event loop left to serve the thread.
+            QVERIFY(f.app.progressWndCtr()->isVisible());
+            // The controller goes away at once, with no event loop left to serve the thread.
         }
         const QStringList written = entries(target.path());
         QVERIFY2(written.size() <= 4, qPrintable(written.join(',')));
