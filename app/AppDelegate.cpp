@@ -180,6 +180,9 @@ void AppDelegate::windowDidResize()
     // The parameter panel sits in the side column's layout, under the tabs and aligned
     // with the tab buttons, at its own height; only the canvas needs telling.
     m_ui->m_waterBrowseView->setViewFrame();
+    // The first call sizes the canvas at the old scale; the frame change refits photos in
+    // fit mode to the new area, so size it again for the refitted scale.
+    m_ui->m_waterBrowseView->setViewFrame();
 }
 
 bool AppDelegate::windowShouldClose(QWidget *window)

@@ -129,7 +129,9 @@ void LMWaterEffectView::setCacheShowImage(const QImage &image)
 QSizeF LMWaterEffectView::visibleSize() const
 {
     const QScrollArea *scrollArea = m_idDelegate ? m_idDelegate->scrollView() : nullptr;
-    return scrollArea ? QSizeF(scrollArea->viewport()->size()) : QSizeF(0.0, 0.0);
+    // The viewport as it is without scroll bars: a photo that fits shows none, so fitting
+    // against the area they would take would shrink it for nothing.
+    return scrollArea ? QSizeF(scrollArea->maximumViewportSize()) : QSizeF(0.0, 0.0);
 }
 
 QTransform LMWaterEffectView::viewToWidgetTransform() const
