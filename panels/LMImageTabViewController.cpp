@@ -19,10 +19,13 @@ void LMImageTabViewController::readTemplates()
     const QByteArray data = defaults.dataForKey(key);
     if (data.isEmpty())
         return;
-    if (std::optional<LMImageWaterTemplateList> stored = unarchivedImageWaterTemplates(data))
-        m_waterImgDataArry = std::move(*stored);
-    else
+    qsizetype lost = 0;
+    std::optional<LMImageWaterTemplateList> stored = unarchivedImageWaterTemplates(data, &lost);
+    // What cannot be read is kept aside, since the list is stored again at quit.
+    if (!stored || lost > 0)
         defaults.keepAsideUndecodable(key);
+    if (stored)
+        m_waterImgDataArry = std::move(*stored);
 }
 
 LMImageTabViewController::~LMImageTabViewController() = default;

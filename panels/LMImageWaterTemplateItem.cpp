@@ -34,7 +34,7 @@ QByteArray archivedImageWaterTemplates(const LMImageWaterTemplateList &templates
     return LMKeyedArchiver::archivedDataWithRootArray(templates);
 }
 
-std::optional<LMImageWaterTemplateList> unarchivedImageWaterTemplates(const QByteArray &data)
+std::optional<LMImageWaterTemplateList> unarchivedImageWaterTemplates(const QByteArray &data, qsizetype *lost)
 {
     LMKeyedUnarchiver unarchiver(data);
     if (!unarchiver.isValid())
@@ -47,5 +47,7 @@ std::optional<LMImageWaterTemplateList> unarchivedImageWaterTemplates(const QByt
         if (item)
             templates.append(item);
     }
+    if (lost)
+        *lost = decoded->size() - templates.size();
     return templates;
 }

@@ -19,10 +19,13 @@ void LMTextTabViewController::readTemplates()
     const QByteArray data = defaults.dataForKey(key);
     if (data.isEmpty())
         return;
-    if (std::optional<LMTextWaterTemplateList> stored = unarchivedTextWaterTemplates(data))
-        m_waterTxtDataArry = std::move(*stored);
-    else
+    qsizetype lost = 0;
+    std::optional<LMTextWaterTemplateList> stored = unarchivedTextWaterTemplates(data, &lost);
+    // What cannot be read is kept aside, since the list is stored again at quit.
+    if (!stored || lost > 0)
         defaults.keepAsideUndecodable(key);
+    if (stored)
+        m_waterTxtDataArry = std::move(*stored);
 }
 
 LMTextTabViewController::~LMTextTabViewController() = default;

@@ -14,22 +14,28 @@ QByteArray archivedTextWaterTemplates(const LMTextWaterTemplateList &templates)
     return archiver.encodedData();
 }
 
-std::optional<LMTextWaterTemplateList> unarchivedTextWaterTemplates(const QByteArray &data)
+std::optional<LMTextWaterTemplateList> unarchivedTextWaterTemplates(const QByteArray &data, qsizetype *lost)
 {
     LMKeyedUnarchiver unarchiver(data);
     if (!unarchiver.isValid())
         return std::nullopt;
     LMTextWaterTemplateList templates;
+    qsizetype dropped = 0;
     const bool isList = unarchiver.decodeObjectArrayWith(
         LMKeyedArchiveFormat::kRootKey, QString(LMTextWaterTemplate::kArchiveClassName),
-        [&templates](LMKeyedUnarchiver &coder) {
+        [&templates, &dropped](LMKeyedUnarchiver &coder) {
             LMTextWaterTemplate entry;
             entry.item = coder.decodeObjectOfClass<LMTextWatermarkItem>(QString::fromLatin1(kLMTextWaterTemplateItem));
             entry.photoSize = coder.decodeSize(QString::fromLatin1(kLMPhotoSize));
             if (entry.item)
                 templates.append(entry);
-        });
+            else
+                ++dropped;
+        },
+        &dropped);
     if (!isList)
         return std::nullopt;
+    if (lost)
+        *lost = dropped;
     return templates;
 }

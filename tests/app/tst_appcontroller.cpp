@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "LMAnsweringDialogs.h"
+#include "LMKeyedArchiver.h"
 #include "LMTestRegistry.h"
 
 #include "LMImageTabViewController.h"
@@ -345,16 +346,36 @@ private slots:
         defaults.remove(imageKey);
     }
 
-    // Stored data this version cannot read is kept under a key of its own, so the empty
-    // list written at termination does not lose it.
+    // Stored data this version cannot read, wholly or in part, is kept under a key of its
+    // own, so the list written at termination does not lose it.
+    void unreadableTemplatesAreKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("readable");
+        QTest::newRow("not an archive") << QByteArrayLiteral("not an archive") << 0;
+        auto mark = std::make_shared<LMTextWatermarkItem>();
+        QTextCursor(mark->textStorage()).insertText(QStringLiteral("kept"));
+        // The second entry lacks its watermark, as data of a later version might.
+        LMKeyedArchiver archiver;
+        archiver.encodeObjectArrayWith(LMKeyedArchiveFormat::kRootKey, QString(LMTextWaterTemplate::kArchiveClassName), 2,
+                                       [&mark](LMKeyedArchiver &coder, qsizetype i) {
+                                           if (i == 0)
+                                               coder.encodeObject(QString::fromLatin1(kLMTextWaterTemplateItem), mark.get());
+                                           coder.encodeSize(QString::fromLatin1(kLMPhotoSize), QSizeF(800, 600));
+                                       });
+        QTest::newRow("one entry of two unreadable") << archiver.encodedData() << 1;
+    }
+
     void unreadableTemplatesAreKeptAside()
     {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, readable);
         LMUserDefaults &defaults = LMUserDefaults::standardUserDefaults();
         const QString textKey = QString::fromLatin1(kLMTextWaterTemplateData);
-        defaults.setData(textKey, QByteArrayLiteral("not an archive"));
+        defaults.setData(textKey, stored);
         {
             Fixture f;
-            QVERIFY(f.app.textTabViewCtrl()->watertxtDataArry().isEmpty());
+            QCOMPARE(f.app.textTabViewCtrl()->watertxtDataArry().size(), readable);
             f.app.applicationWillTerminate();
         }
         QSettings settings(defaults.fileName(), QSettings::NativeFormat);
@@ -364,8 +385,10 @@ private slots:
                 kept.append(key);
         }
         QCOMPARE(kept.size(), 1);
-        QCOMPARE(defaults.dataForKey(kept.first()), QByteArrayLiteral("not an archive"));
-        QVERIFY(unarchivedTextWaterTemplates(defaults.dataForKey(textKey)).has_value());
+        QCOMPARE(defaults.dataForKey(kept.first()), stored);
+        const auto written = unarchivedTextWaterTemplates(defaults.dataForKey(textKey));
+        QVERIFY(written.has_value());
+        QCOMPARE(written->size(), readable);
         defaults.remove(kept.first());
         defaults.remove(textKey);
     }
