@@ -220,7 +220,12 @@ private:
     // Snapshots the photos and starts the save thread on them.
     void startSaveThread(const QString &folder, bool normalMode);
     // The save thread's body: the loop, then the end of the run on the main thread.
-    void saveData(const std::shared_ptr<class LMBatchSave> &batch, bool normalMode);
+    void saveData(class LMSaveThread &run, const std::shared_ptr<class LMBatchSave> &batch, bool normalMode);
+    // Called by the save thread on the main thread: the phase messages it queued, the end
+    // of the run with its outcome, the re-enabling of the menus.
+    Q_INVOKABLE void deliverSaveMessages();
+    Q_INVOKABLE void finishSaveRun(bool normalMode);
+    Q_INVOKABLE void reenableAfterSave();
     std::shared_ptr<class LMSaveThread> m_saveThread;
     // Photos of the run that ended whose files could not be written.
     QStringList m_unsavedPhotoNames;

@@ -47,32 +47,44 @@ void AppDelegate::startSaveThread(const QString &folder, bool normalMode)
         m_saveThread->join();
     _userCancel = false;
     uploadMessage({QString::fromLatin1(kLMInitUpload), tr("Ready to save photos...")});
-    m_saveThread = std::make_shared<LMSaveThread>([this, batch, normalMode] { saveData(batch, normalMode); });
+    m_saveThread = std::make_shared<LMSaveThread>(
+        [this, batch, normalMode](LMSaveThread &run) { saveData(run, batch, normalMode); });
 }
 
-// Runs on the save thread: it touches no widget and no state of the controller; all of
-// that happens in the calls it posts to the main thread.
-void AppDelegate::saveData(const std::shared_ptr<LMBatchSave> &batch, bool normalMode)
+// Runs on the save thread: it touches no widget and no state of the controller. What it
+// hands over waits in run; the calls it posts to the main thread carry nothing else.
+void AppDelegate::saveData(LMSaveThread &run, const std::shared_ptr<LMBatchSave> &batch, bool normalMode)
 {
-    const LMBatchSave::Outcome outcome = batch->saveData(_userCancel, [this](const QVariantList &message) {
-        QMetaObject::invokeMethod(this, [this, message] { uploadMessage(message); }, Qt::QueuedConnection);
-    });
-    QMetaObject::invokeMethod(
-        this,
-        [this, normalMode, outcome] {
-            m_unsavedPhotoNames = outcome.failedNames;
-            saveDataDidEnd(normalMode);
-            if (!outcome.writtenPaths.isEmpty())
-                LMWorkspace::instance().showFiles(outcome.writtenPaths);
-        },
-        Qt::BlockingQueuedConnection);
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            setSaveAndshareThreadEnableStatus(true);
-            m_isNeedSave = false;
-        },
-        Qt::BlockingQueuedConnection);
+    run.setOutcome(batch->saveData(_userCancel, [this, &run](const QVariantList &message) {
+        run.pushMessage(message);
+        QMetaObject::invokeMethod(this, "deliverSaveMessages", Qt::QueuedConnection);
+    }));
+    QMetaObject::invokeMethod(this, "finishSaveRun", Qt::BlockingQueuedConnection, Q_ARG(bool, normalMode));
+    QMetaObject::invokeMethod(this, "reenableAfterSave", Qt::BlockingQueuedConnection);
+}
+
+void AppDelegate::deliverSaveMessages()
+{
+    if (!m_saveThread)
+        return;
+    for (const QVariantList &message : m_saveThread->takeMessages())
+        uploadMessage(message);
+}
+
+void AppDelegate::finishSaveRun(bool normalMode)
+{
+    deliverSaveMessages();
+    const LMBatchSave::Outcome outcome = m_saveThread->takeOutcome();
+    m_unsavedPhotoNames = outcome.failedNames;
+    saveDataDidEnd(normalMode);
+    if (!outcome.writtenPaths.isEmpty())
+        LMWorkspace::instance().showFiles(outcome.writtenPaths);
+}
+
+void AppDelegate::reenableAfterSave()
+{
+    setSaveAndshareThreadEnableStatus(true);
+    m_isNeedSave = false;
 }
 
 void AppDelegate::saveDataDidEnd(bool normalMode)

@@ -4,9 +4,9 @@
 #include <QEvent>
 #include <chrono>
 
-LMSaveThread::LMSaveThread(std::function<void()> work)
+LMSaveThread::LMSaveThread(std::function<void(LMSaveThread &)> work)
     : m_thread([this, work = std::move(work)] {
-        work();
+        work(*this);
         m_finished.store(true);
     })
 {
@@ -15,6 +15,30 @@ LMSaveThread::LMSaveThread(std::function<void()> work)
 LMSaveThread::~LMSaveThread()
 {
     join();
+}
+
+void LMSaveThread::pushMessage(const QVariantList &message)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_messages.append(message);
+}
+
+void LMSaveThread::setOutcome(const LMBatchSave::Outcome &outcome)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_outcome = outcome;
+}
+
+QList<QVariantList> LMSaveThread::takeMessages()
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return std::exchange(m_messages, {});
+}
+
+LMBatchSave::Outcome LMSaveThread::takeOutcome()
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return std::exchange(m_outcome, {});
 }
 
 void LMSaveThread::join()
