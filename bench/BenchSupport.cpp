@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include "LMImageIO.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -83,6 +85,27 @@ QString writeSyntheticPhoto(const QString &folder, const QString &name, int widt
     const QString path = QDir(folder).absoluteFilePath(name);
     image.save(path, "JPEG", 90);
     return path;
+}
+
+QStringList writePhotoCopies(const QString &folder, int count, int width, int height)
+{
+    const QString first = writeSyntheticPhoto(folder, QStringLiteral("photo000.jpg"), width, height);
+    QStringList paths{first};
+    for (int i = 1; i < count; ++i) {
+        const QString path = QDir(folder).filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        if (!QFile::copy(first, path))
+            qFatal("cannot copy to %s", qPrintable(path));
+        paths.append(path);
+    }
+    return paths;
+}
+
+void readHeaders(const QStringList &paths, int width, int height)
+{
+    for (const QString &path : paths) {
+        if (LMImageIO::pixelSize(path) != QSize(width, height))
+            qFatal("unexpected size of %s", qPrintable(path));
+    }
 }
 
 } // namespace BenchSupport

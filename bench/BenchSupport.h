@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QEvent>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -23,5 +26,25 @@ long long currentRssBytes();
 
 // Writes a synthetic photo-like JPEG of the given size (smooth gradients plus detail).
 QString writeSyntheticPhoto(const QString &folder, const QString &name, int width, int height);
+
+// Writes one synthetic photo, photo000.jpg, and count - 1 byte copies of it
+// (photo001.jpg, ...) into folder; returns their paths.
+QStringList writePhotoCopies(const QString &folder, int count, int width, int height);
+
+// Reads every file's header size alone; stops the run when any is not width x height.
+void readHeaders(const QStringList &paths, int width, int height);
+
+// Counts the paint events of the widgets it filters.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 } // namespace BenchSupport

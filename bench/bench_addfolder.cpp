@@ -36,44 +36,7 @@ public:
     }
 };
 
-// Counts the paints of a widget.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-QStringList makePhotos(const QString &folder)
-{
-    const QString first = BenchSupport::writeSyntheticPhoto(folder, QStringLiteral("photo000.jpg"), 6000, 4000);
-    QStringList paths{first};
-    for (int i = 1; i < kPhotos; ++i) {
-        const QString path = QDir(folder).filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
-        if (!QFile::copy(first, path))
-            qFatal("cannot copy to %s", qPrintable(path));
-        paths.append(path);
-    }
-    return paths;
-}
-
-void readHeaders(const QStringList &paths)
-{
-    qint64 pixels = 0;
-    for (const QString &path : paths) {
-        const QSize size = LMImageIO::pixelSize(path);
-        pixels += qint64(size.width()) * size.height();
-    }
-    if (pixels != qint64(kPhotos) * 6000 * 4000)
-        qFatal("unexpected photo sizes");
-}
-
-void addToStrip(const QStringList &paths, PhotoListSource &source, LMImageBrowserView &strip, PaintCounter &counter)
+void addToStrip(const QStringList &paths, PhotoListSource &source, LMImageBrowserView &strip, BenchSupport::PaintCounter &counter)
 {
     source.items.clear();
     for (const QString &path : paths)
@@ -102,7 +65,7 @@ void settle(PhotoListSource &source, LMImageBrowserView &strip)
 
 // Milliseconds from the start of adding until every photo in view has its thumbnail.
 double timeUntilThumbnailsInView(const QStringList &paths, PhotoListSource &source, LMImageBrowserView &strip,
-                                 PaintCounter &counter)
+                                 BenchSupport::PaintCounter &counter)
 {
     QElapsedTimer timer;
     timer.start();
@@ -129,22 +92,22 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir folder;
     std::printf("writing %d copies of a 6000 x 4000 JPEG...\n", kPhotos);
-    const QStringList paths = makePhotos(folder.path());
+    const QStringList paths = BenchSupport::writePhotoCopies(folder.path(), kPhotos, 6000, 4000);
 
     PhotoListSource source;
     LMImageBrowserView strip;
-    PaintCounter counter;
+    BenchSupport::PaintCounter counter;
     strip.viewport()->installEventFilter(&counter);
     strip.setDataSource(&source);
     strip.resize(1200, 150);
     strip.show();
     QCoreApplication::processEvents();
 
-    readHeaders(paths); // warm the file cache for both sides
+    BenchSupport::readHeaders(paths, 6000, 4000); // warm the file cache for both sides
     std::vector<double> headers;
     std::vector<double> adding;
     for (int round = 0; round < kRounds; ++round) {
-        headers.push_back(BenchSupport::timeMs([&] { readHeaders(paths); }));
+        headers.push_back(BenchSupport::timeMs([&] { BenchSupport::readHeaders(paths, 6000, 4000); }));
         adding.push_back(BenchSupport::timeMs([&] { addToStrip(paths, source, strip, counter); }));
         settle(source, strip);
     }

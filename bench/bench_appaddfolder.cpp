@@ -41,43 +41,7 @@ public:
     int runModalAlert(const Alert &) override { return AlertDefault; }
 };
 
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-QStringList makePhotos(const QString &folder)
-{
-    const QString first = BenchSupport::writeSyntheticPhoto(folder, QStringLiteral("photo000.jpg"), 6000, 4000);
-    QStringList paths{first};
-    for (int i = 1; i < kPhotos; ++i) {
-        const QString path = QDir(folder).filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
-        if (!QFile::copy(first, path))
-            qFatal("cannot copy to %s", qPrintable(path));
-        paths.append(path);
-    }
-    return paths;
-}
-
-void readHeaders(const QStringList &paths)
-{
-    qint64 pixels = 0;
-    for (const QString &path : paths) {
-        const QSize size = LMImageIO::pixelSize(path);
-        pixels += qint64(size.width()) * size.height();
-    }
-    if (pixels != qint64(kPhotos) * 6000 * 4000)
-        qFatal("unexpected photo sizes");
-}
-
-void waitForPaints(const PaintCounter &strip, int stripBefore, const PaintCounter &canvas, int canvasBefore)
+void waitForPaints(const BenchSupport::PaintCounter &strip, int stripBefore, const BenchSupport::PaintCounter &canvas, int canvasBefore)
 {
     QElapsedTimer guard;
     guard.start();
@@ -104,7 +68,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir folder;
     std::printf("writing %d copies of a 6000 x 4000 JPEG...\n", kPhotos);
-    const QStringList paths = makePhotos(folder.path());
+    const QStringList paths = BenchSupport::writePhotoCopies(folder.path(), kPhotos, 6000, 4000);
 
     FolderDialogs dialogs;
     dialogs.folder = folder.path();
@@ -113,18 +77,18 @@ int main(int argc, char **argv)
     delegate.setTerminateHandler([] {});
     delegate.mainWindow()->resize(1280, 800);
     delegate.mainWindow()->show();
-    PaintCounter stripPaints;
-    PaintCounter canvasPaints;
+    BenchSupport::PaintCounter stripPaints;
+    BenchSupport::PaintCounter canvasPaints;
     delegate.imageBrowser()->viewport()->installEventFilter(&stripPaints);
     delegate.scrollView()->widget()->installEventFilter(&canvasPaints);
     QCoreApplication::processEvents();
 
-    readHeaders(paths); // warm the file cache for every side
+    BenchSupport::readHeaders(paths, 6000, 4000); // warm the file cache for every side
     std::vector<double> headers;
     std::vector<double> adding;
     std::vector<double> decoding;
     for (int round = 0; round < kRounds; ++round) {
-        headers.push_back(BenchSupport::timeMs([&] { readHeaders(paths); }));
+        headers.push_back(BenchSupport::timeMs([&] { BenchSupport::readHeaders(paths, 6000, 4000); }));
         decoding.push_back(BenchSupport::timeMs([&] {
             if (LMImageIO::decode(paths.first()).isNull())
                 qFatal("cannot decode");
