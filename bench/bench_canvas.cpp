@@ -3,6 +3,7 @@
 // and composing the whole photo, then scaling it into the photo rectangle, per redraw.
 
 #include "BenchSupport.h"
+#include "LMDisplayPhotoCache.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageWatermarkItem.h"
 #include "LMTextWatermarkItem.h"
@@ -127,7 +128,10 @@ int main(int argc, char **argv)
                                  photoRect.width(), photoRect.height()),
                           composed);
     };
-    redraw(); // the first redraw decodes and keeps the shown photo
+    redraw(); // the first redraw starts decoding the shown photo off the UI thread
+    LMDisplayPhotoCache::shared().waitForIdle();
+    QCoreApplication::processEvents();
+    redraw();
     if (target.pixelColor(canvas->width() / 2, canvas->height() / 2) == QColor(45, 45, 45)) {
         std::printf("the canvas drew no photo\n");
         return 1;

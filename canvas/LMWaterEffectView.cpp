@@ -1,6 +1,9 @@
 #include "LMWaterEffectView.h"
 
 #include "LMCanvasGeometry.h"
+#include "LMComposer.h"
+#include "LMDisplayPhotoCache.h"
+#include "LMPhotoSnapshot.h"
 #include "LMTextWatermarkItem.h"
 
 #include <QApplication>
@@ -50,6 +53,20 @@ QSize composeSize(const QSize &deviceSize, const LMImageItemDataItem &item)
     return deviceSize.scaled(photoPixels, Qt::KeepAspectRatio);
 }
 
+// The photo with the item's watermarks, at the photo's own resolution; the text being
+// edited in place is left out.
+QImage composedForDisplay(const LMImageItemDataItem &item, const LMDisplayPhotoCache::Photo &photo)
+{
+    QImage image = photo.image;
+    const QSizeF scale(double(image.width()) / photo.fullSize.width(),
+                       double(image.height()) / photo.fullSize.height());
+    const qint64 hiddenText = item.delegate() ? item.delegate()->noShowTextWaterIndex() : -1;
+    const LMPhotoSnapshot snapshot
+        = LMPhotoSnapshot::capture(item.pathFile(), item.photoSize(), item.arrWaterObj(), hiddenText);
+    LMComposer::compose(image, snapshot, scale);
+    return image;
+}
+
 // Canvas sizes are whole pixels; tiny rounding excess must not add a scrolled pixel.
 int wholeSize(double value)
 {
@@ -62,6 +79,9 @@ LMWaterEffectView::LMWaterEffectView(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Queued: the cache reports from its worker thread.
+    connect(&LMDisplayPhotoCache::shared(), &LMDisplayPhotoCache::photoReady, this,
+            &LMWaterEffectView::photoReady, Qt::QueuedConnection);
 }
 
 LMWaterEffectView::~LMWaterEffectView()
@@ -298,6 +318,7 @@ void LMWaterEffectView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), kBackgroundColor);
     const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
     if (!item) {
+        m_photoPending = false;
         drawTipsPicture(painter);
         return;
     }
@@ -307,6 +328,13 @@ void LMWaterEffectView::paintEvent(QPaintEvent *)
         drawWatermarkOverlays(painter, *item);
     if (m_isTextWaterNeedCreate)
         drawMouseMoveWaterFrame(painter, m_textWaterDragCreateRect);
+}
+
+void LMWaterEffectView::photoReady(const QString &path)
+{
+    // Results for a photo no longer shown are not drawn.
+    if (const std::shared_ptr<LMImageItemDataItem> item = imageItemData(); item && item->pathFile() == path)
+        update();
 }
 
 void LMWaterEffectView::drawTipsPicture(QPainter &painter)
@@ -320,20 +348,25 @@ void LMWaterEffectView::drawTipsPicture(QPainter &painter)
 
 void LMWaterEffectView::drawPhoto(QPainter &painter, LMImageItemDataItem &item)
 {
+    m_photoPending = false;
     const QRectF target = viewRectToWidget(drawImageRectOfImageScale(item));
     if (target.isEmpty())
         return;
     const double ratio = devicePixelRatioF();
     const QSize deviceSize(qRound(target.width() * ratio), qRound(target.height() * ratio));
-    QImage composed = deviceSize.isEmpty() ? QImage() : item.showImageForDisplay(composeSize(deviceSize, item));
-    if (composed.isNull()) {
-        // The plain photo stands in only when no composed picture can be made.
-        if (!m_cacheShowImage.isNull()) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            painter.drawImage(target, m_cacheShowImage);
-        }
+    if (deviceSize.isEmpty()) {
+        drawPlainStandIn(painter, target);
         return;
     }
+    // Never decodes here: what the cache lacks is made on its worker, which reports back.
+    const LMDisplayPhotoCache::Lookup found
+        = LMDisplayPhotoCache::shared().lookup(item.pathFile(), composeSize(deviceSize, item));
+    m_photoPending = !found.ready;
+    if (found.photo.image.isNull() || found.photo.fullSize.isEmpty()) {
+        drawPlainStandIn(painter, target);
+        return;
+    }
+    QImage composed = composedForDisplay(item, found.photo);
     if (composed.size() == deviceSize) {
         // Already at device resolution: a plain copy, no resampling.
         composed.setDevicePixelRatio(ratio);
@@ -343,6 +376,15 @@ void LMWaterEffectView::drawPhoto(QPainter &painter, LMImageItemDataItem &item)
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(target, composed);
+}
+
+void LMWaterEffectView::drawPlainStandIn(QPainter &painter, const QRectF &target)
+{
+    // The plain photo stands in only when no composed picture can be shown.
+    if (m_cacheShowImage.isNull())
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(target, m_cacheShowImage);
 }
 
 void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item)

@@ -47,6 +47,9 @@ public:
     void setTextView(QGraphicsView *view) { m_textView = view; }
     const QImage &cacheShowImage() const { return m_cacheShowImage; }
     void setCacheShowImage(const QImage &image);
+    // True when the last paint lacked the shown photo at its size: it is being decoded
+    // off the UI thread and the canvas repaints once it is there.
+    bool isPhotoPending() const { return m_photoPending; }
 
     // LMImageItemDataItemDelegate
     qint64 noShowTextWaterIndex() const override { return m_noShowTextWaterIndex; }
@@ -99,6 +102,8 @@ protected:
 private:
     void drawTipsPicture(QPainter &painter);
     void drawPhoto(QPainter &painter, LMImageItemDataItem &item);
+    void drawPlainStandIn(QPainter &painter, const QRectF &target);
+    void photoReady(const QString &path);
     void drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item);
     QRectF viewRectToWidget(const QRectF &viewRect) const;
 
@@ -117,5 +122,6 @@ private:
     bool m_isTextWaterNeedCreate = false;
     qint64 m_noShowTextWaterIndex = -1;
     QImage m_cacheShowImage;
+    bool m_photoPending = false;
     LMWaterEffectViewDelegate *m_idDelegate = nullptr;
 };

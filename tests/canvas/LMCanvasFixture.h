@@ -4,6 +4,7 @@
 #include "LMWaterEffectView.h"
 #include "LMWaterEffectViewDelegate.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -85,6 +86,18 @@ inline QString writePhoto(const QTemporaryDir &dir, const QString &name, const Q
     }
     const QString path = dir.filePath(name);
     return image.save(path) ? path : QString();
+}
+
+// The canvas as painted once the photo it shows has been decoded off the UI thread.
+inline QImage grabShown(LMWaterEffectView &canvas, int timeoutMs = 10'000)
+{
+    QImage shown = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QDeadlineTimer deadline(timeoutMs);
+    while (canvas.isPhotoPending() && !deadline.hasExpired()) {
+        QTest::qWait(5);
+        shown = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    return shown;
 }
 
 inline QString writeUndecodableFile(const QTemporaryDir &dir, const QString &name)

@@ -17,7 +17,8 @@ const QRgb kPureBlue = qRgb(0, 0, 255);
 
 QImage grabCanvas(LMWaterEffectView &canvas)
 {
-    return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = LMCanvasFixture::grabShown(canvas);
+    return canvas.isPhotoPending() ? QImage() : shown;
 }
 
 int countPixels(const QImage &image, QRgb colour, const QRect &area = QRect())
