@@ -94,7 +94,14 @@ void drawInBands(const PixelRows &rows, const QRect &region, const QTransform &t
                  const MarkContent &content, bool clear)
 {
     const QRect area = region & rows.rect;
+    const auto clearRows = [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            std::memset(rows.bits + (y - rows.rect.y()) * rows.bpl, 0, size_t(rows.bpl));
+    };
+    // Each band clears its own rows just before drawing them, while they are in cache.
     const auto paint = [&](int y0, int y1) {
+        if (clear)
+            clearRows(y0, y1);
         QImage band = rows.band(y0, y1);
         const bool foreign = content.makeDrawer && std::this_thread::get_id() != content.owner;
         const Drawer own = foreign ? content.makeDrawer() : Drawer();
@@ -103,12 +110,6 @@ void drawInBands(const PixelRows &rows, const QRect &region, const QTransform &t
         painter.setTransform(toDevice * QTransform::fromTranslate(-rows.rect.x(), -y0));
         (own ? own : content.draw)(painter);
     };
-    if (clear) {
-        forBands(area, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
-                std::memset(rows.bits + (y - rows.rect.y()) * rows.bpl, 0, size_t(rows.bpl));
-        });
-    }
     if (content.inBands)
         forBands(area, paint);
     else if (!area.isEmpty())
@@ -151,9 +152,11 @@ QImage alphaMask(const QImage &layer, const QRect &layerRect, const QRect &sourc
             std::memset(to, 0, size_t(source.width()));
             if (y < overlap.top() || y > overlap.bottom())
                 continue;
-            const QRgb *from = reinterpret_cast<const QRgb *>(layerBits + (y - layerRect.y()) * layerBpl);
-            for (int x = overlap.left(); x <= overlap.right(); ++x)
-                to[x - source.x()] = quint8(qAlpha(from[x - layerRect.x()]));
+            const quint32 *__restrict from =
+                reinterpret_cast<const quint32 *>(layerBits + (y - layerRect.y()) * layerBpl) + (overlap.left() - layerRect.x());
+            quint8 *__restrict alpha = to + (overlap.left() - source.x());
+            for (int i = 0; i < overlap.width(); ++i)
+                alpha[i] = quint8(from[i] >> 24);
         }
     });
     return mask;
@@ -312,16 +315,6 @@ void withContent(const LMComposeMark &mark, const QTransform &photoToDevice, con
         withPictureContent(mark, toDevice, use);
 }
 
-// A rough size of a shadowed mark's layer and mask, to bound how many are held at once.
-qint64 layeredBytes(const LMComposeMark &mark, const QTransform &photoToDevice, const QSizeF &scale, const QRect &T)
-{
-    const QRectF box(QPointF(0.0, 0.0), mark.waterInPhotoRect.size());
-    const double margin = 2.0 * std::max(mark.photoShadow.blurRadius * std::max(scale.width(), scale.height()), 0.0);
-    const QRectF bounds = boxToDevice(mark, photoToDevice).mapRect(box).adjusted(-margin, -margin, margin, margin)
-        & QRectF(T);
-    return bounds.isEmpty() ? 0 : qint64(bounds.width() * bounds.height()) * 5;
-}
-
 // Draws a mark without a shadow straight onto the target.
 void composeDirect(QImage &target, const LMComposeMark &mark, const QTransform &photoToDevice)
 {
@@ -331,40 +324,16 @@ void composeDirect(QImage &target, const LMComposeMark &mark, const QTransform &
     });
 }
 
-// The end of the run of shadowed marks from `begin` whose layers fit in `budget` bytes
-// together (always at least one mark).
-size_t waveEnd(const std::vector<LMComposeMark> &marks, size_t begin, const QTransform &photoToDevice,
-               const QSizeF &scale, const QRect &T, qint64 budget)
+// Draws a shadowed mark through a layer of its own, cropped to the mark's bounds. Marks
+// are layered one at a time (each one's drawing, mask and blur shared out in bands), so
+// at most one mark's layer and mask are held beside the photo.
+void composeLayered(QImage &target, const LMComposeMark &mark, const QTransform &photoToDevice, const QSizeF &scale)
 {
-    size_t end = begin;
-    qint64 bytes = 0;
-    while (end < marks.size() && castsShadow(marks[end])) {
-        const qint64 size = layeredBytes(marks[end], photoToDevice, scale, T);
-        if (end > begin && bytes + size > budget)
-            break;
-        bytes += size;
-        ++end;
-    }
-    return end;
-}
-
-// Prepares the shadowed marks [begin, end) at once, each on a thread of its own, then
-// lays them onto the target in list order.
-void composeWave(QImage &target, const std::vector<LMComposeMark> &marks, size_t begin, size_t end,
-                 const QTransform &photoToDevice, const QSizeF &scale)
-{
-    const QRect T = target.rect();
-    std::vector<std::optional<Layered>> prepared(end - begin);
-    LMParallelBands::run(int(end - begin), [&](int k) {
-        const LMComposeMark &mark = marks[begin + size_t(k)];
-        withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
-            prepared[size_t(k)] = prepareLayered(T, content, toDevice, mark.photoShadow, scale);
-        });
-    });
-    for (const std::optional<Layered> &layered : prepared) {
-        if (layered)
+    withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
+        if (const std::optional<Layered> layered =
+                prepareLayered(target.rect(), content, toDevice, mark.photoShadow, scale))
             layOnto(target, *layered);
-    }
+    });
 }
 
 } // namespace
@@ -390,19 +359,11 @@ void LMComposer::compose(QImage &target, const LMPhotoSnapshot &snapshot, const 
 
     // Photo space (y up, photo units) to the target's rows (y down, device pixels).
     const QTransform photoToDevice(scale.width(), 0.0, 0.0, -scale.height(), 0.0, target.height());
-    // Shadowed marks in a row are prepared together, as many at a time as fit in a third
-    // of the photo's own size: memory stays within the photo plus a part of it.
-    const qint64 budget = std::max<qint64>(16 << 20, target.sizeInBytes() / 3);
-    size_t i = 0;
-    while (i < marks.size()) {
-        if (!castsShadow(marks[i])) {
-            composeDirect(target, marks[i], photoToDevice);
-            ++i;
-            continue;
-        }
-        const size_t end = waveEnd(marks, i, photoToDevice, scale, target.rect(), budget);
-        composeWave(target, marks, i, end, photoToDevice, scale);
-        i = end;
+    for (const LMComposeMark &mark : marks) {
+        if (castsShadow(mark))
+            composeLayered(target, mark, photoToDevice, scale);
+        else
+            composeDirect(target, mark, photoToDevice);
     }
     target.setDotsPerMeterX(dpmX);
     target.setDotsPerMeterY(dpmY);

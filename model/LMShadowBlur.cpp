@@ -58,52 +58,74 @@ void blurRows(quint8 *bits, int w, int y0, int y1, qsizetype bpl, const std::arr
     }
 }
 
-// One box pass down columns [x0, x1), row by row, with a running sum per column so that
-// memory is read in order.
-void boxColumns(const quint8 *in, quint8 *out, int x0, int x1, int h, qsizetype bpl, int r)
+// One box pass down the w columns of h rows, row by row, with a running sum per column
+// so that memory is read in order. in and out point at the first row's first column.
+void boxColumns(const quint8 *in, qsizetype inBpl, quint8 *out, qsizetype outBpl, int w, int h, int r,
+                std::vector<quint32> &sums)
 {
     const float scale = 1.0f / float(2 * r + 1);
-    const int w = x1 - x0;
-    std::vector<quint32> sums(static_cast<size_t>(w), 0u);
-    in += x0;
-    out += x0;
+    sums.assign(static_cast<size_t>(w), 0u);
     for (int y = 0; y < std::min(r, h); ++y) {
-        const quint8 *row = in + y * bpl;
+        const quint8 *row = in + y * inBpl;
         for (int x = 0; x < w; ++x)
             sums[x] += row[x];
     }
     for (int y = 0; y < h; ++y) {
         if (y + r < h) {
-            const quint8 *add = in + (y + r) * bpl;
+            const quint8 *add = in + (y + r) * inBpl;
             for (int x = 0; x < w; ++x)
                 sums[x] += add[x];
         }
-        quint8 *dst = out + y * bpl;
+        quint8 *dst = out + y * outBpl;
         for (int x = 0; x < w; ++x)
             dst[x] = quint8(int(float(sums[x]) * scale + 0.5f));
         if (y - r >= 0) {
-            const quint8 *sub = in + (y - r) * bpl;
+            const quint8 *sub = in + (y - r) * inBpl;
             for (int x = 0; x < w; ++x)
                 sums[x] -= sub[x];
         }
     }
 }
 
-// The boxes down columns [x0, x1), ping-ponging between the mask and scratch.
-void blurColumns(quint8 *bits, quint8 *scratch, int x0, int x1, int h, qsizetype bpl,
-                 const std::array<int, 3> &boxes)
+// True when row y of columns [x0, x1) holds no ink.
+bool emptyRow(const quint8 *bits, qsizetype bpl, int y, int x0, int x1)
 {
-    quint8 *from = bits;
-    quint8 *to = scratch;
+    const quint8 *row = bits + y * bpl;
+    return std::all_of(row + x0, row + x1, [](quint8 v) { return v == 0; });
+}
+
+// The boxes down columns [x0, x1), over the rows the strip's ink can reach (the rest is 0
+// and stays 0), ping-ponging between the mask and a scratch of the strip's own size.
+void blurColumns(quint8 *bits, int x0, int x1, int h, qsizetype bpl, const std::array<int, 3> &boxes)
+{
+    int first = 0;
+    while (first < h && emptyRow(bits, bpl, first, x0, x1))
+        ++first;
+    if (first == h)
+        return;
+    int last = h - 1;
+    while (emptyRow(bits, bpl, last, x0, x1))
+        --last;
+    const int reach = boxes[0] + boxes[1] + boxes[2];
+    const int top = std::max(0, first - reach);
+    const int rows = std::min(h, last + reach + 1) - top;
+    const int w = x1 - x0;
+    std::vector<quint8> scratch(static_cast<size_t>(w) * static_cast<size_t>(rows));
+    std::vector<quint32> sums;
+    quint8 *mask = bits + top * bpl + x0;
+    bool inScratch = false;
     for (int r : boxes) {
         if (r <= 0)
             continue;
-        boxColumns(from, to, x0, x1, h, bpl, r);
-        std::swap(from, to);
+        if (inScratch)
+            boxColumns(scratch.data(), w, mask, bpl, w, rows, r, sums);
+        else
+            boxColumns(mask, bpl, scratch.data(), w, w, rows, r, sums);
+        inScratch = !inScratch;
     }
-    if (from != bits) {
-        for (int y = 0; y < h; ++y)
-            std::memcpy(bits + y * bpl + x0, from + y * bpl + x0, size_t(x1 - x0));
+    if (inScratch) {
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(mask + y * bpl, scratch.data() + qsizetype(y) * w, size_t(w));
     }
 }
 
@@ -165,10 +187,9 @@ void LMShadowBlur::apply(QImage &mask) const
         });
     }
     if (reach(m_boxY) > 0) {
-        std::vector<quint8> scratch(static_cast<size_t>(bpl) * static_cast<size_t>(h));
         const int strips = LMParallelBands::bandCount(w, kStripColumns, area);
         LMParallelBands::run(strips, [&](int strip) {
-            blurColumns(bits, scratch.data(), w * strip / strips, w * (strip + 1) / strips, h, bpl, m_boxY);
+            blurColumns(bits, w * strip / strips, w * (strip + 1) / strips, h, bpl, m_boxY);
         });
     }
 }
@@ -181,6 +202,10 @@ void LMShadowBlur::paintTinted(uchar *targetBits, qsizetype targetBpl, bool opaq
         return;
     const quint32 premul = qPremultiply(color.rgba());
     const quint32 opaque = opaqueTarget ? 0xff000000u : 0u;
+    // The colour scaled by each coverage, made once per call.
+    std::array<quint32, 256> scaled;
+    for (quint32 c = 0; c < 256; ++c)
+        scaled[c] = byteMul(premul, c);
     for (int y = area.top(); y <= area.bottom(); ++y) {
         quint32 *dst = reinterpret_cast<quint32 *>(targetBits + y * targetBpl);
         const quint8 *m = maskBits + (y - maskOrigin.y()) * maskBpl - maskOrigin.x();
@@ -189,7 +214,7 @@ void LMShadowBlur::paintTinted(uchar *targetBits, qsizetype targetBpl, bool opaq
             if (coverage == 0)
                 continue;
             // Source-over of the colour scaled by the coverage.
-            const quint32 src = byteMul(premul, coverage);
+            const quint32 src = scaled[coverage];
             dst[x] = (src + byteMul(dst[x], 255 - (src >> 24))) | opaque;
         }
     }
