@@ -110,6 +110,32 @@ void saveBatch(const Batch &batch, const QString &folder, int formatIndex)
         qFatal("the save wrote %lld of %lld photos", qint64(outcome.writtenPaths.size()), qint64(batch.items.size()));
 }
 
+// A copy of the JPEG at path carrying a small EXIF block, so the save copies metadata.
+QString withExif(const QString &path, const QString &copyPath)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    QByteArray jpeg = in.readAll();
+    const QByteArray make("Bench Camera", 13);
+    QByteArray exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x0f\x01\x02\0", 20);
+    const auto le32 = [&exif](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            exif.append(char((v >> (8 * i)) & 0xff));
+    };
+    le32(quint32(make.size()));
+    le32(26); // the IFD starts at 8 and holds one entry: the string follows at 26
+    le32(0);
+    exif += make;
+    QByteArray segment("\xff\xe1", 2);
+    segment.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff));
+    jpeg.insert(2, segment + exif);
+    QFile out(copyPath);
+    if (!out.open(QIODevice::WriteOnly) || out.write(jpeg) != jpeg.size())
+        qFatal("cannot write %s", qPrintable(copyPath));
+    return copyPath;
+}
+
 // Decoding and encoding alone, with nothing drawn, nothing named and nothing synced.
 void decodeAndEncode(const QStringList &paths, const QString &folder, const QString &saveType)
 {
@@ -117,7 +143,7 @@ void decodeAndEncode(const QStringList &paths, const QString &folder, const QStr
     for (const QString &path : paths) {
         const QImage image = LMImageIO::decode(path);
         QFile file(QStringLiteral("%1/plain%2.%3").arg(folder).arg(++i).arg(saveType));
-        if (!file.open(QIODevice::WriteOnly) || !LMImageIO::write(image, &file, saveType))
+        if (!file.open(QIODevice::WriteOnly) || !LMImageIO::writeStreaming(image, &file, saveType))
             qFatal("plain encoding failed");
     }
 }
@@ -129,7 +155,7 @@ void decodeAndEncodeDurably(const QStringList &paths, const QString &folder, con
     for (const QString &path : paths) {
         const QImage image = LMImageIO::decode(path);
         QFile file(QStringLiteral("%1/durable%2.%3").arg(folder).arg(++i).arg(saveType));
-        if (!file.open(QIODevice::WriteOnly) || !LMImageIO::write(image, &file, saveType) || !file.flush()
+        if (!file.open(QIODevice::WriteOnly) || !LMImageIO::writeStreaming(image, &file, saveType) || !file.flush()
             || ::fsync(file.handle()) != 0)
             qFatal("durable encoding failed");
     }
@@ -140,6 +166,23 @@ void emptyFolder(const QString &folder)
     QDir dir(folder);
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
         dir.remove(name);
+}
+
+// Peak memory of saving one photo carrying metadata, against one decoded photo.
+void benchOnePhotoMemory(const QString &photo, const QString &picture, const QString &out)
+{
+    const double decoded = double(kWidth) * kHeight * 4;
+    for (const auto &[index, type] : {std::pair{0, "jpg"}, std::pair{5, "tiff"}}) {
+        const Batch batch = makeBatch({photo}, picture, false);
+        malloc_trim(0);
+        const long long before = BenchSupport::currentRssBytes();
+        BenchSupport::resetPeakRss();
+        saveBatch(batch, out, index);
+        const double above = double(BenchSupport::peakRssBytes() - before);
+        emptyFolder(out);
+        std::printf("%s, one photo with EXIF: peak memory above idle %.1f MB; ratio to one decoded photo %.2f\n",
+                    type, above / 1e6, above / decoded);
+    }
 }
 
 bool verdict(bool ok)
@@ -249,6 +292,7 @@ int main(int argc, char **argv)
     const QString picture = work.filePath("picture.png");
     pictureImage.save(picture);
 
+    benchOnePhotoMemory(withExif(first, work.filePath("exif.jpg")), picture, out);
     bool ok = benchJpegBatch(photos, picture, out);
     ok = benchEncoders(first, picture, out) && ok;
     std::printf("%s\n", ok ? "all targets met" : "some targets missed");

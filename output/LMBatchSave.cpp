@@ -69,18 +69,23 @@ QString LMBatchSave::formatImage(QImage image, int formatIndex, const QString &s
     const QString encoding = encodingForIndex(formatIndex);
     const bool holdsMetadata = LMMetadataCopier::formatHoldsMetadata(encoding) && m_current >= 0;
     const LMMetadataCopier metadata(holdsMetadata ? m_photos.at(m_current).path : QString());
-    // Turning a photo upright can lose its profile; the encoder embeds it best. The
-    // image is ours alone here, so this copies no pixels.
+    // A photo composed without its profile gets the file's: the encoder embeds it best.
+    // The image is ours alone here, so this copies no pixels.
     if (!image.colorSpace().isValid() && !metadata.iccProfile().isEmpty()) {
         const QColorSpace space = QColorSpace::fromIccProfile(metadata.iccProfile());
         if (space.isValid())
             image.setColorSpace(space);
     }
+    const QSize pixelSize = image.size();
     LMSafeFileWriter writer(savePath);
-    const bool encoded = writer.write([&](QIODevice *device) { return m_encoder(image, device, encoding); },
-                                      [&](const QString &tempPath) {
-                                          metadata.writeTo(tempPath, encoding, image.size());
-                                      });
+    const bool encoded = writer.write(
+        [&](QIODevice *device) {
+            const bool ok = m_encoder(image, device, encoding);
+            // The metadata step reads the whole file back: the pixels need not wait for it.
+            image = QImage();
+            return ok;
+        },
+        [&](const QString &tempPath) { metadata.writeTo(tempPath, encoding, pixelSize); });
     if (!encoded)
         return {};
 
@@ -115,7 +120,7 @@ QString LMBatchSave::encodingForIndex(int formatIndex)
 
 bool LMBatchSave::encode(const QImage &image, QIODevice *device, const QString &saveType)
 {
-    return LMImageIO::write(image, device, saveType);
+    return LMImageIO::writeStreaming(image, device, saveType);
 }
 
 QString LMBatchSave::stateText(const char *state, qint64 n)

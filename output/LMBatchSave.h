@@ -47,7 +47,7 @@ public:
     // saveName, or, when that name is taken meanwhile, under the photo's next free name.
     // Returns the name written; empty when nothing was written.
     // The image is taken by value: a caller that hands over its only reference lets the
-    // profile be set without copying the pixels.
+    // profile be set without copying the pixels, and the pixels be freed once encoded.
     QString formatImage(QImage image, int formatIndex, const QString &savePath, const QString &saveName);
 
     // Replaces the encoder (tests inject failures here).
@@ -57,6 +57,7 @@ public:
 
     // The encoding of each format index: "jpg", "jpeg", "bmp", "png", "gif", "tiff".
     static QString encodingForIndex(int formatIndex);
+    // Streams the encoded file into device, the temporary file that is named only on success.
     static bool encode(const QImage &image, QIODevice *device, const QString &saveType);
     // "%@%ld %@" of state, n and "in total.".
     static QString stateText(const char *state, qint64 n);

@@ -1,5 +1,7 @@
 #include "LMSafeFileWriter.h"
 
+#include "LMSafeFileWriterDevice.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
@@ -84,7 +86,7 @@ bool LMSafeFileWriter::write(const std::function<bool(QIODevice *)> &write,
 
     bool ok;
     {
-        QFile file;
+        LMSafeFileWriterDevice file;
         ok = file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
         ok = ok && write(&file);
         ok = ok && file.flush();

@@ -26,6 +26,19 @@ void raiseAllocationLimit()
     });
 }
 
+// The Qt writer format of a save type; empty for types we do not write.
+QByteArray writerFormat(const QString &saveType)
+{
+    const QString type = saveType.toLower();
+    if (type == u"jpg" || type == u"jpeg")
+        return "jpeg";
+    if (type == u"gif")
+        return "lmgif";
+    if (type == u"bmp" || type == u"png" || type == u"tiff")
+        return type.toLatin1();
+    return {};
+}
+
 } // namespace
 
 QSize LMImageIO::pixelSize(const QString &path)
@@ -59,25 +72,23 @@ QByteArray LMImageIO::readerFormat(const QString &path)
 
 bool LMImageIO::write(const QImage &image, QIODevice *device, const QString &saveType)
 {
-    if (image.isNull() || !device || !device->isWritable())
+    if (!device || !device->isWritable())
         return false;
-    const QString type = saveType.toLower();
-    QByteArray format;
-    if (type == u"jpg" || type == u"jpeg")
-        format = "jpeg";
-    else if (type == u"gif")
-        format = "lmgif";
-    else if (type == u"bmp" || type == u"png" || type == u"tiff")
-        format = type.toLatin1();
-    else
-        return false;
-
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
-    QImageWriter writer(&encoded, format);
-    if (format == "jpeg")
-        writer.setQuality(kJpegQuality);
-    if (!writer.write(image) || encoded.data().isEmpty())
+    if (!writeStreaming(image, &encoded, saveType) || encoded.data().isEmpty())
         return false;
     return device->write(encoded.data()) == encoded.data().size();
+}
+
+bool LMImageIO::writeStreaming(const QImage &image, QIODevice *device, const QString &saveType)
+{
+    const QByteArray format = writerFormat(saveType);
+    if (image.isNull() || format.isEmpty() || !device || !device->isWritable())
+        return false;
+    const qint64 start = device->pos();
+    QImageWriter writer(device, format);
+    if (format == "jpeg")
+        writer.setQuality(kJpegQuality);
+    return writer.write(image) && device->pos() > start;
 }

@@ -42,4 +42,8 @@ public:
     // quality 92) and writes it to device in one piece. False on any failure, in which
     // case nothing has been written unless the device itself failed mid-write.
     static bool write(const QImage &image, QIODevice *device, const QString &saveType);
+    // The same, writing to device as the encoder produces the file, so no copy of the
+    // encoded file is held in memory. On failure device may hold part of a file: for
+    // devices that are thrown away unless this succeeds, like a temporary file.
+    static bool writeStreaming(const QImage &image, QIODevice *device, const QString &saveType);
 };

@@ -3,13 +3,34 @@
 #include "LMImageHeader.h"
 #include "LMImageIO.h"
 
+#include <QColorSpace>
 #include <QFileInfo>
+#include <QTransform>
 
 namespace {
 
 qint64 area(const QSize &size)
 {
     return qint64(size.width()) * size.height();
+}
+
+// The image upright: mirrored and flipped first, then turned a quarter clockwise, keeping
+// its colour space.
+QImage transformed(QImage image, QImageIOHandler::Transformations transformation)
+{
+    if (transformation == QImageIOHandler::TransformationNone)
+        return image;
+    const bool mirror = transformation.testFlag(QImageIOHandler::TransformationMirror);
+    const bool flip = transformation.testFlag(QImageIOHandler::TransformationFlip);
+    if (mirror || flip)
+        image = std::move(image).mirrored(mirror, flip);
+    if (!transformation.testFlag(QImageIOHandler::TransformationRotate90))
+        return image;
+    const QColorSpace space = image.colorSpace();
+    QImage turned = image.transformed(QTransform().rotate(90));
+    if (turned.colorSpace() != space)
+        turned.setColorSpace(space);
+    return turned;
 }
 
 } // namespace
@@ -25,7 +46,8 @@ LMPhotoReader::LMPhotoReader(const QString &path)
     m_reader.setDevice(&m_file);
     m_reader.setFormat(m_format);
     m_reader.setAutoDetectImageFormat(false);
-    m_reader.setAutoTransform(true);
+    // Qt's own transform drops the colour space of rotated images; read() applies it.
+    m_reader.setAutoTransform(false);
 }
 
 QByteArray LMPhotoReader::formatFor(const QByteArray &head, const QString &fileName)
@@ -147,6 +169,7 @@ QImage LMPhotoReader::read(const QSize &bound)
     QImage image = m_format == "icns" ? readLargestIcns() : m_reader.read();
     if (image.isNull())
         return {};
+    image = transformed(std::move(image), m_reader.transformation());
     if (target.isValid() && image.size() != target)
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;

@@ -2,6 +2,7 @@
 #include "LMTestRegistry.h"
 #include "tst_imageio_files.h"
 
+#include <QColorSpace>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,13 +40,19 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QPoint>("sourceCornerLandsAt"); // where the source's top-left pixel ends up
-        const QImage photo = photoLike(60, 40);
-        QTest::newRow("jpeg 1") << "o1.jpg" << jpegWithOrientation(photo, 1) << QSize(60, 40) << QPoint(0, 0);
-        QTest::newRow("jpeg 3") << "o3.jpg" << jpegWithOrientation(photo, 3) << QSize(60, 40) << QPoint(59, 39);
-        QTest::newRow("jpeg 6") << "o6.jpg" << jpegWithOrientation(photo, 6) << QSize(40, 60) << QPoint(39, 0);
-        QTest::newRow("jpeg 8") << "o8.jpg" << jpegWithOrientation(photo, 8) << QSize(40, 60) << QPoint(0, 59);
-        QTest::newRow("tiff 6") << "o6.tiff" << tiffFile({photo}, 6) << QSize(40, 60) << QPoint(39, 0);
-        QTest::newRow("tiff 8") << "o8.tiff" << tiffFile({photo}, 8) << QSize(40, 60) << QPoint(0, 59);
+        QTest::addColumn<QColorSpace>("colourSpace");
+        QImage photo = photoLike(60, 40);
+        photo.setColorSpace(QColorSpace::AdobeRgb);
+        const QColorSpace adobe(QColorSpace::AdobeRgb);
+        const QPoint corners[] = {{0, 0}, {59, 0}, {59, 39}, {0, 39}, {0, 0}, {39, 0}, {39, 59}, {0, 59}};
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            const QSize size = orientation >= 5 ? QSize(40, 60) : QSize(60, 40);
+            QTest::addRow("jpeg %d", orientation) << QStringLiteral("o%1.jpg").arg(orientation)
+                                                  << jpegWithOrientation(photo, orientation) << size
+                                                  << corners[orientation - 1] << adobe;
+        }
+        QTest::newRow("tiff 6") << "o6.tiff" << tiffFile({photo}, 6) << QSize(40, 60) << QPoint(39, 0) << QColorSpace();
+        QTest::newRow("tiff 8") << "o8.tiff" << tiffFile({photo}, 8) << QSize(40, 60) << QPoint(0, 59) << QColorSpace();
     }
 
     void orientationIsApplied()
@@ -54,6 +61,7 @@ private slots:
         QFETCH(QByteArray, data);
         QFETCH(QSize, size);
         QFETCH(QPoint, sourceCornerLandsAt);
+        QFETCH(QColorSpace, colourSpace);
         const QString path = fixture(name, data);
         QCOMPARE(LMImageIO::pixelSize(path), size);
         QCOMPARE(LMImageIO::nominalSize(path).toSize(), size);
@@ -62,7 +70,10 @@ private slots:
         // The source's top-left is dark red-free blue-ish: (0, 0, ~127); its opposite is bright.
         const QRgb corner = image.pixel(sourceCornerLandsAt);
         QVERIFY2(qRed(corner) < 40 && qGreen(corner) < 40, qPrintable(QString::number(corner, 16)));
-        QCOMPARE(LMImageIO::decodeScaled(path, QSize(30, 30)).size(), size.scaled(30, 30, Qt::KeepAspectRatio));
+        QCOMPARE(image.colorSpace(), colourSpace);
+        const QImage scaled = LMImageIO::decodeScaled(path, QSize(30, 30));
+        QCOMPARE(scaled.size(), size.scaled(30, 30, Qt::KeepAspectRatio));
+        QCOMPARE(scaled.colorSpace(), colourSpace);
     }
 
     void recordedResolutionGivesTheNominalSize_data()

@@ -67,6 +67,13 @@ private slots:
         QCOMPARE(LMImageIO::pixelSize(path), source.size());
         const QImage back = LMImageIO::decode(path);
         QCOMPARE(back.size(), source.size());
+        // Streaming writes the very file the all-at-once write does.
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QBuffer streamed;
+        streamed.open(QIODevice::WriteOnly);
+        QVERIFY(LMImageIO::writeStreaming(source, &streamed, type));
+        QCOMPARE(streamed.data(), written.readAll());
         const double psnr = LMTestSupport::psnr(back, source);
         if (psnr < minimumPsnr) {
             LMTestSupport::saveForInspection("roundtrip-" + type, back, source);
@@ -126,6 +133,7 @@ private slots:
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(!LMImageIO::write(image, &buffer, type));
         QVERIFY(buffer.data().isEmpty());
+        QVERIFY(!LMImageIO::writeStreaming(image, &buffer, type));
         QBuffer readOnly;
         readOnly.open(QIODevice::ReadOnly);
         QVERIFY(!LMImageIO::write(richPhoto(), &readOnly, "png"));
