@@ -25,3 +25,25 @@ function(lumora_add_qtest name)
     LABELS "${T_LABELS}"
     ENVIRONMENT "QT_QPA_PLATFORM=${platform};HOME=${home};XDG_RUNTIME_DIR=${home};LUMORA_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=0")
 endfunction()
+
+# lumora_add_folder_tests(<folder> <libs...>)
+#
+# The tests of one source folder: tst_*.cpp (with the folder's *.h) form tst_<folder>;
+# thr_*.cpp, threaded tests also run under ThreadSanitizer, form tst_<folder>_threads
+# (label tsan); win_*.cpp, run on the real window under Xvfb, form tst_<folder>_window
+# (label xvfb).
+function(lumora_add_folder_tests folder)
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/tst_*.cpp ${dir}/*.h)
+  if(sources)
+    lumora_add_qtest(tst_${folder} SOURCES ${sources} LIBS ${ARGN})
+  endif()
+  file(GLOB thread_sources CONFIGURE_DEPENDS ${dir}/thr_*.cpp)
+  if(thread_sources)
+    lumora_add_qtest(tst_${folder}_threads SOURCES ${thread_sources} LIBS ${ARGN} LABELS tsan)
+  endif()
+  file(GLOB window_sources CONFIGURE_DEPENDS ${dir}/win_*.cpp)
+  if(window_sources)
+    lumora_add_qtest(tst_${folder}_window SOURCES ${window_sources} LIBS ${ARGN} LABELS xvfb XVFB)
+  endif()
+endfunction()
