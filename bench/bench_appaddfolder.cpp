@@ -3,10 +3,10 @@
 //
 // (a) the pixel size of each photo from its header (LMImageIO::pixelSize);
 // (b) the controller's Add Folders, answered with the folder, until the window has painted
-//     the strip and the canvas with the first photo (thumbnails fill in afterwards);
-// (c) decoding one photo at full size (LMImageIO::decode).
-// The photos are copies of one synthetic 24-megapixel JPEG. The list must be in without a
-// decode per photo: target (b) <= 1.5 x (a) + (c), the canvas decoding the one photo shown.
+//     the strip and the canvas (the shown photo and the thumbnails are decoded off the UI
+//     thread and fill in afterwards);
+// (c) decoding one photo at full size (LMImageIO::decode), for comparison.
+// The photos are copies of one synthetic 24-megapixel JPEG. Target: (b) <= 1.5 x (a).
 
 #include "AppDelegate.h"
 #include "BenchSupport.h"
@@ -112,6 +112,6 @@ int main(int argc, char **argv)
     std::printf("(a) reading the headers alone:                    %8.1f ms\n", a);
     std::printf("(b) Add Folders until strip and canvas painted:   %8.1f ms\n", b);
     std::printf("(c) decoding one photo at full size:              %8.1f ms\n", c);
-    std::printf("ratio b/(a+c): %.2f; target b <= 1.5 a + c: %s\n", b / (a + c), b <= 1.5 * a + c ? "met" : "missed");
+    std::printf("ratio b/a: %.2f (target <= 1.50): %s\n", b / a, b <= 1.5 * a ? "met" : "missed");
     return 0;
 }
