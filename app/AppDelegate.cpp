@@ -98,10 +98,7 @@ void AppDelegate::awakeFromNib()
     setTextWaterParameterControlStatus(false);
     setImageWaterParameterControlStatus(false);
     // With no photo and no template picked, the tabs start as after clearing the list.
-    m_textTabViewCtrl->setBtnApplyTextTemplateEnabled(false);
-    m_textTabViewCtrl->setWaterTextTableViewEnabled(false);
-    m_imageTabViewCtrl->setBtnApplyImageTemplateEnabled(false);
-    m_imageTabViewCtrl->setBtnAddImgWaterEnabled(false);
+    disableTemplateControls();
 }
 
 void AppDelegate::setMenuTitles()

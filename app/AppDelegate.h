@@ -207,6 +207,7 @@ private:
     void afterAddingPhotos(qint64 countBefore);
     void enableListControlsAfterDrop();
     void clearCanvas();
+    void disableTemplateControls();
     void disableControlsOfShownPhoto();
     void showPhotoOnCanvas(qint64 index);
     QStringList droppedPaths(const QMimeData *data) const;

@@ -300,13 +300,19 @@ void AppDelegate::disableControlsOfShownPhoto()
     clearCanvas();
     setTextWaterParameterControlStatus(false);
     setImageWaterParameterControlStatus(false);
+    disableTemplateControls();
+    setBtnViewScaleStatus(false);
+    m_selectedPhotoIndex = -1;
+    m_ui->m_btnWaterApplyToAll->setEnabled(false);
+}
+
+// The tabs' apply-template buttons, the text-template table and the add-image button.
+void AppDelegate::disableTemplateControls()
+{
     m_textTabViewCtrl->setBtnApplyTextTemplateEnabled(false);
     m_textTabViewCtrl->setWaterTextTableViewEnabled(false);
     m_imageTabViewCtrl->setBtnApplyImageTemplateEnabled(false);
     m_imageTabViewCtrl->setBtnAddImgWaterEnabled(false);
-    setBtnViewScaleStatus(false);
-    m_selectedPhotoIndex = -1;
-    m_ui->m_btnWaterApplyToAll->setEnabled(false);
 }
 
 void AppDelegate::clearCanvas()
@@ -371,10 +377,7 @@ void AppDelegate::clearPhotos()
     setTextWaterParameterControlStatus(false);
     setImageWaterParameterControlStatus(false);
     m_ui->m_btnWaterApplyToAll->setEnabled(false);
-    m_textTabViewCtrl->setBtnApplyTextTemplateEnabled(false);
-    m_textTabViewCtrl->setWaterTextTableViewEnabled(false);
-    m_imageTabViewCtrl->setBtnApplyImageTemplateEnabled(false);
-    m_imageTabViewCtrl->setBtnAddImgWaterEnabled(false);
+    disableTemplateControls();
     m_isNeedSave = false;
 }
 
