@@ -9,6 +9,8 @@
 
 #include <QPainter>
 #include <QTextDocument>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -202,14 +204,22 @@ LayerGeometry layerGeometry(const QRect &T, const QRectF &deviceBounds, const LM
     return g;
 }
 
+qint64 layerBytes(const LayerGeometry &g)
+{
+    return qint64(g.layer.width()) * g.layer.height() * 4 + qint64(g.source.width()) * g.source.height();
+}
+
+// Decides whether a layer of so many bytes may be made now.
+using Afford = std::function<bool(qint64)>;
+
 // Makes the layer and the shadow mask; touches no target pixel, so several marks can be
-// prepared at once.
+// prepared at once. Nothing when the mark draws nothing on the target or afford refuses.
 std::optional<Layered> prepareLayered(const QRect &T, const MarkContent &content, const QTransform &toDevice,
-                                      const LMShadow &shadow, const QSizeF &scale)
+                                      const LMShadow &shadow, const QSizeF &scale, const Afford &afford = {})
 {
     const LMShadowBlur blur(shadow.blurRadius * scale.width(), shadow.blurRadius * scale.height());
     const LayerGeometry g = layerGeometry(T, toDevice.mapRect(content.bounds), shadow, blur, scale);
-    if (g.layer.isEmpty())
+    if (g.layer.isEmpty() || (afford && !afford(layerBytes(g))))
         return std::nullopt;
     Layered layered;
     layered.layerRect = g.layer;
@@ -336,7 +346,126 @@ void composeLayered(QImage &target, const LMComposeMark &mark, const QTransform 
     });
 }
 
+// A shadowed mark's layer drawn before its target's pixels were there.
+struct PreparedMark {
+    bool done = false;  // drawn ahead; nothing to lay when layered is empty
+    std::optional<Layered> layered;
+};
+
+const QSizeF kFullScale(1.0, 1.0);
+
+// Photo space (y up, photo units) to the target's rows (y down, device pixels).
+QTransform photoToDeviceFor(int targetHeight, const QSizeF &scale)
+{
+    return QTransform(scale.width(), 0.0, 0.0, -scale.height(), 0.0, targetHeight);
+}
+
+// Draws the layers of shadowed marks for a full-scale target of rect T, in list order,
+// while their bytes stay within the budget; a mark over it and the later ones are left.
+void prepareAhead(const QRect &T, const std::vector<LMComposeMark> &marks, std::vector<PreparedMark> &prepared,
+                  const std::atomic<bool> &cancelled, qint64 budget)
+{
+    const QTransform photoToDevice = photoToDeviceFor(T.height(), kFullScale);
+    for (size_t i = 0; i < marks.size() && !cancelled; ++i) {
+        const LMComposeMark &mark = marks[i];
+        if (!castsShadow(mark))
+            continue;
+        bool refused = false;
+        const Afford afford = [&](qint64 bytes) {
+            refused = bytes > budget;
+            budget -= refused ? 0 : bytes;
+            return !refused;
+        };
+        withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
+            prepared[i].layered = prepareLayered(T, content, toDevice, mark.photoShadow, kFullScale, afford);
+        });
+        if (refused)
+            return;
+        prepared[i].done = true;
+    }
+}
+
+// The marks onto the target, in list order; those drawn ahead are only laid on.
+void composeMarks(QImage &target, const std::vector<LMComposeMark> &marks, const QSizeF &scale,
+                  std::vector<PreparedMark> *prepared)
+{
+    const QImage::Format format = LMComposer::composeFormat(target);
+    if (target.format() != format)
+        target.convertTo(format);
+    // Text is drawn on a 72-dpi surface; the photo's own resolution comes back after.
+    const int dpmX = target.dotsPerMeterX();
+    const int dpmY = target.dotsPerMeterY();
+    target.setDotsPerMeterX(kDotsPerMeter72);
+    target.setDotsPerMeterY(kDotsPerMeter72);
+
+    const QTransform photoToDevice = photoToDeviceFor(target.height(), scale);
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const LMComposeMark &mark = marks[i];
+        if (prepared && (*prepared)[i].done) {
+            if (std::optional<Layered> &layered = (*prepared)[i].layered) {
+                layOnto(target, *layered);
+                layered.reset();
+            }
+        } else if (castsShadow(mark)) {
+            composeLayered(target, mark, photoToDevice, scale);
+        } else {
+            composeDirect(target, mark, photoToDevice);
+        }
+    }
+    target.setDotsPerMeterX(dpmX);
+    target.setDotsPerMeterY(dpmY);
+}
+
 } // namespace
+
+struct LMComposer::Prepared::Data {
+    const LMPhotoSnapshot *snapshot = nullptr;
+    QSize size;
+    std::vector<PreparedMark> marks;
+    std::atomic<bool> cancelled{false};
+    std::unique_ptr<LMParallelBands::Started> started;
+
+    ~Data()
+    {
+        cancelled = true;
+        if (started)
+            started->wait();
+    }
+};
+
+LMComposer::Prepared::Prepared()
+    : d(std::make_unique<Data>())
+{
+}
+
+LMComposer::Prepared::~Prepared() = default;
+
+std::unique_ptr<LMComposer::Prepared> LMComposer::prepare(const QSize &size, const LMPhotoSnapshot &snapshot)
+{
+    std::unique_ptr<Prepared> prepared(new Prepared);
+    Prepared::Data &d = *prepared->d;
+    d.snapshot = &snapshot;
+    d.size = size;
+    const std::vector<LMComposeMark> &marks = snapshot.d->marks;
+    if (size.isEmpty() || std::none_of(marks.begin(), marks.end(), castsShadow))
+        return prepared;
+    d.marks.resize(marks.size());
+    const qint64 budget = qint64(size.width()) * size.height() * 4 / 3;
+    d.started = LMParallelBands::start(
+        [&d, &marks, budget] { prepareAhead(QRect(QPoint(), d.size), marks, d.marks, d.cancelled, budget); });
+    return prepared;
+}
+
+void LMComposer::finish(QImage &target, Prepared &prepared)
+{
+    Prepared::Data &d = *prepared.d;
+    if (d.started)
+        d.started->wait();
+    const std::vector<LMComposeMark> &marks = d.snapshot->d->marks;
+    if (target.isNull() || marks.empty())
+        return;
+    composeMarks(target, marks, kFullScale, target.size() == d.size && d.started ? &d.marks : nullptr);
+}
 
 QImage::Format LMComposer::composeFormat(const QImage &photo)
 {
@@ -348,23 +477,5 @@ void LMComposer::compose(QImage &target, const LMPhotoSnapshot &snapshot, const 
     const std::vector<LMComposeMark> &marks = snapshot.d->marks;
     if (target.isNull() || marks.empty() || !(scale.width() > 0.0) || !(scale.height() > 0.0))
         return;
-    const QImage::Format format = composeFormat(target);
-    if (target.format() != format)
-        target.convertTo(format);
-    // Text is drawn on a 72-dpi surface; the photo's own resolution comes back after.
-    const int dpmX = target.dotsPerMeterX();
-    const int dpmY = target.dotsPerMeterY();
-    target.setDotsPerMeterX(kDotsPerMeter72);
-    target.setDotsPerMeterY(kDotsPerMeter72);
-
-    // Photo space (y up, photo units) to the target's rows (y down, device pixels).
-    const QTransform photoToDevice(scale.width(), 0.0, 0.0, -scale.height(), 0.0, target.height());
-    for (const LMComposeMark &mark : marks) {
-        if (castsShadow(mark))
-            composeLayered(target, mark, photoToDevice, scale);
-        else
-            composeDirect(target, mark, photoToDevice);
-    }
-    target.setDotsPerMeterX(dpmX);
-    target.setDotsPerMeterY(dpmY);
+    composeMarks(target, marks, scale, nullptr);
 }

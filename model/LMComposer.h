@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QSizeF>
+#include <memory>
 
 class LMPhotoSnapshot;
 
@@ -19,6 +20,29 @@ public:
     static void compose(QImage &target, const LMPhotoSnapshot &snapshot,
                         const QSizeF &scale = QSizeF(1.0, 1.0));
 
+    // compose() at full resolution split in two, so that the watermarks' own pixels are
+    // drawn while the caller decodes the photo: prepare() starts drawing the layer and
+    // shadow of each shadowed watermark for a target of `size` on a helper thread;
+    // finish() waits for them and lays them on target in list order, drawing the other
+    // watermarks there too. The pixels equal compose()'s; a target of another size is
+    // composed afresh. The layers drawn ahead hold at most a third of the target's bytes;
+    // the marks beyond wait for finish(). The snapshot must outlive the result.
+    class Prepared;
+    static std::unique_ptr<Prepared> prepare(const QSize &size, const LMPhotoSnapshot &snapshot);
+    static void finish(QImage &target, Prepared &prepared);
+
     // The pixel format compose draws in for a photo of this format.
     static QImage::Format composeFormat(const QImage &photo);
+};
+
+class LMComposer::Prepared
+{
+public:
+    ~Prepared();
+
+private:
+    friend class LMComposer;
+    struct Data;
+    Prepared();
+    std::unique_ptr<Data> d;
 };

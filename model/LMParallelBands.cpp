@@ -35,18 +35,28 @@ public:
 
     int helperCount() const { return int(m_threads.size()); }
 
-    void run(Job &job)
+    void submit(Job &job)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_jobs.push_back(&job);
         }
         m_wake.notify_all();
-        // The caller works on its own job too, then waits for pieces still running.
+    }
+
+    // The caller works on its own job too, then waits for pieces still running.
+    void finish(Job &job)
+    {
         std::unique_lock<std::mutex> lock(m_mutex);
         while (job.next < job.count)
             runOnePiece(job, lock);
         m_done.wait(lock, [&job] { return job.finished == job.count; });
+    }
+
+    void run(Job &job)
+    {
+        submit(job);
+        finish(job);
     }
 
 private:
@@ -88,6 +98,47 @@ private:
 };
 
 } // namespace
+
+struct LMParallelBands::Started::Work {
+    std::function<void()> work;
+    std::function<void(int)> task;
+    Job job;
+    bool waited = false;
+};
+
+LMParallelBands::Started::Started(std::function<void()> work)
+    : m_work(std::make_unique<Work>())
+{
+    m_work->work = std::move(work);
+    m_work->task = [work = m_work.get()](int) { work->work(); };
+    m_work->job.task = &m_work->task;
+    m_work->job.count = 1;
+    HelperPool &pool = HelperPool::instance();
+    if (pool.helperCount() > 0)
+        pool.submit(m_work->job);
+}
+
+LMParallelBands::Started::~Started()
+{
+    wait();
+}
+
+void LMParallelBands::Started::wait()
+{
+    if (m_work->waited)
+        return;
+    m_work->waited = true;
+    HelperPool &pool = HelperPool::instance();
+    if (pool.helperCount() > 0)
+        pool.finish(m_work->job);
+    else
+        m_work->work();
+}
+
+std::unique_ptr<LMParallelBands::Started> LMParallelBands::start(std::function<void()> work)
+{
+    return std::unique_ptr<Started>(new Started(std::move(work)));
+}
 
 void LMParallelBands::run(int count, const std::function<void(int)> &task)
 {

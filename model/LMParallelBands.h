@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 
 // Runs independent pieces of an image operation (bands of rows, strips of columns,
 // watermarks) on a few helper threads kept for the whole run, and waits for all of them.
@@ -12,6 +13,25 @@
 class LMParallelBands
 {
 public:
+    // Work started on a helper thread; the caller goes on and waits for it later.
+    class Started
+    {
+    public:
+        ~Started();
+        // Returns once the work has run; when no helper has taken it yet, the calling
+        // thread runs it.
+        void wait();
+
+    private:
+        friend class LMParallelBands;
+        struct Work;
+        explicit Started(std::function<void()> work);
+        std::unique_ptr<Work> m_work;
+    };
+
+    // Starts work on a helper thread and returns at once.
+    static std::unique_ptr<Started> start(std::function<void()> work);
+
     // Calls task(i) once for each i in [0, count), in any order and on any of the threads.
     static void run(int count, const std::function<void(int)> &task);
 

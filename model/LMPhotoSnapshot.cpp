@@ -125,9 +125,12 @@ int LMPhotoSnapshot::markCount() const { return int(d->marks.size()); }
 
 QImage LMPhotoSnapshot::composeForSave() const
 {
+    // The shadowed watermarks are drawn on their layers while the photo decodes.
+    const std::unique_ptr<LMComposer::Prepared> prepared =
+        LMComposer::prepare(LMImageIO::pixelSize(d->path), *this);
     QImage photo = LMImageIO::decode(d->path);
     if (photo.isNull())
         return {};
-    LMComposer::compose(photo, *this);
+    LMComposer::finish(photo, *prepared);
     return photo;
 }

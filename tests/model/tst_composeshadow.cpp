@@ -1,3 +1,6 @@
+#include "LMComposer.h"
+#include "LMImageIO.h"
+#include "LMPhotoSnapshot.h"
 #include "LMTestRegistry.h"
 #include "tst_composefixture.h"
 
@@ -128,6 +131,43 @@ private slots:
         QCOMPARE(photoPixel(image, 80, 80), QColor(Qt::black));
         QCOMPARE(photoPixel(image, 110, 110), QColor(Qt::red));
         QCOMPARE(photoPixel(image, 30, 30), QColor(Qt::blue));
+    }
+
+    // Shadowed layers drawn before the photo is decoded give compose()'s pixels, whether
+    // the size was right, wrong or unknown, and when a layer is over the memory budget
+    // (a third of the photo's bytes) so that it and the later marks wait for finish().
+    void layersDrawnAheadGiveComposePixels_data()
+    {
+        QTest::addColumn<QSize>("aheadSize");
+        QTest::addColumn<bool>("overBudget");
+        QTest::newRow("photo size") << QSize(600, 500) << false;
+        QTest::newRow("another size") << QSize(500, 600) << false;
+        QTest::newRow("unknown size") << QSize() << false;
+        QTest::newRow("a layer over the budget") << QSize(600, 500) << true;
+    }
+
+    void layersDrawnAheadGiveComposePixels()
+    {
+        QFETCH(QSize, aheadSize);
+        QFETCH(bool, overBudget);
+        const QString path = writePhoto(m_dir, QStringLiteral("gradient.png"), QSize(600, 500), Qt::white, true);
+        auto item = LMImageItemDataItem::initWithPathFile(path);
+        const LMShadow soft = shadow(QColor(0, 0, 0, 160), QSizeF(4, -6), 3.0);
+        item->arrWaterObj() = {textMark(QRectF(10, 150, 200, 60), QStringLiteral("Ahead"), 40.0, Qt::yellow, soft, 12.0),
+                               pictureMark(QRectF(30, 40, 50, 40), solidPicture(QSize(5, 4), Qt::blue), 0.6),
+                               pictureMark(QRectF(120, 30, 60, 50), solidPicture(QSize(6, 5), Qt::red), 0.8, soft, -20.0)};
+        if (overBudget)
+            item->arrWaterObj().insert(1, pictureMark(QRectF(0, 0, 600, 500), solidPicture(QSize(4, 4), Qt::green),
+                                                      0.3, soft));
+        const LMPhotoSnapshot snapshot = item->snapshotForSave();
+        QImage expected = LMImageIO::decode(path);
+        LMComposer::compose(expected, snapshot);
+
+        const std::unique_ptr<LMComposer::Prepared> prepared = LMComposer::prepare(aheadSize, snapshot);
+        QImage actual = LMImageIO::decode(path);
+        LMComposer::finish(actual, *prepared);
+        COMPOSE_COMPARE_PIXELS("drawn-ahead", actual, expected);
+        COMPOSE_COMPARE_PIXELS("drawn-ahead-save", snapshot.composeForSave(), expected);
     }
 };
 
