@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "LMMemoryPolicy.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -58,6 +59,7 @@ void importPathsFromEnvironment(AppDelegate &delegate)
 
 int main(int argc, char *argv[])
 {
+    LMMemoryPolicy::apply();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tessivo"));
     QApplication::setApplicationName(QStringLiteral("Lumora"));

@@ -1,5 +1,7 @@
 #include "LMParallelBands.h"
 
+#include "LMMemoryPolicy.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -28,6 +30,8 @@ class HelperPool
 public:
     static HelperPool &instance()
     {
+        // Layers made on the helpers must not stay in their arenas once freed.
+        LMMemoryPolicy::apply();
         static HelperPool *pool = new HelperPool(
             std::min(kMaxThreads, int(std::max(1u, std::thread::hardware_concurrency()))) - 1);
         return *pool;
