@@ -30,12 +30,17 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[mid] : 0.5 * (values[mid - 1] + values[mid]);
 }
 
-std::vector<double> roundRobinMedians(const std::vector<std::function<void()>> &candidates, int rounds)
+std::vector<double> roundRobinMedians(const std::vector<std::function<void()>> &candidates, int rounds,
+                                      const std::function<void()> &between)
 {
     std::vector<std::vector<double>> times(candidates.size());
-    for (int r = 0; r < rounds; ++r)
-        for (size_t c = 0; c < candidates.size(); ++c)
+    for (int r = 0; r < rounds; ++r) {
+        for (size_t c = 0; c < candidates.size(); ++c) {
             times[c].push_back(timeMs(candidates[c]));
+            if (between)
+                between();
+        }
+    }
     std::vector<double> medians;
     for (auto &t : times)
         medians.push_back(median(t));

@@ -17,7 +17,9 @@ double timeMs(const std::function<void()> &work);
 double median(std::vector<double> values);
 
 // Runs the candidates round-robin `rounds` times and returns each one's median time.
-std::vector<double> roundRobinMedians(const std::vector<std::function<void()>> &candidates, int rounds);
+// `between`, when given, runs untimed after every candidate (clean-up, letting the disk settle).
+std::vector<double> roundRobinMedians(const std::vector<std::function<void()>> &candidates, int rounds,
+                                      const std::function<void()> &between = {});
 
 // Peak resident set size of this process so far, in bytes (VmHWM), and a way to reset it.
 long long peakRssBytes();

@@ -6,11 +6,13 @@
 //    save_with_imagemagick.sh; Lumora at least 2.5 x faster);
 //  - one photo saved as PNG, TIFF and GIF against decode plus that encoder alone (at most
 //    1.1 x each).
-// Usage: bench_save [photo count] (default 20).
+// Usage: bench_save [photo count (default 20)] [memory|jpeg|encoders|png|tiff|gif ...]
+// (default all).
 
 #include "BenchSupport.h"
 #include "LMBatchSave.h"
 #include "LMImageIO.h"
+#include "LMMemoryPolicy.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageWatermarkItem.h"
 #include "LMPhotoSnapshot.h"
@@ -33,7 +35,7 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr int kRounds = 3;
-constexpr int kEncoderRounds = 3;
+constexpr int kEncoderRounds = 5;
 constexpr double kMaxSaveRatio = 1.10;
 constexpr double kMaxMemoryRatio = 1.5;
 constexpr double kMinImageMagickSpeedUp = 2.5;
@@ -168,6 +170,14 @@ void emptyFolder(const QString &folder)
         dir.remove(name);
 }
 
+// Between two timed runs: the files removed and the disk idle again, so that no run waits
+// for the write-back, journal or discards of the one before.
+void settle(const QString &folder)
+{
+    emptyFolder(folder);
+    ::sync();
+}
+
 // Peak memory of saving one photo carrying metadata, against one decoded photo.
 void benchOnePhotoMemory(const QString &photo, const QString &picture, const QString &out)
 {
@@ -223,10 +233,10 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
 
     const Batch plain = makeBatch(photos, picture, false);
     const std::vector<double> medians = BenchSupport::roundRobinMedians(
-        {[&] { decodeAndEncode(photos, out, QStringLiteral("jpg")); emptyFolder(out); },
-         [&] { saveBatch(batch, out, 0); emptyFolder(out); },
-         [&] { saveBatch(plain, out, 0); emptyFolder(out); }},
-        kRounds);
+        {[&] { decodeAndEncode(photos, out, QStringLiteral("jpg")); },
+         [&] { saveBatch(batch, out, 0); },
+         [&] { saveBatch(plain, out, 0); }},
+        kRounds, [&] { settle(out); });
     std::printf("  decode + encode alone: %.0f ms; Lumora save: %.0f ms; ratio %.3f (at most %.2f)\n", medians[0],
                 medians[1], medians[1] / medians[0], kMaxSaveRatio);
     std::printf("  (for attribution: the same save without watermarks %.0f ms, ratio %.3f; drawing the watermarks "
@@ -250,17 +260,20 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
     return verdict(magick / medians[1] >= kMinImageMagickSpeedUp) && ok;
 }
 
-bool benchEncoders(const QString &photo, const QString &picture, const QString &out)
+bool benchEncoders(const QString &photo, const QString &picture, const QString &out,
+                   const std::function<bool(const char *)> &runs)
 {
     const Batch batch = makeBatch({photo}, picture, false);
     bool ok = true;
     for (const auto &[index, type] : {std::pair{3, "png"}, std::pair{5, "tiff"}, std::pair{4, "gif"}}) {
+        if (!runs(type))
+            continue;
         const QString saveType = QString::fromLatin1(type);
         const std::vector<double> medians = BenchSupport::roundRobinMedians(
-            {[&] { decodeAndEncode({photo}, out, saveType); emptyFolder(out); },
-             [&] { saveBatch(batch, out, index); emptyFolder(out); },
-             [&] { decodeAndEncodeDurably({photo}, out, saveType); emptyFolder(out); }},
-            kEncoderRounds);
+            {[&] { decodeAndEncode({photo}, out, saveType); },
+             [&] { saveBatch(batch, out, index); },
+             [&] { decodeAndEncodeDurably({photo}, out, saveType); }},
+            kEncoderRounds, [&] { settle(out); });
         std::printf("%s, one photo: decode + encoder alone %.0f ms; Lumora save %.0f ms; ratio %.3f (at most %.2f)\n",
                     type, medians[0], medians[1], medians[1] / medians[0], kMaxEncoderRatio);
         std::printf("  (for attribution: decode + encoder + fsync %.0f ms; the save against it %.3f)\n", medians[2],
@@ -274,6 +287,7 @@ bool benchEncoders(const QString &photo, const QString &picture, const QString &
 
 int main(int argc, char **argv)
 {
+    LMMemoryPolicy::apply();  // as the application does first
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
@@ -292,9 +306,16 @@ int main(int argc, char **argv)
     const QString picture = work.filePath("picture.png");
     pictureImage.save(picture);
 
-    benchOnePhotoMemory(withExif(first, work.filePath("exif.jpg")), picture, out);
-    bool ok = benchJpegBatch(photos, picture, out);
-    ok = benchEncoders(first, picture, out) && ok;
+    QStringList parts;
+    for (int i = 2; i < argc; ++i)
+        parts << QString::fromLocal8Bit(argv[i]);
+    const auto runs = [&parts](const char *part) { return parts.isEmpty() || parts.contains(QLatin1String(part)); };
+    bool ok = true;
+    if (runs("memory"))
+        benchOnePhotoMemory(withExif(first, work.filePath("exif.jpg")), picture, out);
+    if (runs("jpeg"))
+        ok = benchJpegBatch(photos, picture, out) && ok;
+    ok = benchEncoders(first, picture, out, [&](const char *type) { return runs("encoders") || runs(type); }) && ok;
     std::printf("%s\n", ok ? "all targets met" : "some targets missed");
     return ok ? 0 : 1;
 }

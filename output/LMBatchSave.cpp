@@ -77,6 +77,7 @@ QString LMBatchSave::formatImage(QImage image, int formatIndex, const QString &s
             image.setColorSpace(space);
     }
     const QSize pixelSize = image.size();
+    LMImageIO::convertForWriting(image, encoding);
     LMSafeFileWriter writer(savePath);
     const bool encoded = writer.write(
         [&](QIODevice *device) {

@@ -92,3 +92,9 @@ bool LMImageIO::writeStreaming(const QImage &image, QIODevice *device, const QSt
         writer.setQuality(kJpegQuality);
     return writer.write(image) && device->pos() > start;
 }
+
+void LMImageIO::convertForWriting(QImage &image, const QString &saveType)
+{
+    if (writerFormat(saveType) == "tiff" && image.depth() == 32 && !image.hasAlphaChannel())
+        image.convertTo(QImage::Format_RGB888);
+}

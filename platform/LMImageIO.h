@@ -46,4 +46,10 @@ public:
     // encoded file is held in memory. On failure device may hold part of a file: for
     // devices that are thrown away unless this succeeds, like a temporary file.
     static bool writeStreaming(const QImage &image, QIODevice *device, const QString &saveType);
+    // Converts, in place, an image the caller means to hand to writeStreaming() next into
+    // the pixel layout that saveType's encoder writes as it is: opaque 32-bit photos become
+    // 24-bit for TIFF, which Qt's writer would otherwise convert in copied chunks on one
+    // thread. The file written is the same. With the image held elsewhere too, this
+    // copies it, so callers do it on the only reference.
+    static void convertForWriting(QImage &image, const QString &saveType);
 };

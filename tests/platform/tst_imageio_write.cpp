@@ -4,6 +4,7 @@
 #include "tst_imageio_files.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,7 +62,10 @@ private slots:
     {
         QFETCH(QString, type);
         QFETCH(double, minimumPsnr);
-        const QImage source = richPhoto();
+        QImage source = richPhoto();
+        source.setDotsPerMeterX(11811);
+        source.setDotsPerMeterY(11811);
+        source.setColorSpace(QColorSpace::DisplayP3);
         const QString path = writeAs(source, type);
         QVERIFY(!path.isEmpty());
         QCOMPARE(LMImageIO::pixelSize(path), source.size());
@@ -73,7 +77,15 @@ private slots:
         QBuffer streamed;
         streamed.open(QIODevice::WriteOnly);
         QVERIFY(LMImageIO::writeStreaming(source, &streamed, type));
-        QCOMPARE(streamed.data(), written.readAll());
+        const QByteArray file = written.readAll();
+        QCOMPARE(streamed.data(), file);
+        // And so does the encoder fed the layout convertForWriting gives it.
+        QImage converted = source.copy();
+        LMImageIO::convertForWriting(converted, type);
+        QBuffer fromConverted;
+        fromConverted.open(QIODevice::WriteOnly);
+        QVERIFY(LMImageIO::writeStreaming(converted, &fromConverted, type));
+        QCOMPARE(fromConverted.data(), file);
         const double psnr = LMTestSupport::psnr(back, source);
         if (psnr < minimumPsnr) {
             LMTestSupport::saveForInspection("roundtrip-" + type, back, source);
