@@ -204,6 +204,7 @@ private:
 
     // Photo list steps.
     std::shared_ptr<LMImageItemDataItem> newPhotoItem(const QString &path) const;
+    LMImageItemList newPhotoItems(const QStringList &paths) const;
     void afterAddingPhotos(qint64 countBefore);
     void enableListControlsAfterDrop();
     void clearCanvas();
@@ -212,6 +213,7 @@ private:
     void showPhotoOnCanvas(qint64 index);
     QStringList droppedPaths(const QMimeData *data) const;
     static QStringList directEntries(const QString &folder);
+    static QStringList supportedFiles(const QStringList &paths);
     static bool folderHoldsSupportedFile(const QString &folder);
 
     // The batch save's state, kept by AppDelegateSave.cpp.

@@ -41,6 +41,21 @@ std::shared_ptr<LMImageItemDataItem> AppDelegate::newPhotoItem(const QString &pa
     return item;
 }
 
+LMImageItemList AppDelegate::newPhotoItems(const QStringList &paths) const
+{
+    LMImageItemList items = LMImageItemDataItem::initWithPathFiles(paths);
+    for (const std::shared_ptr<LMImageItemDataItem> &item : items)
+        m_ui->m_waterBrowseView->setAdaptViewImageSacleAndDrawImageRectOfPhoto(*item);
+    return items;
+}
+
+QStringList AppDelegate::supportedFiles(const QStringList &paths)
+{
+    QStringList supported;
+    std::copy_if(paths.cbegin(), paths.cend(), std::back_inserter(supported), &LMPublicResource::isSupportedFile);
+    return supported;
+}
+
 QStringList AppDelegate::directEntries(const QString &folder)
 {
     const QDir dir(folder);
@@ -71,8 +86,10 @@ void AppDelegate::addImagesWithPath(const QString &path, qint64 insertIndex, boo
 {
     Q_UNUSED(recursive);
     if (QFileInfo(path).isDir()) {
-        for (const QString &entry : directEntries(path))
-            addAnImageWithPath(entry, insertIndex);
+        // Each entry at the same index, as addAnImageWithPath would put it.
+        const qint64 index = std::clamp<qint64>(insertIndex, 0, m_imgDataArray.size());
+        for (const std::shared_ptr<LMImageItemDataItem> &item : newPhotoItems(supportedFiles(directEntries(path))))
+            m_imgDataArray.insert(index, item);
     } else {
         addAnImageWithPath(path, insertIndex);
     }
@@ -85,8 +102,7 @@ void AppDelegate::addFiles()
         m_lumoraWnd.get(), LMPublicResource::supportTypes(), [this, countBefore](int result, QStringList paths) {
             if (result != LMDialogs::PanelOK)
                 return;
-            for (const QString &path : paths)
-                m_imgDataArray.append(newPhotoItem(path));
+            m_imgDataArray.append(newPhotoItems(paths));
             if (m_imgDataArray.size() > countBefore)
                 afterAddingPhotos(countBefore);
         });
@@ -99,10 +115,7 @@ void AppDelegate::addFolders()
         if (result != LMDialogs::PanelOK)
             return;
         for (const QString &folder : folders) {
-            for (const QString &entry : directEntries(folder)) {
-                if (LMPublicResource::isSupportedFile(entry))
-                    m_imgDataArray.append(newPhotoItem(entry));
-            }
+            m_imgDataArray.append(newPhotoItems(supportedFiles(directEntries(folder))));
             if (m_imgDataArray.size() > countBefore)
                 afterAddingPhotos(countBefore);
         }

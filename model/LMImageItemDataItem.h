@@ -30,6 +30,8 @@ public:
     // The only way to make an item. photoSize comes from the file's header (orientation
     // applied); 0 by 0 when the file cannot be read as an image.
     static std::shared_ptr<LMImageItemDataItem> initWithPathFile(const QString &path);
+    // Items for many paths, in their order, the headers read on a few threads at once.
+    static QList<std::shared_ptr<LMImageItemDataItem>> initWithPathFiles(const QStringList &paths);
 
     LMImageItemDataItem(const LMImageItemDataItem &) = delete;
     LMImageItemDataItem &operator=(const LMImageItemDataItem &) = delete;

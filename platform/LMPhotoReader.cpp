@@ -1,5 +1,6 @@
 #include "LMPhotoReader.h"
 
+#include "LMImageHandlers.h"
 #include "LMImageHeader.h"
 #include "LMImageIO.h"
 
@@ -111,12 +112,32 @@ bool LMPhotoReader::inspect()
         }
         if (best < 0 || !m_reader.jumpToImage(best))
             return false;
-    } else {
+    } else if (!inspectWithPluginHandler()) {
         m_storedSize = m_reader.size();
         m_transposed = m_reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     }
     m_valid = !m_storedSize.isEmpty() && area(m_storedSize) <= LMImageIO::kMaxPixels;
     return m_valid;
+}
+
+// The header read by a handler of our own, as QImageReader would read it but without its
+// plugin search; the file is left at its start for the reader. False when no plugin
+// handler reads the format.
+bool LMPhotoReader::inspectWithPluginHandler()
+{
+    const std::unique_ptr<QImageIOHandler> handler = LMImageHandlers::create(&m_file, m_format);
+    if (!handler) {
+        m_file.seek(0);
+        return false;
+    }
+    if (handler->supportsOption(QImageIOHandler::Size))
+        m_storedSize = handler->option(QImageIOHandler::Size).toSize();
+    if (handler->supportsOption(QImageIOHandler::ImageTransformation)) {
+        const auto transformation = QImageIOHandler::Transformations(handler->option(QImageIOHandler::ImageTransformation).toInt());
+        m_transposed = transformation.testFlag(QImageIOHandler::TransformationRotate90);
+    }
+    m_file.seek(0);
+    return true;
 }
 
 QSize LMPhotoReader::pixelSize()

@@ -35,6 +35,7 @@ public:
 
 private:
     bool inspect();
+    bool inspectWithPluginHandler();
     QImage readLargestIcns();
 
     QFile m_file;

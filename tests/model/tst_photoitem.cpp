@@ -55,6 +55,31 @@ private slots:
         QCOMPARE(item->pathFile(), path);
     }
 
+    // Items made many at once (their headers read on several threads) keep the order of
+    // the paths, each with its own size; an unreadable file gives 0 by 0.
+    void itemsForManyPathsKeepTheirOrder()
+    {
+        QStringList paths;
+        for (int i = 0; i < 70; ++i) {
+            if (i == 33) {
+                paths << writeFile(QStringLiteral("broken%1.jpg").arg(i), "not a photo");
+                continue;
+            }
+            QImage photo(10 + i, 5 + i % 7, QImage::Format_RGB32);
+            photo.fill(Qt::darkGreen);
+            paths << m_dir.filePath(QStringLiteral("many%1.%2").arg(i).arg(i % 2 ? "png" : "jpg"));
+            QVERIFY(photo.save(paths.last()));
+        }
+        const LMImageItemList items = LMImageItemDataItem::initWithPathFiles(paths);
+        QCOMPARE(items.size(), paths.size());
+        for (int i = 0; i < items.size(); ++i) {
+            QVERIFY(items[i]);
+            QCOMPARE(items[i]->pathFile(), paths[i]);
+            QCOMPARE(items[i]->photoSize(), i == 33 ? QSizeF(0, 0) : QSizeF(10 + i, 5 + i % 7));
+        }
+        QVERIFY(LMImageItemDataItem::initWithPathFiles({}).isEmpty());
+    }
+
     void aNewItemHasItsStartValues()
     {
         const auto item = LMImageItemDataItem::initWithPathFile(QStringLiteral("/photos/Beach.JPG"));
