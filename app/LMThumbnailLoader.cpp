@@ -13,6 +13,8 @@ LMThumbnailLoader::LMThumbnailLoader(const QSize &bound, QObject *parent)
     // decoded whole before scaling, so the number of decodes at once bounds the memory.
     m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, kMaxThreads));
     m_pool.setObjectName(QStringLiteral("LMThumbnailLoader"));
+    // Thumbnails fill in when the window has nothing to do: they never slow its painting.
+    m_pool.setThreadPriority(QThread::IdlePriority);
 }
 
 LMThumbnailLoader::~LMThumbnailLoader()

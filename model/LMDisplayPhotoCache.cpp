@@ -1,5 +1,7 @@
 #include "LMDisplayPhotoCache.h"
 
+#include <QThread>
+
 #include "LMComposer.h"
 #include "LMImageIO.h"
 
@@ -22,6 +24,7 @@ LMDisplayPhotoCache::LMDisplayPhotoCache()
 {
     m_pool.setMaxThreadCount(1);
     m_pool.setObjectName(QStringLiteral("LMDisplayPhotoCache"));
+    m_pool.setThreadPriority(QThread::IdlePriority);
 }
 
 LMDisplayPhotoCache::~LMDisplayPhotoCache()
