@@ -1,5 +1,4 @@
 #include "AppDelegate.h"
-#include "LMMemoryPolicy.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -59,7 +58,6 @@ void importPathsFromEnvironment(AppDelegate &delegate)
 
 int main(int argc, char *argv[])
 {
-    LMMemoryPolicy::apply();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tessivo"));
     QApplication::setApplicationName(QStringLiteral("Lumora"));

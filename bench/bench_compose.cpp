@@ -6,7 +6,6 @@
 #include "LMComposer.h"
 #include "LMDisplayPhotoCache.h"
 #include "LMImageIO.h"
-#include "LMMemoryPolicy.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageWatermarkItem.h"
 #include "LMPhotoSnapshot.h"
@@ -89,7 +88,6 @@ void printRatio(const char *what, double value, double limit, bool atMost)
 
 int main(int argc, char **argv)
 {
-    LMMemoryPolicy::apply();  // as the application does first
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

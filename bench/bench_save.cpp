@@ -6,13 +6,12 @@
 //    save_with_imagemagick.sh; Lumora at least 2.5 x faster);
 //  - one photo saved as PNG, TIFF and GIF against decode plus that encoder alone (at most
 //    1.1 x each).
-// Usage: bench_save [photo count (default 20)] [memory|jpeg|encoders|png|tiff|gif ...]
-// (default all).
+// Usage: bench_save [photo count (default 20)] [memory|jpeg|imagemagick|encoders|png|tiff|gif ...]
+// (default all; imagemagick runs the JPEG batch too).
 
 #include "BenchSupport.h"
 #include "LMBatchSave.h"
 #include "LMImageIO.h"
-#include "LMMemoryPolicy.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageWatermarkItem.h"
 #include "LMPhotoSnapshot.h"
@@ -201,7 +200,7 @@ bool verdict(bool ok)
     return ok;
 }
 
-bool benchJpegBatch(const QStringList &photos, const QString &picture, const QString &out)
+bool benchJpegBatch(const QStringList &photos, const QString &picture, const QString &out, bool againstImageMagick)
 {
     const Batch batch = makeBatch(photos, picture, true);
     std::printf("JPEG batch: %lld photos of %d x %d, 3 text and 2 picture watermarks\n", qint64(photos.size()),
@@ -243,6 +242,8 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
                 "%.0f ms a photo)\n",
                 medians[2], medians[2] / medians[0], (medians[1] - medians[2]) / photos.size());
     ok = verdict(medians[1] / medians[0] <= kMaxSaveRatio) && ok;
+    if (!againstImageMagick)
+        return ok;
 
     const QString script = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/save_with_imagemagick.sh");
     const double magick = BenchSupport::timeMs([&] {
@@ -287,7 +288,6 @@ bool benchEncoders(const QString &photo, const QString &picture, const QString &
 
 int main(int argc, char **argv)
 {
-    LMMemoryPolicy::apply();  // as the application does first
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
@@ -313,8 +313,8 @@ int main(int argc, char **argv)
     bool ok = true;
     if (runs("memory"))
         benchOnePhotoMemory(withExif(first, work.filePath("exif.jpg")), picture, out);
-    if (runs("jpeg"))
-        ok = benchJpegBatch(photos, picture, out) && ok;
+    if (runs("jpeg") || runs("imagemagick"))
+        ok = benchJpegBatch(photos, picture, out, runs("imagemagick")) && ok;
     ok = benchEncoders(first, picture, out, [&](const char *type) { return runs("encoders") || runs(type); }) && ok;
     std::printf("%s\n", ok ? "all targets met" : "some targets missed");
     return ok ? 0 : 1;

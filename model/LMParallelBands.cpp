@@ -1,7 +1,5 @@
 #include "LMParallelBands.h"
 
-#include "LMMemoryPolicy.h"
-
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -30,10 +28,17 @@ class HelperPool
 public:
     static HelperPool &instance()
     {
-        // Layers made on the helpers must not stay in their arenas once freed.
-        LMMemoryPolicy::apply();
         static HelperPool *pool = new HelperPool(
             std::min(kMaxThreads, int(std::max(1u, std::thread::hardware_concurrency()))) - 1);
+        return *pool;
+    }
+
+    // The one thread that runs started work. Always the same thread, so the large
+    // buffers such work makes and frees (watermark layers) come back from one malloc
+    // arena and are reused, instead of lingering in the arena of whichever helper ran it.
+    static HelperPool &starter()
+    {
+        static HelperPool *pool = new HelperPool(1);
         return *pool;
     }
 
@@ -117,9 +122,7 @@ LMParallelBands::Started::Started(std::function<void()> work)
     m_work->task = [work = m_work.get()](int) { work->work(); };
     m_work->job.task = &m_work->task;
     m_work->job.count = 1;
-    HelperPool &pool = HelperPool::instance();
-    if (pool.helperCount() > 0)
-        pool.submit(m_work->job);
+    HelperPool::starter().submit(m_work->job);
 }
 
 LMParallelBands::Started::~Started()
@@ -132,11 +135,7 @@ void LMParallelBands::Started::wait()
     if (m_work->waited)
         return;
     m_work->waited = true;
-    HelperPool &pool = HelperPool::instance();
-    if (pool.helperCount() > 0)
-        pool.finish(m_work->job);
-    else
-        m_work->work();
+    HelperPool::starter().finish(m_work->job);
 }
 
 std::unique_ptr<LMParallelBands::Started> LMParallelBands::start(std::function<void()> work)

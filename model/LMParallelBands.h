@@ -13,7 +13,8 @@
 class LMParallelBands
 {
 public:
-    // Work started on a helper thread; the caller goes on and waits for it later.
+    // Work started on the pool's one thread for started work; the caller goes on and
+    // waits for it later.
     class Started
     {
     public:
@@ -29,7 +30,8 @@ public:
         std::unique_ptr<Work> m_work;
     };
 
-    // Starts work on a helper thread and returns at once.
+    // Starts work on that thread and returns at once. Works started from several threads
+    // run one after another there, or on their callers when they wait first.
     static std::unique_ptr<Started> start(std::function<void()> work);
 
     // Calls task(i) once for each i in [0, count), in any order and on any of the threads.
