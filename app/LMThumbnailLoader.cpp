@@ -1,6 +1,7 @@
 #include "LMThumbnailLoader.h"
 
 #include "LMImageIO.h"
+#include "LMThreadPriority.h"
 
 #include <QMetaObject>
 #include <algorithm>
@@ -13,8 +14,6 @@ LMThumbnailLoader::LMThumbnailLoader(const QSize &bound, QObject *parent)
     // decoded whole before scaling, so the number of decodes at once bounds the memory.
     m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, kMaxThreads));
     m_pool.setObjectName(QStringLiteral("LMThumbnailLoader"));
-    // Thumbnails fill in when the window has nothing to do: they never slow its painting.
-    m_pool.setThreadPriority(QThread::IdlePriority);
 }
 
 LMThumbnailLoader::~LMThumbnailLoader()
@@ -47,6 +46,7 @@ void LMThumbnailLoader::startWaiting()
         const LMThumbnailRequest request = m_waiting.takeFirst();
         m_running.insert(request.ticket);
         m_pool.start([this, request, bound = m_bound] {
+            LMThreadPriority::lowerForBackgroundWork();
             QImage image;
             if (!m_stopping.load())
                 image = LMImageIO::decodeScaled(request.path, bound);

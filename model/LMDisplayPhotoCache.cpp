@@ -1,9 +1,8 @@
 #include "LMDisplayPhotoCache.h"
 
-#include <QThread>
-
 #include "LMComposer.h"
 #include "LMImageIO.h"
+#include "LMThreadPriority.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -24,7 +23,6 @@ LMDisplayPhotoCache::LMDisplayPhotoCache()
 {
     m_pool.setMaxThreadCount(1);
     m_pool.setObjectName(QStringLiteral("LMDisplayPhotoCache"));
-    m_pool.setThreadPriority(QThread::IdlePriority);
 }
 
 LMDisplayPhotoCache::~LMDisplayPhotoCache()
@@ -154,7 +152,10 @@ void LMDisplayPhotoCache::enqueue(const Request &request)
     if (m_running)
         return;
     m_running = true;
-    m_pool.start([this] { runQueue(); });
+    m_pool.start([this] {
+        LMThreadPriority::lowerForBackgroundWork();
+        runQueue();
+    });
 }
 
 void LMDisplayPhotoCache::runQueue()
