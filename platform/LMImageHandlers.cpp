@@ -45,6 +45,10 @@ public:
         QImageIOPlugin *plugin = nullptr;
         if (const auto file = m_files.constFind(format); file != m_files.cend())
             plugin = qobject_cast<QImageIOPlugin *>(QPluginLoader(*file).instance());
+        // Qt's own loader, which shares the instance, moves it to the main thread and can
+        // only do so from the thread it lives in: this one, now.
+        if (plugin && !plugin->parent() && QCoreApplication::instance())
+            plugin->moveToThread(QCoreApplication::instance()->thread());
         m_loaded.insert(format, plugin);
         return plugin;
     }
