@@ -35,12 +35,10 @@ QList<qint64> indexRange(qint64 first, qint64 count)
 
 std::shared_ptr<LMImageItemDataItem> AppDelegate::newPhotoItem(const QString &path) const
 {
-    // Reads the header only: the pixels are decoded when the photo is shown.
-    std::shared_ptr<LMImageItemDataItem> item = LMImageItemDataItem::initWithPathFile(path);
-    m_ui->m_waterBrowseView->setAdaptViewImageSacleAndDrawImageRectOfPhoto(*item);
-    return item;
+    return newPhotoItems({path}).first();
 }
 
+// Reads the headers only: the pixels are decoded when a photo is shown.
 LMImageItemList AppDelegate::newPhotoItems(const QStringList &paths) const
 {
     LMImageItemList items = LMImageItemDataItem::initWithPathFiles(paths);

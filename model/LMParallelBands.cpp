@@ -109,17 +109,14 @@ private:
 } // namespace
 
 struct LMParallelBands::Started::Work {
-    std::function<void()> work;
     std::function<void(int)> task;
     Job job;
-    bool waited = false;
 };
 
 LMParallelBands::Started::Started(std::function<void()> work)
     : m_work(std::make_unique<Work>())
 {
-    m_work->work = std::move(work);
-    m_work->task = [work = m_work.get()](int) { work->work(); };
+    m_work->task = [work = std::move(work)](int) { work(); };
     m_work->job.task = &m_work->task;
     m_work->job.count = 1;
     HelperPool::starter().submit(m_work->job);
@@ -130,11 +127,9 @@ LMParallelBands::Started::~Started()
     wait();
 }
 
+// Finishing a finished job returns at once, so waiting twice is harmless.
 void LMParallelBands::Started::wait()
 {
-    if (m_work->waited)
-        return;
-    m_work->waited = true;
     HelperPool::starter().finish(m_work->job);
 }
 

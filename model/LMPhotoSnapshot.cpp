@@ -125,9 +125,9 @@ int LMPhotoSnapshot::markCount() const { return int(d->marks.size()); }
 
 QImage LMPhotoSnapshot::composeForSave() const
 {
-    // The shadowed watermarks are drawn on their layers while the photo decodes.
-    const std::unique_ptr<LMComposer::Prepared> prepared =
-        LMComposer::prepare(LMImageIO::pixelSize(d->path), *this);
+    // The shadowed watermarks are drawn on their layers while the photo decodes, for the
+    // size read when the photo was added; a file changed since is composed afresh.
+    const std::unique_ptr<LMComposer::Prepared> prepared = LMComposer::prepare(d->photoSize.toSize(), *this);
     QImage photo = LMImageIO::decode(d->path);
     if (photo.isNull())
         return {};
