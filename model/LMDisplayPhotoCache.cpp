@@ -63,7 +63,7 @@ QImage LMDisplayPhotoCache::reduced(const QImage &full, const QSize &displaySize
 {
     if (full.isNull() || displaySize == full.size())
         return full;
-    return full.scaled(displaySize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return LMImageIO::resizedForDisplay(full, displaySize);
 }
 
 bool LMDisplayPhotoCache::holds(const FileStamp &stamp) const
