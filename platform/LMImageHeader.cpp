@@ -223,9 +223,9 @@ QSize LMImageHeader::largestIcnsIcon(QIODevice *device)
                 size = QSize(int(qMin<qint64>(be32(16), 1 << 20)), int(qMin<qint64>(be32(20), 1 << 20)));
             }
         }
-        if (!size.isValid() && kSides.contains(type))
+        if (size.isEmpty() && kSides.contains(type))
             size = QSize(kSides.value(type), kSides.value(type));
-        if (size.isValid() && (!best.isValid() || qint64(size.width()) * size.height() > qint64(best.width()) * best.height()))
+        if (!size.isEmpty() && (!best.isValid() || qint64(size.width()) * size.height() > qint64(best.width()) * best.height()))
             best = size;
         if (!in.seek(element + length))
             break;
@@ -270,8 +270,8 @@ QList<LMImageHeader::IcoImage> LMImageHeader::icoImages(QIODevice *device)
                 const qint32 height = qint32(in.u32());
                 in.skip(2);
                 const int bits = in.u16();
-                if (in.ok() && headerSize >= 40 && width > 0 && width <= 4096 && height != 0 && qAbs(height) <= 8192)
-                    image = {QSize(width, qAbs(height) / 2), bits};
+                if (in.ok() && headerSize >= 40 && width > 0 && width <= 4096 && qAbs(qint64(height)) >= 2 && qAbs(qint64(height)) <= 8192)
+                    image = {QSize(width, int(qAbs(qint64(height)) / 2)), bits};
             }
         }
         images.append(image);

@@ -115,7 +115,7 @@ bool LMPhotoReader::inspect()
 }
 
 // The largest image, by the sizes its data gives; among equal sizes the one with the most
-// bits per pixel. The reader is left at that image.
+// bits per pixel. Read from the directory alone: the reader goes to it when decoding.
 bool LMPhotoReader::inspectLargestIco()
 {
     const QList<LMImageHeader::IcoImage> images = LMImageHeader::icoImages(&m_file);
@@ -129,8 +129,9 @@ bool LMPhotoReader::inspectLargestIco()
         if (area(image.size) > bestArea || (area(image.size) == bestArea && image.bitsPerPixel > images[best].bitsPerPixel))
             best = i;
     }
-    if (best < 0 || best >= m_reader.imageCount() || !m_reader.jumpToImage(best))
+    if (best < 0)
         return false;
+    m_imageIndex = best;
     m_storedSize = images[best].size;
     return true;
 }
@@ -200,6 +201,8 @@ QImage LMPhotoReader::read(const QSize &bound)
             m_reader.setQuality(100); // the accurate DCT and a smooth final reduction
         }
     }
+    if (m_imageIndex > 0 && !m_reader.jumpToImage(m_imageIndex))
+        return {};
     QImage image = m_format == "icns" ? readLargestIcns() : m_reader.read();
     if (image.isNull())
         return {};

@@ -48,5 +48,6 @@ private:
     bool m_valid = false;
     bool m_undecodable = false; // known from the header alone
     QSize m_storedSize; // as stored, before the orientation is applied
+    int m_imageIndex = 0; // of the image read in multi-image files
     bool m_transposed = false;
 };
