@@ -1,5 +1,6 @@
 #include "LMDisplayPhotoCache.h"
 #include "LMImageIO.h"
+#include "LMImageItemDataItem.h"
 #include "LMTestRegistry.h"
 #include "LMTestSupport.h"
 #include "tst_imageio_files.h"
@@ -82,9 +83,10 @@ private slots:
         QFETCH(QString, path);
         const QString expectedPath = path.left(path.lastIndexOf('.')) + QStringLiteral(".expected.png");
         if (!QFile::exists(expectedPath)) {
-            // No rendering: refused at the header, before anything is decoded.
+            // No rendering: refused at the header, so the photo is added as undecodable.
             QVERIFY(!LMImageIO::pixelSize(path).isValid());
             QVERIFY(LMImageIO::decode(path).isNull());
+            QCOMPARE(LMImageItemDataItem::initWithPathFile(path)->photoSize(), QSizeF(0, 0));
             return;
         }
         const QImage expected(expectedPath);
