@@ -60,3 +60,15 @@ function(lumora_add_folder_tests folder)
     lumora_add_qtest(tst_${folder}_window SOURCES ${window_sources} LIBS ${libs} LABELS xvfb XVFB)
   endif()
 endfunction()
+
+# lumora_add_twice_test(<test>)
+#
+# Runs the executable of <test> twice at once, in its environment: both runs must pass,
+# which holds only while each run keeps its settings and files in a HOME of its own.
+function(lumora_add_twice_test name)
+  get_test_property(${name} ENVIRONMENT environment)
+  add_test(NAME ${name}_twice
+           COMMAND sh -c "\"$0\" & first=$!; \"$0\"; second=$?; wait $first && test $second -eq 0"
+                   $<TARGET_FILE:${name}>)
+  set_tests_properties(${name}_twice PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${LUMORA_TEST_TIMEOUT})
+endfunction()
