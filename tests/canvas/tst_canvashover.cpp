@@ -166,6 +166,13 @@ private slots:
         f.hover(QPointF(200, 150), Qt::WaitCursor);
         QCOMPARE(f.canvas().mouseMoveWaterIndex(), -1);
         QCOMPARE(f.canvas().cursor().shape(), Qt::WaitCursor);
+
+        // The same movement once the canvas's window is active again is followed.
+        f.canvas().window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.canvas().window()));
+        f.hover(QPointF(200, 150), Qt::WaitCursor);
+        QCOMPARE(f.canvas().mouseMoveWaterIndex(), 0);
+        QCOMPARE(f.canvas().cursor().shape(), Qt::ArrowCursor);
     }
 
 private:
