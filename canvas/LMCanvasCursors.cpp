@@ -24,7 +24,7 @@ QCursor cursorFromDrawing(const QString &name)
     return QCursor(pixmap, size.width() / 2, size.height() / 2);
 }
 
-LMCanvasCursors::Kind sideCursorOfShape(qint32 shape)
+LMCanvasCursors::Kind resizeOrRotateCursor(qint32 shape)
 {
     switch (shape) {
     case MouseActionRotate:
@@ -102,14 +102,14 @@ std::optional<LMCanvasCursors::Kind> LMCanvasCursors::hoverCursorOfShape(qint32 
 {
     if (!isShape(shape))
         return std::nullopt;
-    return shape == MouseActionMove ? Kind::OpenHand : sideCursorOfShape(shape);
+    return shape == MouseActionMove ? Kind::OpenHand : resizeOrRotateCursor(shape);
 }
 
 std::optional<LMCanvasCursors::Kind> LMCanvasCursors::pressCursorOfShape(qint32 shape)
 {
     if (!isShape(shape))
         return std::nullopt;
-    return shape == MouseActionMove ? Kind::ClosedHand : sideCursorOfShape(shape);
+    return shape == MouseActionMove ? Kind::ClosedHand : resizeOrRotateCursor(shape);
 }
 
 LMCanvasCursors::Reaction LMCanvasCursors::hoverReaction(const HoverState &state)
@@ -122,7 +122,7 @@ LMCanvasCursors::Reaction LMCanvasCursors::hoverReaction(const HoverState &state
         return {emptyCanvasCursor(state.textTabShown), true};
     }
     if (state.hoveredIndex == state.selectedIndex) {
-        // Over the text being typed in place the editor's own cursor rules.
+        // Over the text being typed in place the editor keeps its own cursor.
         if (state.editingInPlace)
             return {std::nullopt, true};
         return {hoverCursorOfShape(state.shapeOfSelected), true};
