@@ -27,9 +27,9 @@ public:
     QSize pixelSize();
     // Pixel size x 72 / recorded resolution, orientation applied; empty when undecodable.
     QSizeF nominalSize();
-    // The image reduced to fit within bound (never enlarged) as LMImageIO::resizedForDisplay() makes
-    // it, or at full size in its decoded format when bound is empty; a null image when
-    // undecodable.
+    // The image reduced to fit within bound (never enlarged) as
+    // LMImageIO::resizedForDisplay() makes it, or at full size in its decoded format when
+    // bound is empty; a null image when undecodable.
     QImage read(const QSize &bound = QSize());
 
     // The reader format for a file's first bytes, then for its name's extension.

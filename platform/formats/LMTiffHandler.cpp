@@ -342,7 +342,9 @@ bool LMTiffHandler::supportsOption(ImageOption option) const
 
 QVariant LMTiffHandler::option(ImageOption option) const
 {
-    const qint64 start = device() ? device()->pos() : 0;
+    if (!device())
+        return {};
+    const qint64 start = device()->pos();
     const TiffPtr tiff = openTiff(device());
     Page page;
     const bool ok = tiff && readPage(tiff.get(), &page) && isOurs(page);
