@@ -3,6 +3,8 @@
 #include <QIODevice>
 #include <QImage>
 #include <QRgba64>
+#include <QtNumeric>
+#include <qfloat16.h>
 #include <QVariant>
 #include <algorithm>
 #include <climits>
@@ -99,7 +101,7 @@ struct Page {
     bool hasAlpha = false;
     bool premultiplied = false;
 
-    int colours() const { return photometric == PHOTOMETRIC_RGB ? 3 : 1; }
+    int colours() const { return photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_SEPARATED ? 4 : 1; }
 };
 
 bool readPage(TIFF *tiff, Page *page)
@@ -122,15 +124,22 @@ bool readPage(TIFF *tiff, Page *page)
     return page->width > 0 && page->height > 0;
 }
 
-// Sample formats only we read: Qt's reader refuses them or misreads their values.
-bool isOurs(const Page &p)
+// Pages only we read: Qt's reader refuses them or misreads their values. Qt reads float
+// samples in RGB only, and CMYK of 8 bits only.
+bool isOurs(TIFF *tiff, const Page &p)
 {
-    const bool kind = (p.sampleFormat == SAMPLEFORMAT_IEEEFP && p.bits == 64)
-        || (p.sampleFormat == SAMPLEFORMAT_INT && (p.bits == 8 || p.bits == 16 || p.bits == 32 || p.bits == 64))
-        || (p.sampleFormat == SAMPLEFORMAT_UINT && (p.bits == 32 || p.bits == 64));
-    const bool layout = p.photometric == PHOTOMETRIC_MINISBLACK || p.photometric == PHOTOMETRIC_MINISWHITE
-        || p.photometric == PHOTOMETRIC_RGB;
-    return kind && layout && p.samples >= p.colours() && p.samples <= p.colours() + 8
+    const bool gray = p.photometric == PHOTOMETRIC_MINISBLACK || p.photometric == PHOTOMETRIC_MINISWHITE;
+    uint16_t inkSet = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkSet);
+    const bool cmyk = p.photometric == PHOTOMETRIC_SEPARATED && inkSet == INKSET_CMYK;
+    if (!gray && !cmyk && p.photometric != PHOTOMETRIC_RGB)
+        return false;
+    const bool floating = p.sampleFormat == SAMPLEFORMAT_IEEEFP
+        && (p.bits == 64 || ((gray || cmyk) && (p.bits == 16 || p.bits == 32)));
+    const bool integer = (p.sampleFormat == SAMPLEFORMAT_INT && (p.bits == 8 || p.bits == 16 || p.bits == 32 || p.bits == 64))
+        || ((p.sampleFormat == SAMPLEFORMAT_UINT || p.sampleFormat == SAMPLEFORMAT_VOID)
+            && (p.bits == 32 || p.bits == 64 || (cmyk && p.bits == 16)));
+    return (floating || integer) && p.samples >= p.colours() && p.samples <= p.colours() + 8
         && (p.planar == PLANARCONFIG_CONTIG || p.planar == PLANARCONFIG_SEPARATE);
 }
 
@@ -143,7 +152,7 @@ bool qtReads(TIFF *tiff, const Page &p)
         || p.photometric == PHOTOMETRIC_RGB || p.photometric == PHOTOMETRIC_PALETTE;
     char message[1024];
     if (floating)
-        return p.photometric == PHOTOMETRIC_MINISBLACK || p.photometric == PHOTOMETRIC_RGB;
+        return p.photometric == PHOTOMETRIC_RGB;
     return integer && (ownLayout || TIFFRGBAImageOK(tiff, message));
 }
 
@@ -160,8 +169,18 @@ quint16 toUnit16(const uchar *block, size_t index, const Page &p)
     double v = 0;
     switch (p.sampleFormat) {
     case SAMPLEFORMAT_IEEEFP: {
-        double d;
-        std::memcpy(&d, block + index * 8, 8);
+        double d = 0;
+        if (p.bits == 16) {
+            qfloat16 h;
+            std::memcpy(&h, block + index * 2, 2);
+            d = double(float(h));
+        } else if (p.bits == 32) {
+            float f;
+            std::memcpy(&f, block + index * 4, 4);
+            d = f;
+        } else {
+            std::memcpy(&d, block + index * 8, 8);
+        }
         v = std::isnan(d) ? 0.0 : d;
         break;
     }
@@ -177,7 +196,8 @@ quint16 toUnit16(const uchar *block, size_t index, const Page &p)
     }
     default: {
         uint64_t u = 0;
-        if (p.bits == 32) { uint32_t t; std::memcpy(&t, block + index * 4, 4); u = t; }
+        if (p.bits == 16) { uint16_t t; std::memcpy(&t, block + index * 2, 2); u = t; }
+        else if (p.bits == 32) { uint32_t t; std::memcpy(&t, block + index * 4, 4); u = t; }
         else std::memcpy(&u, block + index * 8, 8);
         v = double(u) / (std::ldexp(1.0, p.bits) - 1.0);
         break;
@@ -224,9 +244,15 @@ public:
                     reinterpret_cast<quint16 *>(line)[x] = sample(0, pixel);
                     continue;
                 }
-                const quint16 red = sample(0, pixel);
-                const quint16 green = p.colours() == 3 ? sample(1, pixel) : red;
-                const quint16 blue = p.colours() == 3 ? sample(2, pixel) : red;
+                quint16 red = sample(0, pixel);
+                quint16 green = p.colours() >= 3 ? sample(1, pixel) : red;
+                quint16 blue = p.colours() >= 3 ? sample(2, pixel) : red;
+                if (p.colours() == 4) { // ink amounts: what is left of white under C, M, Y and K
+                    const quint32 white = 65535 - sample(3, pixel);
+                    red = quint16((65535 - red) * white / 65535);
+                    green = quint16((65535 - green) * white / 65535);
+                    blue = quint16((65535 - blue) * white / 65535);
+                }
                 const quint16 alpha = p.hasAlpha ? sample(p.colours(), pixel) : 65535;
                 reinterpret_cast<QRgba64 *>(line)[x] = QRgba64::fromRgba64(red, green, blue, alpha);
             }
@@ -304,7 +330,7 @@ LMTiffHandler::Decoder LMTiffHandler::decoderFor(QIODevice *device)
     if (const TiffPtr tiff = openTiff(device)) {
         Page page;
         if (readPage(tiff.get(), &page) && TIFFIsCODECConfigured(page.compression) && blocksFit(tiff.get()))
-            decoder = isOurs(page) ? Decoder::Ours : qtReads(tiff.get(), page) ? Decoder::Qt : Decoder::None;
+            decoder = isOurs(tiff.get(), page) ? Decoder::Ours : qtReads(tiff.get(), page) ? Decoder::Qt : Decoder::None;
     }
     if (device)
         device->seek(start);
@@ -323,7 +349,7 @@ bool LMTiffHandler::read(QImage *image)
 {
     const TiffPtr tiff = openTiff(device());
     Page page;
-    if (!tiff || !readPage(tiff.get(), &page) || !isOurs(page) || !blocksFit(tiff.get()))
+    if (!tiff || !readPage(tiff.get(), &page) || !isOurs(tiff.get(), page) || !blocksFit(tiff.get()))
         return false;
     QImage result;
     if (!QImageIOHandler::allocateImage(QSize(int(std::min<uint32_t>(page.width, INT_MAX)), int(std::min<uint32_t>(page.height, INT_MAX))),
@@ -347,7 +373,7 @@ QVariant LMTiffHandler::option(ImageOption option) const
     const qint64 start = device()->pos();
     const TiffPtr tiff = openTiff(device());
     Page page;
-    const bool ok = tiff && readPage(tiff.get(), &page) && isOurs(page);
+    const bool ok = tiff && readPage(tiff.get(), &page) && isOurs(tiff.get(), page);
     device()->seek(start);
     if (!ok)
         return {};

@@ -4,10 +4,11 @@
 #include <QSize>
 
 // Reads the first page of TIFF files whose samples Qt's own TIFF reader cannot turn into
-// pixels: 24- and 64-bit floating point, signed integers and 32- or 64-bit unsigned
-// integers, in grayscale or RGB with an optional alpha, through libtiff (every codec and
-// predictor it has). Floating-point samples are clamped to 0..1, integers scaled from
-// 0..their largest value (negative values are black), as Qt maps its own float files.
+// pixels, through libtiff (every codec and predictor it has): 64-bit floating point,
+// signed integers and 32- or 64-bit unsigned integers in grayscale, RGB or CMYK; 16- and
+// 32-bit floating point in grayscale and CMYK; 16-bit CMYK; each with an optional alpha.
+// Floating-point samples are clamped to 0..1 as Qt maps its own float files, integers
+// scaled from 0..their largest value (negative values are black); CMYK holds ink amounts.
 class LMTiffHandler : public QImageIOHandler
 {
 public:
