@@ -156,11 +156,21 @@ bool qtReads(TIFF *tiff, const Page &p)
     return integer && (ownLayout || TIFFRGBAImageOK(tiff, message));
 }
 
-// The size of the blocks (strips or tiles) a decode reads, within what libtiff may allocate.
-bool blocksFit(TIFF *tiff)
+// Whether our decode can read the blocks (strips or tiles): each within what libtiff may
+// allocate, all of them within the file and, uncompressed, as large as the pixels they
+// hold, so a header lying about the size of raw data allocates nothing.
+bool blocksFit(TIFF *tiff, const Page &page, qint64 fileSize)
 {
-    const uint64_t size = TIFFIsTiled(tiff) ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
-    return size > 0 && size <= uint64_t(kMaxBlockBytes);
+    const bool tiled = TIFFIsTiled(tiff);
+    const uint64_t size = tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
+    if (size == 0 || size > uint64_t(kMaxBlockBytes))
+        return false;
+    const uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < count && total <= uint64_t(fileSize); ++i)
+        total += TIFFGetStrileByteCount(tiff, i);
+    const uint64_t pixelBytes = uint64_t(page.width) * page.height * page.samples * (page.bits / 8);
+    return count > 0 && total <= uint64_t(fileSize) && (page.compression != COMPRESSION_NONE || total >= pixelBytes);
 }
 
 // One sample as 0..65535.
@@ -329,8 +339,12 @@ LMTiffHandler::Decoder LMTiffHandler::decoderFor(QIODevice *device)
     Decoder decoder = Decoder::None;
     if (const TiffPtr tiff = openTiff(device)) {
         Page page;
-        if (readPage(tiff.get(), &page) && TIFFIsCODECConfigured(page.compression) && blocksFit(tiff.get()))
-            decoder = isOurs(tiff.get(), page) ? Decoder::Ours : qtReads(tiff.get(), page) ? Decoder::Qt : Decoder::None;
+        if (readPage(tiff.get(), &page) && TIFFIsCODECConfigured(page.compression)) {
+            if (isOurs(tiff.get(), page))
+                decoder = blocksFit(tiff.get(), page, device->size()) ? Decoder::Ours : Decoder::None;
+            else if (qtReads(tiff.get(), page))
+                decoder = Decoder::Qt;
+        }
     }
     if (device)
         device->seek(start);
@@ -349,7 +363,7 @@ bool LMTiffHandler::read(QImage *image)
 {
     const TiffPtr tiff = openTiff(device());
     Page page;
-    if (!tiff || !readPage(tiff.get(), &page) || !isOurs(tiff.get(), page) || !blocksFit(tiff.get()))
+    if (!tiff || !readPage(tiff.get(), &page) || !isOurs(tiff.get(), page) || !blocksFit(tiff.get(), page, device()->size()))
         return false;
     QImage result;
     if (!QImageIOHandler::allocateImage(QSize(int(std::min<uint32_t>(page.width, INT_MAX)), int(std::min<uint32_t>(page.height, INT_MAX))),
