@@ -5,16 +5,14 @@
 
 LMFontConversion LMFontConversion::family(const QString &family)
 {
-    LMFontConversion conversion;
-    conversion.m_aspect = Aspect::Family;
+    LMFontConversion conversion(Aspect::Family);
     conversion.m_family = family;
     return conversion;
 }
 
 LMFontConversion LMFontConversion::typeface(const QString &family, const QString &styleName)
 {
-    LMFontConversion conversion;
-    conversion.m_aspect = Aspect::Typeface;
+    LMFontConversion conversion(Aspect::Typeface);
     conversion.m_family = family;
     conversion.m_styleName = styleName;
     return conversion;
@@ -22,32 +20,28 @@ LMFontConversion LMFontConversion::typeface(const QString &family, const QString
 
 LMFontConversion LMFontConversion::size(double size)
 {
-    LMFontConversion conversion;
-    conversion.m_aspect = Aspect::Size;
+    LMFontConversion conversion(Aspect::Size);
     conversion.m_size = size;
     return conversion;
 }
 
 LMFontConversion LMFontConversion::textColor(const QColor &color)
 {
-    LMFontConversion conversion;
-    conversion.m_aspect = Aspect::TextColor;
+    LMFontConversion conversion(Aspect::TextColor);
     conversion.m_color = color;
     return conversion;
 }
 
 LMFontConversion LMFontConversion::underline(bool on)
 {
-    LMFontConversion conversion;
-    conversion.m_aspect = Aspect::Underline;
+    LMFontConversion conversion(Aspect::Underline);
     conversion.m_on = on;
     return conversion;
 }
 
 LMFontConversion LMFontConversion::strikeOut(bool on)
 {
-    LMFontConversion conversion;
-    conversion.m_aspect = Aspect::StrikeOut;
+    LMFontConversion conversion(Aspect::StrikeOut);
     conversion.m_on = on;
     return conversion;
 }

@@ -33,6 +33,11 @@ public:
     QTextCharFormat convertAttributes(const QTextCharFormat &format) const;
 
 private:
+    explicit LMFontConversion(Aspect aspect)
+        : m_aspect(aspect)
+    {
+    }
+
     Aspect m_aspect = Aspect::None;
     QString m_family;
     QString m_styleName;
