@@ -5,7 +5,11 @@
 # main, which gives each run a fresh HOME of its own) and registers it with CTest on the
 # offscreen platform with a time-out and the given labels. XVFB runs it on the real xcb
 # platform under xvfb-run. GUI_ONLY uses the test main without widgets.
-set(LUMORA_TEST_TIMEOUT 600 CACHE STRING "Time-out of one test executable, in seconds")
+
+# Time-out of one test executable, in seconds. The slowest suite needs about 5 s in the
+# release and the AddressSanitizer runs and 7 s under ThreadSanitizer: a hang costs a
+# minute.
+set(LUMORA_TEST_TIMEOUT 60)
 
 function(lumora_add_qtest name)
   cmake_parse_arguments(T "XVFB;GUI_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
