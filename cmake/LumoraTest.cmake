@@ -7,8 +7,7 @@
 # platform under xvfb-run. GUI_ONLY uses the test main without widgets.
 
 # Time-out of one test executable, in seconds. The slowest suite needs about 5 s in the
-# release and the AddressSanitizer runs and 7 s under ThreadSanitizer: a hang costs a
-# minute.
+# release, AddressSanitizer and ThreadSanitizer runs alike: a hang costs a minute.
 set(LUMORA_TEST_TIMEOUT 60)
 
 function(lumora_add_qtest name)
