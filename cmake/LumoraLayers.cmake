@@ -5,6 +5,26 @@
 # to lumora_core.
 set(LUMORA_OUTPUT_WIDGET_REGEX "/output/[^/]*(ViewController|WndController)[^/]*$")
 
+# lumora_autogen_follows_sources(<target>)
+#
+# Sources come from globs: a file added to a folder reaches the target's list when the
+# build re-runs CMake, but moc and uic would not look at it until their step runs again
+# for some other reason. When the list has changed since the last configuration, the
+# step's time stamp is removed, so the build runs it again.
+function(lumora_autogen_follows_sources target)
+  get_target_property(sources ${target} SOURCES)
+  string(SHA1 digest "${sources}")
+  set(record "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.sources")
+  set(recorded "")
+  if(EXISTS "${record}")
+    file(READ "${record}" recorded)
+  endif()
+  if(NOT recorded STREQUAL digest)
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+    file(WRITE "${record}" "${digest}")
+  endif()
+endfunction()
+
 # lumora_add_layer(<name> <folder> [ONLY <regex>] [EXCLUDE <regex>]
 #                  [LIBS <public libs...>] [PRIVATE_LIBS <libs...>])
 #
@@ -23,6 +43,7 @@ function(lumora_add_layer name folder)
     list(FILTER sources EXCLUDE REGEX "${L_EXCLUDE}")
   endif()
   add_library(${name} STATIC ${sources})
+  lumora_autogen_follows_sources(${name})
   target_include_directories(${name} PUBLIC ${dir})
   set_target_properties(${name} PROPERTIES AUTOUIC_SEARCH_PATHS ${dir})
   target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})

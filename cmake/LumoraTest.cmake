@@ -21,6 +21,7 @@ function(lumora_add_qtest name)
     set(main lumora_testmain)
   endif()
   add_executable(${name} ${T_SOURCES})
+  lumora_autogen_follows_sources(${name})
   target_link_libraries(${name} PRIVATE ${main} ${T_LIBS} Qt6::Test)
   if(T_XVFB)
     add_test(NAME ${name}
