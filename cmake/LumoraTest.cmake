@@ -6,8 +6,10 @@
 # offscreen platform with a time-out and the given labels. XVFB runs it on the real xcb
 # platform under xvfb-run. GUI_ONLY uses the test main without widgets.
 
-# Time-out of one test executable, in seconds. The slowest suite needs about 5 s in the
-# release, AddressSanitizer and ThreadSanitizer runs alike: a hang costs a minute.
+# Time-out of one test executable, in seconds. The slowest suites (tst_platform,
+# tst_model) take about 5 s in the release and ThreadSanitizer runs and up to 14 s under
+# AddressSanitizer on a busy machine: a minute leaves a margin of four, and a hang costs
+# a minute.
 set(LUMORA_TEST_TIMEOUT 60)
 
 function(lumora_add_qtest name)
