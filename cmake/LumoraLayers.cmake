@@ -26,14 +26,15 @@ function(lumora_autogen_follows_sources target)
 endfunction()
 
 # lumora_add_layer(<name> <folder> [ONLY <regex>] [EXCLUDE <regex>]
-#                  [LIBS <public libs...>] [PRIVATE_LIBS <libs...>])
+#                  [LIBS <public libs...>] [PRIVATE_LIBS <libs...>]
+#                  [INTERFACE_LIBS <libs...>])
 #
 # One static library from every .cpp, .h and .ui file under <folder> (ONLY keeps the
 # matching paths, EXCLUDE drops them). Its folder is its public include folder, so a
 # library sees the headers of the libraries it links and no others; its .ui files are
 # found there.
 function(lumora_add_layer name folder)
-  cmake_parse_arguments(L "" "ONLY;EXCLUDE" "LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "ONLY;EXCLUDE" "LIBS;PRIVATE_LIBS;INTERFACE_LIBS" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/${folder})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui)
   if(L_ONLY)
@@ -46,7 +47,7 @@ function(lumora_add_layer name folder)
   lumora_autogen_follows_sources(${name})
   target_include_directories(${name} PUBLIC ${dir})
   set_target_properties(${name} PROPERTIES AUTOUIC_SEARCH_PATHS ${dir})
-  target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+  target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS} INTERFACE ${L_INTERFACE_LIBS})
 endfunction()
 
 # lumora_forbid_links(<target> <forbidden targets...>)
