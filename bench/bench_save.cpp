@@ -101,7 +101,6 @@ void saveBatch(const Batch &batch, const QString &folder, int formatIndex)
         photos.append({item->pathFile(), [snapshot = item->snapshotForSave()] { return snapshot.composeForSave(); }});
     LMSaveOptions options;
     options.formatIndex = formatIndex;
-    options.saveType = LMBatchSave::encodingForIndex(formatIndex);
     LMBatchSave save(folder, options, photos, {});
     std::atomic<bool> cancel(false);
     LMBatchSave::Outcome outcome;

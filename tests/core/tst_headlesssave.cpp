@@ -56,12 +56,11 @@ private slots:
 
         LMSaveOptions options;
         options.formatIndex = formatIndex;
-        options.saveType = LMBatchSave::encodingForIndex(formatIndex);
         LMBatchSave save(target.path(), options, {{path, [snapshot] { return snapshot.composeForSave(); }}}, {});
         const std::atomic<bool> cancel(false);
         const LMBatchSave::Outcome outcome = save.saveData(cancel, [](const QVariantList &) {});
 
-        const QString written = target.filePath(QStringLiteral("Beach.") + options.saveType);
+        const QString written = target.filePath(QStringLiteral("Beach.") + options.saveType());
         QCOMPARE(outcome.writtenPaths, QStringList{written});
         const QImage saved = LMImageIO::decode(written);
         QCOMPARE(saved.size(), QSize(320, 200));
@@ -69,7 +68,7 @@ private slots:
         QVERIFY(near(photoPixel(saved, 100, 50), paper, tolerance));
         const QRect ink = inkInPhoto(saved.copy(0, 0, 320, 100), paper, 100);
         QVERIFY2(!ink.isEmpty() && textRect.contains(QRectF(ink).translated(0, 100)),
-                 qPrintable(LMTestSupport::saveForInspection(QStringLiteral("headless-") + options.saveType, saved,
+                 qPrintable(LMTestSupport::saveForInspection(QStringLiteral("headless-") + options.saveType(), saved,
                                                              snapshot.composeForSave())));
 
         // Nothing here made or loaded widget code.
