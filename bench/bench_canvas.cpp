@@ -51,7 +51,7 @@ void addText(LMImageItemDataItem &photo, const QString &text, const QRectF &rect
     watermark->setPhotoRotDegree(degree);
     watermark->photoShadow().blurRadius = 12;
     watermark->photoShadow().offset = QSizeF(8, -8);
-    photo.arrWaterObj().append(watermark);
+    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{watermark});
 }
 
 void addPicture(LMImageItemDataItem &photo, const QRectF &rect, double degree)
@@ -70,7 +70,7 @@ void addPicture(LMImageItemDataItem &photo, const QRectF &rect, double degree)
     watermark->setPhotoRotDegree(degree);
     watermark->photoShadow().blurRadius = 20;
     watermark->photoShadow().offset = QSizeF(10, -10);
-    photo.arrWaterObj().append(watermark);
+    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{watermark});
 }
 
 } // namespace

@@ -40,10 +40,16 @@ public:
     const QString &pathFile() const { return m_strOriginPath; }
     QSizeF photoSize() const { return m_photoSize; }
 
-    // The photo's own list, changed in place by its readers.
-    LMWatermarkList &arrWaterObj() { return m_arrWaterObj; }
+    // The watermarks, read only: in the application they change through LMPhotoDocument,
+    // which says what changed. Setting the list raises the revision.
     const LMWatermarkList &arrWaterObj() const { return m_arrWaterObj; }
-    void setArrWaterObj(const LMWatermarkList &list) { m_arrWaterObj = list; }
+    void setArrWaterObj(const LMWatermarkList &list);
+
+    // Raised, never lowered, by every change of the watermarks (membership, order, frame,
+    // angle, style, text): a drawing of them made at one revision is current while the
+    // revision stays.
+    quint64 revision() const { return m_revision; }
+    void raiseRevision() { ++m_revision; }
 
     double imageScaleValue() const { return m_imageScaleValue; }
     void setImageScaleValue(double scale) { m_imageScaleValue = scale; }
@@ -90,6 +96,7 @@ private:
     double m_imageScaleValue = 1.0;
     qint64 imgID_ = 0;
     LMWatermarkList m_arrWaterObj;
+    quint64 m_revision = 0;
     bool m_isAdaptViewFrame = true;
     LMImageItemDataItemDelegate *m_idDelegate = nullptr;
 };

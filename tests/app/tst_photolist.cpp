@@ -163,7 +163,7 @@ private slots:
         // Each addition is its own photo with its own watermarks.
         const auto &list = f.app.imgDataArray();
         QVERIFY(list[list.size() - 1] != list[list.size() - 2]);
-        list[list.size() - 1]->arrWaterObj().append(std::make_shared<LMTextWatermarkItem>());
+        list[list.size() - 1]->setArrWaterObj(list[list.size() - 1]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         QCOMPARE(list[list.size() - 2]->arrWaterObj().size(), 0);
     }
 
@@ -339,9 +339,9 @@ private slots:
         Fixture f;
         f.addFiles(paths({"a", "b", "c", "d", "e"}));
         const auto &list = f.app.imgDataArray();
-        list[1]->arrWaterObj().append(std::make_shared<LMTextWatermarkItem>());
+        list[1]->setArrWaterObj(list[1]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         if (remainingMarked)
-            list[4]->arrWaterObj().append(std::make_shared<LMTextWatermarkItem>());
+            list[4]->setArrWaterObj(list[4]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         f.app.setIsNeedSave(true);
         LMImageBrowserView *strip = f.app.imageBrowser();
         strip->setSelectionIndexes({1, 3}, false);
@@ -362,7 +362,7 @@ private slots:
     {
         Fixture f;
         f.addFiles(paths({"a", "b"}));
-        f.app.imgDataArray()[0]->arrWaterObj().append(std::make_shared<LMTextWatermarkItem>());
+        f.app.imgDataArray()[0]->setArrWaterObj(f.app.imgDataArray()[0]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         f.app.setIsNeedSave(true);
         f.app.imageBrowser()->setSelectionIndexes({0, 1}, false);
         f.app.imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {0, 1});
@@ -387,7 +387,7 @@ private slots:
         QFETCH(bool, cleared);
         Fixture f;
         f.addFiles(paths({"a", "b"}));
-        f.app.imgDataArray()[0]->arrWaterObj().append(std::make_shared<LMTextWatermarkItem>());
+        f.app.imgDataArray()[0]->setArrWaterObj(f.app.imgDataArray()[0]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         f.app.setIsNeedSave(true);
         f.dialogs.modalAnswer = answer;
         f.app.clearPhotos();
@@ -417,7 +417,7 @@ private slots:
         f.addFiles(paths({"a", "b", "c"}));
         f.app.setisNeedSaveOfAllPhoto();
         QVERIFY(!f.app.isNeedSave());
-        f.app.imgDataArray()[2]->arrWaterObj().append(std::make_shared<LMTextWatermarkItem>());
+        f.app.imgDataArray()[2]->setArrWaterObj(f.app.imgDataArray()[2]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         f.app.setisNeedSaveOfAllPhoto();
         QVERIFY(f.app.isNeedSave());
     }

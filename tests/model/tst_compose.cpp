@@ -42,7 +42,7 @@ private slots:
         file.write("not an image at all");
         file.close();
         auto item = LMImageItemDataItem::initWithPathFile(path);
-        item->arrWaterObj().append(pictureMark(QRectF(0, 0, 10, 10), solidPicture(QSize(4, 4), Qt::red)));
+        item->setArrWaterObj(item->arrWaterObj() + LMWatermarkList{pictureMark(QRectF(0, 0, 10, 10), solidPicture(QSize(4, 4), Qt::red))});
         QVERIFY(item->showImage().isNull());
         QVERIFY(item->saveImage().isNull());
         QVERIFY(item->showImageForDisplay(QSize(40, 30)).isNull());
@@ -52,12 +52,12 @@ private slots:
     void laterWatermarkLiesOnTop()
     {
         auto item = whitePhoto();
-        item->arrWaterObj() = {pictureMark(QRectF(50, 50, 100, 100), solidPicture(QSize(8, 8), Qt::red)),
-                               pictureMark(QRectF(100, 80, 100, 100), solidPicture(QSize(8, 8), Qt::blue))};
+        item->setArrWaterObj({pictureMark(QRectF(50, 50, 100, 100), solidPicture(QSize(8, 8), Qt::red)),
+                               pictureMark(QRectF(100, 80, 100, 100), solidPicture(QSize(8, 8), Qt::blue))});
         QImage image = item->saveImage();
         QCOMPARE(photoPixel(image, 120, 120), QColor(Qt::blue));
         QCOMPARE(photoPixel(image, 60, 60), QColor(Qt::red));
-        std::swap(item->arrWaterObj()[0], item->arrWaterObj()[1]);
+        item->setArrWaterObj({item->arrWaterObj()[1], item->arrWaterObj()[0]});
         image = item->saveImage();
         QCOMPARE(photoPixel(image, 120, 120), QColor(Qt::red));
         QCOMPARE(photoPixel(image, 180, 170), QColor(Qt::blue));
@@ -81,10 +81,10 @@ private slots:
         QFETCH(QList<bool>, shown);
         auto item = whitePhoto(QSize(400, 100));
         const QString block(QChar(0x2588));
-        item->arrWaterObj() = {textMark(QRectF(0, 0, 100, 100), block, 40.0, Qt::black),
+        item->setArrWaterObj({textMark(QRectF(0, 0, 100, 100), block, 40.0, Qt::black),
                                pictureMark(QRectF(100, 0, 100, 100), solidPicture(QSize(8, 8), Qt::red)),
                                textMark(QRectF(200, 0, 100, 100), block, 40.0, Qt::black),
-                               pictureMark(QRectF(300, 0, 100, 100), solidPicture(QSize(8, 8), Qt::red))};
+                               pictureMark(QRectF(300, 0, 100, 100), solidPicture(QSize(8, 8), Qt::red))});
         FixedIndexDelegate delegate(edited);
         item->setDelegate(&delegate);
 
@@ -119,9 +119,9 @@ private slots:
         QFETCH(double, next);
         const auto render = [this](double degree) {
             auto item = whitePhoto();
-            item->arrWaterObj() = {
+            item->setArrWaterObj({
                 pictureMark(QRectF(60, 40, 180, 120), solidPicture(QSize(8, 8), Qt::darkGreen), 1.0, noShadow(), degree),
-                textMark(QRectF(60, 40, 180, 120), QStringLiteral("Tilt"), 50.0, Qt::white, noShadow(), degree)};
+                textMark(QRectF(60, 40, 180, 120), QStringLiteral("Tilt"), 50.0, Qt::white, noShadow(), degree)});
             return item->saveImage();
         };
         const QImage actual = render(angle);
@@ -155,8 +155,8 @@ private slots:
         QFETCH(QPoint, corner);
         QFETCH(bool, topLeft);
         auto item = whitePhoto();
-        item->arrWaterObj() = {textMark(QRectF(40, 30, 200, 100), QString(QChar(0x2588)), 40.0, Qt::black,
-                                        noShadow(), angle)};
+        item->setArrWaterObj({textMark(QRectF(40, 30, 200, 100), QString(QChar(0x2588)), 40.0, Qt::black,
+                                        noShadow(), angle)});
         const QImage image = item->saveImage();
         const QRect ink = inkInPhoto(image, Qt::white, 100);
         QVERIFY(ink.isValid());
@@ -182,7 +182,7 @@ private slots:
         QFETCH(double, transparency);
         QFETCH(QColor, expected);
         auto item = whitePhoto();
-        item->arrWaterObj() = {pictureMark(QRectF(50, 50, 100, 100), solidPicture(QSize(8, 8), Qt::red), transparency)};
+        item->setArrWaterObj({pictureMark(QRectF(50, 50, 100, 100), solidPicture(QSize(8, 8), Qt::red), transparency)});
         const QColor actual = photoPixel(item->saveImage(), 100, 100);
         QVERIFY2(near(actual, expected, 2), qPrintable(actual.name()));
     }
@@ -194,7 +194,7 @@ private slots:
         picture.fill(Qt::blue);
         QPainter(&picture).fillRect(0, 0, 100, 25, Qt::red);
         auto item = whitePhoto(QSize(300, 300));
-        item->arrWaterObj() = {pictureMark(QRectF(50, 40, 200, 200), picture)};
+        item->setArrWaterObj({pictureMark(QRectF(50, 40, 200, 200), picture)});
         const QImage image = item->saveImage();
         QCOMPARE(inkInPhoto(image, Qt::white), QRect(50, 40, 200, 200));
         QCOMPARE(photoPixel(image, 51, 238), QColor(Qt::red));
@@ -207,11 +207,11 @@ private slots:
     {
         auto item = whitePhoto();
         const QImage plain = item->saveImage();
-        item->arrWaterObj() = {pictureMark(QRectF(10, 10, 0, 50), solidPicture(QSize(4, 4), Qt::red)),
+        item->setArrWaterObj({pictureMark(QRectF(10, 10, 0, 50), solidPicture(QSize(4, 4), Qt::red)),
                                pictureMark(QRectF(10, 10, 50, 50), QImage()),
                                textMark(QRectF(10, 10, -40, 50), QStringLiteral("x")),
                                pictureMark(QRectF(1e12, -1e12, 1e13, 5), solidPicture(QSize(4, 4), Qt::red), 1.0,
-                                           shadow(Qt::black, QSizeF(1e15, 3), 1e9))};
+                                           shadow(Qt::black, QSizeF(1e15, 3), 1e9))});
         COMPOSE_COMPARE_PIXELS("degenerate", item->saveImage(), plain);
     }
 };

@@ -20,7 +20,7 @@ private:
                   const QColor &color = Qt::black)
     {
         auto item = LMImageItemDataItem::initWithPathFile(photo);
-        item->arrWaterObj() = {textMark(rect, text, size, color)};
+        item->setArrWaterObj({textMark(rect, text, size, color)});
         return item->saveImage();
     }
 
