@@ -3,9 +3,12 @@
 // and composing the whole photo, then scaling it into the photo rectangle, per redraw.
 
 #include "BenchSupport.h"
+#include "LMComposer.h"
 #include "LMDisplayPhotoCache.h"
+#include "LMImageIO.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageWatermarkItem.h"
+#include "LMPhotoSnapshot.h"
 #include "LMTextWatermarkItem.h"
 #include "LMWaterEffectView.h"
 #include "LMWaterEffectViewDelegate.h"
@@ -120,7 +123,9 @@ int main(int argc, char **argv)
     QImage target(canvas->size(), QImage::Format_ARGB32_Premultiplied);
     const auto redraw = [&] { canvas->render(&target); };
     const auto fullResolution = [&] {
-        const QImage composed = photo->showImage();
+        QImage composed = LMImageIO::decode(photo->pathFile());
+        LMComposer::compose(composed, LMPhotoSnapshot::capture(photo->pathFile(), photo->photoSize(),
+                                                               photo->arrWaterObj(), canvas->noShowTextWaterIndex()));
         QPainter painter(&target);
         painter.fillRect(target.rect(), QColor(45, 45, 45));
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);

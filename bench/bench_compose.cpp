@@ -132,7 +132,7 @@ int main(int argc, char **argv)
     const std::vector<double> display = BenchSupport::roundRobinMedians(
         {[&] {
              const QImage reduced =
-                 photo->saveImage().scaled(kDisplaySize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                 photo->snapshotForSave().composeForSave().scaled(kDisplaySize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
              (void)reduced;
          },
          [&] { photo->showImageForDisplay(kDisplaySize); }},

@@ -69,19 +69,13 @@ public:
     QString imageTitle() const override;
     qint64 imgID() const { return imgID_; }
 
-    // Rendering at full resolution; a null image when the photo cannot be decoded.
-    // showImage leaves out the text watermark that the delegate says is being edited.
-    QImage showImage();
-    QImage saveImage();
-    QImage imageWithAllWatermarkForShow(QImage image);
-    QImage imageWithAllWatermarkForSave(QImage image);
     // Turns the plane by degree (whole degrees) counterclockwise about rect's centre,
     // in photo space (y upward).
     static QTransform rotateTranform(const QRectF &rect, int degree);
 
     // The photo with its watermarks as the canvas shows it, composed at displaySize
-    // (device pixels) from a decoded photo kept for the shown photo. Text is laid out in
-    // photo units, so it breaks where the saved file's does. Null when undecodable.
+    // (device pixels) onto the display cache's copy, waiting for it; the text the delegate
+    // says is being edited is left out. Null when undecodable.
     QImage showImageForDisplay(const QSize &displaySize);
 
     // Everything a worker thread needs to compose this photo for saving, copied on the

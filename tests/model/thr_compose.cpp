@@ -39,7 +39,7 @@ private slots:
         QVERIFY(!onMain.isNull());
         const QImage onWorker = QtConcurrent::run([snapshot] { return snapshot.composeForSave(); }).result();
         COMPOSE_COMPARE_PIXELS("worker-vs-main", onWorker, onMain);
-        COMPOSE_COMPARE_PIXELS("worker-vs-saveImage", onWorker, item->saveImage());
+        COMPOSE_COMPARE_PIXELS("worker-vs-saveImage", onWorker, item->snapshotForSave().composeForSave());
     }
 
     // A save-like loop on a worker while the main thread keeps redrawing and editing.

@@ -70,7 +70,7 @@ private slots:
     {
         QFETCH(QSize, display);
         auto item = decoratedPhoto();
-        const QImage full = item->saveImage();
+        const QImage full = item->snapshotForSave().composeForSave();
         const QImage expected = full.scaled(display, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const QImage actual = item->showImageForDisplay(display);
         QCOMPARE(actual.size(), display);

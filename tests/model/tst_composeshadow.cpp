@@ -19,7 +19,7 @@ private:
         auto item = LMImageItemDataItem::initWithPathFile(
             writePhoto(m_dir, QStringLiteral("white.png"), QSize(240, 220)));
         item->setArrWaterObj(marks);
-        return item->saveImage();
+        return item->snapshotForSave().composeForSave();
     }
 
     QImage plain() { return render({}); }

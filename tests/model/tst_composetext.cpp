@@ -21,7 +21,7 @@ private:
     {
         auto item = LMImageItemDataItem::initWithPathFile(photo);
         item->setArrWaterObj({textMark(rect, text, size, color)});
-        return item->saveImage();
+        return item->snapshotForSave().composeForSave();
     }
 
     // The height of one line of 40-unit text, from the layout the compositor uses.
