@@ -266,17 +266,13 @@ bool AppDelegate::imageBrowserMoveItemsAtIndexesToIndex(LMImageBrowserView *brow
 void AppDelegate::imageBrowserRemoveItemsAtIndexes(LMImageBrowserView *browser, const QList<qint64> &indexes)
 {
     Q_UNUSED(browser);
-    QList<qint64> removed;
-    for (qint64 index : indexes) {
-        if (index >= 0 && index < m_document.count() && !removed.contains(index))
-            removed.append(index);
-    }
-    if (removed.isEmpty())
-        return;
+    const qint64 countBefore = m_document.count();
     const std::shared_ptr<LMImageItemDataItem> shown = shownPhoto();
-    if (removed.contains(m_selectedPhotoIndex))
+    if (shown && indexes.contains(m_selectedPhotoIndex))
         disableControlsOfShownPhoto();
-    m_document.removePhotos(removed);
+    m_document.removePhotos(indexes);
+    if (m_document.count() == countBefore)
+        return;
     m_selectedPhotoIndex = shown ? m_document.photos().indexOf(shown) : -1;
     m_ui->m_imageBrowser->reloadData();
     updateActions();

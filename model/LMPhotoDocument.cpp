@@ -57,16 +57,22 @@ void LMPhotoDocument::insertPhotos(qint64 index, const LMImageItemList &items)
     notify(Aspect::PhotoMembership, nullptr, -1, true);
 }
 
-void LMPhotoDocument::removePhotos(const QList<qint64> &indexes)
+QList<qint64> LMPhotoDocument::indexesInRange(const QList<qint64> &indexes) const
 {
     QList<qint64> sorted;
     for (qint64 index : indexes) {
         if (index >= 0 && index < m_photos.size() && !sorted.contains(index))
             sorted.append(index);
     }
+    std::sort(sorted.begin(), sorted.end(), std::greater<qint64>());
+    return sorted;
+}
+
+void LMPhotoDocument::removePhotos(const QList<qint64> &indexes)
+{
+    const QList<qint64> sorted = indexesInRange(indexes);
     if (sorted.isEmpty())
         return;
-    std::sort(sorted.begin(), sorted.end(), std::greater<qint64>());
     // Undoing an edit of a photo that left the list would change nothing anyone sees.
     m_undoStack.clear();
     for (qint64 index : sorted)
@@ -83,12 +89,7 @@ void LMPhotoDocument::clearPhotos()
 
 QList<qint64> LMPhotoDocument::movePhotos(const QList<qint64> &indexes, qint64 destination)
 {
-    QList<qint64> sorted;
-    for (qint64 index : indexes) {
-        if (index >= 0 && index < m_photos.size() && !sorted.contains(index))
-            sorted.append(index);
-    }
-    std::sort(sorted.begin(), sorted.end(), std::greater<qint64>());
+    const QList<qint64> sorted = indexesInRange(indexes);
     qint64 target = std::clamp<qint64>(destination, 0, m_photos.size());
     LMImageItemList moved;
     for (qint64 index : sorted) {
@@ -167,58 +168,52 @@ bool LMPhotoDocument::moveWatermark(const std::shared_ptr<LMImageItemDataItem> &
     return true;
 }
 
+template <class Item, class Edit>
+bool LMPhotoDocument::editWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index, Aspect aspect,
+                                    Edit edit)
+{
+    auto *entry = dynamic_cast<Item *>(watermark(photo, index).get());
+    if (!entry)
+        return false;
+    edit(*entry);
+    notify(aspect, photo, index);
+    return true;
+}
+
 bool LMPhotoDocument::setWatermarkRect(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
                                        const QRectF &rect)
 {
-    const std::shared_ptr<LMWatermarkBaseItem> entry = watermark(photo, index);
-    if (!entry)
-        return false;
-    entry->setWaterInPhotoRect(rect);
-    notify(Aspect::Frame, photo, index);
-    return true;
+    return editWatermark<LMWatermarkBaseItem>(photo, index, Aspect::Frame,
+                                              [&](LMWatermarkBaseItem &entry) { entry.setWaterInPhotoRect(rect); });
 }
 
 bool LMPhotoDocument::setWatermarkAngle(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
                                         double degree)
 {
-    const std::shared_ptr<LMWatermarkBaseItem> entry = watermark(photo, index);
-    if (!entry)
-        return false;
-    entry->setPhotoRotDegree(degree);
-    notify(Aspect::Angle, photo, index);
-    return true;
+    return editWatermark<LMWatermarkBaseItem>(photo, index, Aspect::Angle,
+                                              [&](LMWatermarkBaseItem &entry) { entry.setPhotoRotDegree(degree); });
 }
 
 bool LMPhotoDocument::setWatermarkShadow(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
                                          const LMShadow &shadow)
 {
-    const std::shared_ptr<LMWatermarkBaseItem> entry = watermark(photo, index);
-    if (!entry)
-        return false;
-    entry->setPhotoShadow(shadow);
-    notify(Aspect::Style, photo, index);
-    return true;
+    return editWatermark<LMWatermarkBaseItem>(photo, index, Aspect::Style,
+                                              [&](LMWatermarkBaseItem &entry) { entry.setPhotoShadow(shadow); });
 }
 
 bool LMPhotoDocument::setWatermarkTransparency(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
                                                double transparency)
 {
-    auto *image = dynamic_cast<LMImageWatermarkItem *>(watermark(photo, index).get());
-    if (!image)
-        return false;
-    image->setTransparency(transparency);
-    notify(Aspect::Style, photo, index);
-    return true;
+    return editWatermark<LMImageWatermarkItem>(photo, index, Aspect::Style, [&](LMImageWatermarkItem &entry) {
+        entry.setTransparency(transparency);
+    });
 }
 
 bool LMPhotoDocument::setWatermarkText(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
                                        const LMRichText &text)
 {
-    auto *textMark = dynamic_cast<LMTextWatermarkItem *>(watermark(photo, index).get());
-    if (!textMark)
-        return false;
     // In place: an editor showing the document keeps showing it.
-    text.applyTo(*textMark->textStorage());
-    notify(Aspect::Text, photo, index);
-    return true;
+    return editWatermark<LMTextWatermarkItem>(photo, index, Aspect::Text, [&](LMTextWatermarkItem &entry) {
+        text.applyTo(*entry.textStorage());
+    });
 }

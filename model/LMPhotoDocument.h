@@ -72,6 +72,12 @@ signals:
     void changed(const LMDocumentChange &change);
 
 private:
+    // The indexes in range, each once, highest first.
+    QList<qint64> indexesInRange(const QList<qint64> &indexes) const;
+    // Finds the watermark at index as an Item, applies edit to it and notifies aspect.
+    template <class Item, class Edit>
+    bool editWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
+                       LMDocumentChange::Aspect aspect, Edit edit);
     void notify(LMDocumentChange::Aspect aspect, const std::shared_ptr<LMImageItemDataItem> &photo,
                 qint64 watermarkIndex, bool added = false);
 
