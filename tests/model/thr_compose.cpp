@@ -1,6 +1,6 @@
 #include "LMPhotoSnapshot.h"
 #include "LMTestRegistry.h"
-#include "tst_composefixture.h"
+#include "LMComposeFixture.h"
 
 #include <QtConcurrent>
 #include <atomic>

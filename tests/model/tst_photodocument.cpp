@@ -4,7 +4,7 @@
 #include "LMRemoveWatermarkCommand.h"
 #include "LMSetWatermarkValueCommand.h"
 #include "LMTestRegistry.h"
-#include "tst_composefixture.h"
+#include "LMComposeFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
