@@ -145,16 +145,6 @@ std::shared_ptr<LMWatermarkBaseItem> LMPhotoDocument::removeWatermark(const std:
     return removed;
 }
 
-bool LMPhotoDocument::setWatermarks(const std::shared_ptr<LMImageItemDataItem> &photo, const LMWatermarkList &watermarks)
-{
-    if (!contains(photo) || std::any_of(watermarks.cbegin(), watermarks.cend(), [](const auto &w) { return !w; }))
-        return false;
-    const bool added = watermarks.size() >= photo->arrWaterObj().size();
-    photo->setArrWaterObj(watermarks);
-    notify(Aspect::WatermarkMembership, photo, -1, added && !watermarks.isEmpty());
-    return true;
-}
-
 bool LMPhotoDocument::moveWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 from, qint64 to)
 {
     if (!watermark(photo, from) || to < 0 || to >= photo->arrWaterObj().size())

@@ -52,8 +52,6 @@ public:
     // The removed watermark, or nullptr.
     std::shared_ptr<LMWatermarkBaseItem> removeWatermark(const std::shared_ptr<LMImageItemDataItem> &photo,
                                                          qint64 index);
-    // Replaces the whole list (apply to all, templates).
-    bool setWatermarks(const std::shared_ptr<LMImageItemDataItem> &photo, const LMWatermarkList &watermarks);
     bool moveWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 from, qint64 to);
     bool setWatermarkRect(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index, const QRectF &rect);
     bool setWatermarkAngle(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index, double degree);
