@@ -259,6 +259,7 @@ bool AppDelegate::imageBrowserMoveItemsAtIndexesToIndex(LMImageBrowserView *brow
     // The selected index keeps naming the photo the canvas shows.
     if (shown)
         m_selectedPhotoIndex = m_document.photos().indexOf(shown);
+    updateActions();
     return true;
 }
 
