@@ -1,6 +1,7 @@
 #include "../output/LMSaveTestDesktop.h"
 #include "AppDelegate.h"
 #include "LMAnsweringDialogs.h"
+#include "LMComposeFixture.h"
 #include "LMTestRegistry.h"
 
 #include "LMColorWell.h"
@@ -106,10 +107,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_photo = m_dir.filePath(QStringLiteral("photo.png"));
-        QImage image(640, 480, QImage::Format_RGB32);
-        image.fill(Qt::darkGreen);
-        QVERIFY(image.save(m_photo));
+        m_photo = ComposeFixture::writePhoto(m_dir, QStringLiteral("photo.png"), QSize(640, 480), Qt::darkGreen);
+        QVERIFY(!m_photo.isEmpty());
     }
 
     void states_data()

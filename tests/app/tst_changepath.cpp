@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "LMAnsweringDialogs.h"
+#include "LMComposeFixture.h"
 #include "LMTestRegistry.h"
 
 #include "LMColorWell.h"
@@ -102,10 +103,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_photo = m_dir.filePath(QStringLiteral("photo.png"));
-        QImage image(640, 480, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        QVERIFY(image.save(m_photo));
+        m_photo = ComposeFixture::writePhoto(m_dir, QStringLiteral("photo.png"), QSize(640, 480), Qt::darkCyan);
+        QVERIFY(!m_photo.isEmpty());
     }
 
     void oneRepaintAndOneRefreshPerEdit_data()
