@@ -50,8 +50,8 @@ private slots:
         auto photo = LMImageItemDataItem::initWithPathFile(path);
         const QRectF textRect(20, 110, 280, 70);
         const QRectF pictureRect(200, 20, 80, 60);
-        photo->arrWaterObj() = {textMark(textRect, QStringLiteral("HHHH"), 48.0, Qt::black),
-                                pictureMark(pictureRect, solidPicture(QSize(8, 6), Qt::red))};
+        photo->setArrWaterObj({textMark(textRect, QStringLiteral("HHHH"), 48.0, Qt::black),
+                               pictureMark(pictureRect, solidPicture(QSize(8, 6), Qt::red))});
         const LMPhotoSnapshot snapshot = photo->snapshotForSave();
 
         LMSaveOptions options;
