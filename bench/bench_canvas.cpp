@@ -3,9 +3,12 @@
 // and composing the whole photo, then scaling it into the photo rectangle, per redraw.
 
 #include "BenchSupport.h"
+#include "LMComposer.h"
 #include "LMDisplayPhotoCache.h"
+#include "LMImageIO.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageWatermarkItem.h"
+#include "LMPhotoSnapshot.h"
 #include "LMTextWatermarkItem.h"
 #include "LMWaterEffectView.h"
 #include "LMWaterEffectViewDelegate.h"
@@ -51,7 +54,7 @@ void addText(LMImageItemDataItem &photo, const QString &text, const QRectF &rect
     watermark->setPhotoRotDegree(degree);
     watermark->photoShadow().blurRadius = 12;
     watermark->photoShadow().offset = QSizeF(8, -8);
-    photo.arrWaterObj().append(watermark);
+    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{watermark});
 }
 
 void addPicture(LMImageItemDataItem &photo, const QRectF &rect, double degree)
@@ -70,7 +73,7 @@ void addPicture(LMImageItemDataItem &photo, const QRectF &rect, double degree)
     watermark->setPhotoRotDegree(degree);
     watermark->photoShadow().blurRadius = 20;
     watermark->photoShadow().offset = QSizeF(10, -10);
-    photo.arrWaterObj().append(watermark);
+    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{watermark});
 }
 
 } // namespace
@@ -120,7 +123,9 @@ int main(int argc, char **argv)
     QImage target(canvas->size(), QImage::Format_ARGB32_Premultiplied);
     const auto redraw = [&] { canvas->render(&target); };
     const auto fullResolution = [&] {
-        const QImage composed = photo->showImage();
+        QImage composed = LMImageIO::decode(photo->pathFile());
+        LMComposer::compose(composed, LMPhotoSnapshot::capture(photo->pathFile(), photo->photoSize(),
+                                                               photo->arrWaterObj(), canvas->noShowTextWaterIndex()));
         QPainter painter(&target);
         painter.fillRect(target.rect(), QColor(45, 45, 45));
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);

@@ -70,11 +70,11 @@ std::shared_ptr<LMImageWatermarkItem> pictureMark(const QRectF &rect, double deg
 
 void decorate(LMImageItemDataItem &photo)
 {
-    photo.arrWaterObj() = {textMark(QRectF(400, 2600, 1600, 420), 15.0, 10.0),
+    photo.setArrWaterObj({textMark(QRectF(400, 2600, 1600, 420), 15.0, 10.0),
                            textMark(QRectF(3200, 1800, 1600, 420), -30.0, 10.0),
                            textMark(QRectF(1200, 400, 1600, 420), 5.0, 10.0),
                            pictureMark(QRectF(4200, 3000, 1200, 750), 20.0),
-                           pictureMark(QRectF(300, 1200, 900, 560), -12.0)};
+                           pictureMark(QRectF(300, 1200, 900, 560), -12.0)});
 }
 
 void printRatio(const char *what, double value, double limit, bool atMost)
@@ -116,7 +116,7 @@ int main(int argc, char **argv)
     target.convertTo(LMComposer::composeFormat(target));
     const auto oneText = [&](double blur) {
         auto single = LMImageItemDataItem::initWithPathFile(path);
-        single->arrWaterObj() = {textMark(QRectF(400, 2600, 1600, 420), 15.0, blur)};
+        single->setArrWaterObj({textMark(QRectF(400, 2600, 1600, 420), 15.0, blur)});
         return single->snapshotForSave();
     };
     const LMPhotoSnapshot blur8 = oneText(8.0);
@@ -132,7 +132,7 @@ int main(int argc, char **argv)
     const std::vector<double> display = BenchSupport::roundRobinMedians(
         {[&] {
              const QImage reduced =
-                 photo->saveImage().scaled(kDisplaySize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                 photo->snapshotForSave().composeForSave().scaled(kDisplaySize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
              (void)reduced;
          },
          [&] { photo->showImageForDisplay(kDisplaySize); }},

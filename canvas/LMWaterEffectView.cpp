@@ -3,7 +3,9 @@
 #include "LMCanvasGeometry.h"
 #include "LMComposer.h"
 #include "LMDisplayPhotoCache.h"
+#include "LMPhotoDocument.h"
 #include "LMPhotoSnapshot.h"
+#include "LMSetWatermarkValueCommand.h"
 #include "LMTextWatermarkItem.h"
 
 #include <QApplication>
@@ -117,7 +119,7 @@ void LMWaterEffectView::initVariables()
     m_delegatingItem = item;
 }
 
-LMImageItemList *LMWaterEffectView::imgDataArray() const
+const LMImageItemList *LMWaterEffectView::imgDataArray() const
 {
     return m_idDelegate ? m_idDelegate->imgDataArrayToWaterEffectView() : nullptr;
 }
@@ -127,7 +129,7 @@ std::shared_ptr<LMImageItemDataItem> LMWaterEffectView::imageItemData() const
     return m_idDelegate ? m_idDelegate->imageItemDataToWaterEffectView() : nullptr;
 }
 
-LMWatermarkList *LMWaterEffectView::arrWaterObj() const
+const LMWatermarkList *LMWaterEffectView::arrWaterObj() const
 {
     const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
     return item ? &item->arrWaterObj() : nullptr;
@@ -236,9 +238,14 @@ void LMWaterEffectView::setWatermarkInPhotoRect(const QRectF &viewRect)
     const std::shared_ptr<LMWatermarkBaseItem> entry = objectInWaterArrAtIndex(m_editingWaterIndex);
     if (!item || !entry)
         return;
+    LMPhotoDocument *document = m_idDelegate ? m_idDelegate->photoDocumentToWaterEffectView() : nullptr;
+    if (!document)
+        return;
     if (const std::optional<QRectF> photoSpaceRect
         = LMCanvasGeometry::viewToPhoto(viewRect, drawImageRectOfImageScale(*item), item->photoSize()))
-        entry->setWaterInPhotoRect(*photoSpaceRect);
+        document->undoStack()->push(new LMSetWatermarkValueCommand(*document, item, m_editingWaterIndex,
+                                                                   LMSetWatermarkValueCommand::Property::Rect,
+                                                                   *photoSpaceRect));
 }
 
 void LMWaterEffectView::initWaterRectInViewAndPhoto(const QSizeF &naturalSize, const QRectF &photoDrawRect)

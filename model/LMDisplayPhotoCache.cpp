@@ -81,41 +81,6 @@ void LMDisplayPhotoCache::install(const FileStamp &stamp, const QImage &full, co
         m_standIn.reset();
 }
 
-LMDisplayPhotoCache::Photo LMDisplayPhotoCache::photoAt(const QString &path, const QSize &displaySize)
-{
-    if (!isDisplayable(displaySize))
-        return {};
-    const FileStamp stamp = stampOf(path);
-    QImage full;
-    {
-        QMutexLocker locker(&m_lock);
-        m_wanted = stamp;
-        if (holds(stamp)) {
-            if (m_full.isNull())
-                return {};
-            if (m_reduced.size() == displaySize)
-                return Photo{m_reduced, m_full.size()};
-            full = m_full;
-        }
-    }
-    if (full.isNull()) {
-        {
-            // Drop the old photo first: one photo at most is kept besides the one decoding.
-            QMutexLocker locker(&m_lock);
-            if (!holds(stamp)) {
-                m_full = QImage();
-                m_reduced = QImage();
-                m_loaded = false;
-            }
-        }
-        full = decodeForCompose(path);
-    }
-    const QImage reduction = reduced(full, displaySize);
-    QMutexLocker locker(&m_lock);
-    install(stamp, full, reduction);
-    return full.isNull() ? Photo{} : Photo{reduction, full.size()};
-}
-
 LMDisplayPhotoCache::Lookup LMDisplayPhotoCache::lookup(const QString &path, const QSize &displaySize)
 {
     if (!isDisplayable(displaySize))

@@ -42,12 +42,9 @@ public:
     // The one cache of the process.
     static LMDisplayPhotoCache &shared();
 
-    // The photo at path resampled to displaySize (smooth, proportions as given); a null
-    // image when the file cannot be decoded or the size is empty or too large. Decodes
-    // on the calling thread when the photo is not kept.
-    Photo photoAt(const QString &path, const QSize &displaySize);
-
-    // Like photoAt without waiting: what is kept now, and a request for the rest.
+    // What is kept now for path at displaySize (resampled smoothly, proportions as given),
+    // and a request for the rest. Ready with a null image when the file cannot be decoded
+    // or the size is empty or too large.
     Lookup lookup(const QString &path, const QSize &displaySize);
 
     // Forgets the kept photo; a result still being made for it is dropped.

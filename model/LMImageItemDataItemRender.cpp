@@ -1,65 +1,34 @@
-// Rendering of a photo item: the photo with its watermarks, for the canvas and for saving.
+// Rendering of a photo item: the transform of its watermarks and the display rendering.
 
 #include "LMImageItemDataItem.h"
 
 #include "LMComposer.h"
 #include "LMDisplayPhotoCache.h"
-#include "LMImageIO.h"
 #include "LMPhotoSnapshot.h"
-
-namespace {
-
-// The display rendering leaves out the text watermark being edited in place.
-qint64 hiddenTextIndex(const LMImageItemDataItemDelegate *delegate)
-{
-    return delegate ? delegate->noShowTextWaterIndex() : -1;
-}
-
-} // namespace
+#include "LMRotateTransform.h"
 
 QTransform LMImageItemDataItem::rotateTranform(const QRectF &rect, int degree)
 {
-    const QPointF c(rect.x() + rect.width() * 0.5, rect.y() + rect.height() * 0.5);
-    QTransform turn;
-    turn.rotate(double(degree));
-    return QTransform::fromTranslate(-c.x(), -c.y()) * turn * QTransform::fromTranslate(c.x(), c.y());
-}
-
-QImage LMImageItemDataItem::showImage()
-{
-    return imageWithAllWatermarkForShow(LMImageIO::decode(m_strOriginPath));
-}
-
-QImage LMImageItemDataItem::saveImage()
-{
-    return snapshotForSave().composeForSave();
-}
-
-QImage LMImageItemDataItem::imageWithAllWatermarkForShow(QImage image)
-{
-    const LMPhotoSnapshot snapshot = LMPhotoSnapshot::capture(
-        m_strOriginPath, m_photoSize, m_arrWaterObj, hiddenTextIndex(m_idDelegate));
-    LMComposer::compose(image, snapshot);
-    return image;
-}
-
-QImage LMImageItemDataItem::imageWithAllWatermarkForSave(QImage image)
-{
-    LMComposer::compose(image, snapshotForSave());
-    return image;
+    return lmRotateTransform(rect, double(degree));
 }
 
 QImage LMImageItemDataItem::showImageForDisplay(const QSize &displaySize)
 {
-    const LMDisplayPhotoCache::Photo photo = LMDisplayPhotoCache::shared().photoAt(m_strOriginPath, displaySize);
-    if (photo.image.isNull())
+    // The canvas's way to the photo: the cache's lookup, here waited for.
+    LMDisplayPhotoCache &cache = LMDisplayPhotoCache::shared();
+    LMDisplayPhotoCache::Lookup found = cache.lookup(m_strOriginPath, displaySize);
+    for (int attempt = 0; !found.ready && attempt < 3; ++attempt) {
+        cache.waitForIdle();
+        found = cache.lookup(m_strOriginPath, displaySize);
+    }
+    const LMDisplayPhotoCache::Photo &photo = found.photo;
+    if (!found.ready || photo.image.isNull() || photo.fullSize.isEmpty())
         return {};
     QImage image = photo.image;
-    const QSizeF scale(double(displaySize.width()) / photo.fullSize.width(),
-                       double(displaySize.height()) / photo.fullSize.height());
-    const LMPhotoSnapshot snapshot = LMPhotoSnapshot::capture(
-        m_strOriginPath, m_photoSize, m_arrWaterObj, hiddenTextIndex(m_idDelegate));
-    LMComposer::compose(image, snapshot, scale);
+    const QSizeF scale(double(image.width()) / photo.fullSize.width(),
+                       double(image.height()) / photo.fullSize.height());
+    const qint64 hiddenText = m_idDelegate ? m_idDelegate->noShowTextWaterIndex() : -1;
+    LMComposer::compose(image, LMPhotoSnapshot::capture(m_strOriginPath, m_photoSize, m_arrWaterObj, hiddenText), scale);
     return image;
 }
 

@@ -4,6 +4,7 @@
 
 #include "LMImageItemDataItem.h"
 #include "LMImageWatermarkItem.h"
+#include "LMPhotoSnapshot.h"
 #include "LMTestSupport.h"
 #include "LMTextWatermarkItem.h"
 

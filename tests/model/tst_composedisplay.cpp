@@ -46,12 +46,12 @@ private:
         }
         auto text = textMark(QRectF(300, 900, 1400, 420), QStringLiteral("Summer by the sea\nLumora 2026"), 130.0,
                              QColor(255, 255, 255, 220), shadow(QColor(0, 0, 0, 160), QSizeF(8, -8), 10.0), 21.7);
-        item->arrWaterObj() = {
+        item->setArrWaterObj({
             text,
             pictureMark(QRectF(1500, 200, 600, 400), logo, 0.5, shadow(QColor(0, 0, 0, 120), QSizeF(-12, -6), 6.0),
                         -33.2),
             textMark(QRectF(200, 150, 900, 300), QStringLiteral("© Tessivo"), 90.0, QColor(20, 20, 140),
-                     shadow(QColor(255, 255, 255, 200), QSizeF(4, 4), 3.0), -8.0)};
+                     shadow(QColor(255, 255, 255, 200), QSizeF(4, 4), 3.0), -8.0)});
         return item;
     }
 
@@ -70,7 +70,7 @@ private slots:
     {
         QFETCH(QSize, display);
         auto item = decoratedPhoto();
-        const QImage full = item->saveImage();
+        const QImage full = item->snapshotForSave().composeForSave();
         const QImage expected = full.scaled(display, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const QImage actual = item->showImageForDisplay(display);
         QCOMPARE(actual.size(), display);

@@ -175,7 +175,12 @@ private slots:
         QVERIFY(full.isValid());
         const QSize bound = full.width() > 100 ? QSize(100, 100) : QSize(full.width() / 2, full.height() / 2);
         const QImage thumbnail = LMImageIO::decodeScaled(path, bound);
-        const QImage canvas = LMDisplayPhotoCache::shared().photoAt(path, thumbnail.size()).image;
+        LMDisplayPhotoCache &cache = LMDisplayPhotoCache::shared();
+        cache.lookup(path, thumbnail.size());
+        cache.waitForIdle();
+        const LMDisplayPhotoCache::Lookup shown = cache.lookup(path, thumbnail.size());
+        QVERIFY(shown.ready);
+        const QImage canvas = shown.photo.image;
         QVERIFY(!thumbnail.isNull());
         QCOMPARE(thumbnail.size(), full.scaled(bound, Qt::KeepAspectRatio));
         QCOMPARE(thumbnail.format(), canvas.format());
