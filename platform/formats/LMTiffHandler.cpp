@@ -117,7 +117,9 @@ bool readPage(TIFF *tiff, Page *page)
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &page->orientation);
     uint16_t extraCount = 0;
     uint16_t *extra = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra) {
+    // The first extra sample is the alpha when it says so and the page has room for it.
+    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra
+        && page->samples > page->colours()) {
         page->hasAlpha = extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA;
         page->premultiplied = extra[0] == EXTRASAMPLE_ASSOCALPHA;
     }
