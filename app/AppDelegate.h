@@ -1,9 +1,11 @@
 #pragma once
 
+#include "LMDisplayPhotoCache.h"
 #include "LMImageBrowserView.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageTabViewControllerDelegate.h"
 #include "LMMainWindow.h"
+#include "LMParallelBands.h"
 #include "LMTextTabViewControllerDelegate.h"
 #include "LMWaterEffectViewDelegate.h"
 #include "LMWaterParamViewCtrlDelegate.h"
@@ -185,6 +187,7 @@ public:
     void setIsNeedSave(bool needSave) { m_isNeedSave = needSave; }
     // The photo shown on the canvas, or nullptr.
     std::shared_ptr<LMImageItemDataItem> shownPhoto() const;
+    LMDisplayPhotoCache &displayPhotoCache() { return m_displayPhotoCache; }
 
 private:
     void init();
@@ -215,6 +218,12 @@ private:
     static QStringList directEntries(const QString &folder);
     static QStringList supportedFiles(const QStringList &paths);
     static bool folderHoldsSupportedFile(const QString &folder);
+
+    // Threads kept for the whole run and joined when the controller goes, before the
+    // application object: the compositor's helpers (first, so they go last, after the
+    // save thread) and the canvas's photo decoder.
+    LMParallelBands::Threads m_parallelBandsThreads;
+    LMDisplayPhotoCache m_displayPhotoCache;
 
     // The batch save's state, kept by AppDelegateSave.cpp.
     LMSaveOptionViewController *m_saveOptionViewCtrl = nullptr; // owned

@@ -116,8 +116,10 @@ void AppDelegate::setWatermarkInPhotoRect(const QRectF &canvasRect)
     if (!photo || !watermark)
         return;
     const QRectF drawRect = m_ui->m_waterBrowseView->drawImageRectOfImageScale(*photo);
-    if (const std::optional<QRectF> rect = photoRectFromCanvasRect(canvasRect, drawRect, photo->photoSize().width()))
+    if (const std::optional<QRectF> rect = photoRectFromCanvasRect(canvasRect, drawRect, photo->photoSize().width())) {
         watermark->setWaterInPhotoRect(*rect);
+        photo->raiseRevision();
+    }
 }
 
 void AppDelegate::setViewFrameType(int tag)

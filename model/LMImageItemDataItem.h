@@ -43,7 +43,16 @@ public:
     // The photo's own list, changed in place by its readers.
     LMWatermarkList &arrWaterObj() { return m_arrWaterObj; }
     const LMWatermarkList &arrWaterObj() const { return m_arrWaterObj; }
-    void setArrWaterObj(const LMWatermarkList &list) { m_arrWaterObj = list; }
+    void setArrWaterObj(const LMWatermarkList &list)
+    {
+        m_arrWaterObj = list;
+        raiseRevision();
+    }
+
+    // Raised by every change to this photo's watermarks, never lowered: what was drawn
+    // from the photo at one revision stays right until the next.
+    quint64 revision() const { return m_revision; }
+    void raiseRevision() { ++m_revision; }
 
     double imageScaleValue() const { return m_imageScaleValue; }
     void setImageScaleValue(double scale) { m_imageScaleValue = scale; }
@@ -73,11 +82,6 @@ public:
     // in photo space (y upward).
     static QTransform rotateTranform(const QRectF &rect, int degree);
 
-    // The photo with its watermarks as the canvas shows it, composed at displaySize
-    // (device pixels) from a decoded photo kept for the shown photo. Text is laid out in
-    // photo units, so it breaks where the saved file's does. Null when undecodable.
-    QImage showImageForDisplay(const QSize &displaySize);
-
     // Everything a worker thread needs to compose this photo for saving, copied on the
     // main thread: path, size and deep copies of the watermarks with their text.
     LMPhotoSnapshot snapshotForSave() const;
@@ -90,6 +94,7 @@ private:
     double m_imageScaleValue = 1.0;
     qint64 imgID_ = 0;
     LMWatermarkList m_arrWaterObj;
+    quint64 m_revision = 0;
     bool m_isAdaptViewFrame = true;
     LMImageItemDataItemDelegate *m_idDelegate = nullptr;
 };

@@ -3,7 +3,6 @@
 #include "LMImageItemDataItem.h"
 
 #include "LMComposer.h"
-#include "LMDisplayPhotoCache.h"
 #include "LMImageIO.h"
 #include "LMPhotoSnapshot.h"
 
@@ -46,20 +45,6 @@ QImage LMImageItemDataItem::imageWithAllWatermarkForShow(QImage image)
 QImage LMImageItemDataItem::imageWithAllWatermarkForSave(QImage image)
 {
     LMComposer::compose(image, snapshotForSave());
-    return image;
-}
-
-QImage LMImageItemDataItem::showImageForDisplay(const QSize &displaySize)
-{
-    const LMDisplayPhotoCache::Photo photo = LMDisplayPhotoCache::shared().photoAt(m_strOriginPath, displaySize);
-    if (photo.image.isNull())
-        return {};
-    QImage image = photo.image;
-    const QSizeF scale(double(displaySize.width()) / photo.fullSize.width(),
-                       double(displaySize.height()) / photo.fullSize.height());
-    const LMPhotoSnapshot snapshot = LMPhotoSnapshot::capture(
-        m_strOriginPath, m_photoSize, m_arrWaterObj, hiddenTextIndex(m_idDelegate));
-    LMComposer::compose(image, snapshot, scale);
     return image;
 }
 

@@ -68,6 +68,7 @@ std::shared_ptr<LMImageWatermarkItem> addPicture(LMImageItemDataItem &photo, con
     watermark->setWaterInPhotoRect(photoRect);
     watermark->setPhotoRotDegree(degree);
     photo.arrWaterObj().append(watermark);
+    photo.raiseRevision();
     return watermark;
 }
 
@@ -174,8 +175,10 @@ private slots:
 
         const QImage exact = grabCanvas(canvas);
         watermark->setPhotoRotDegree(30.0);
+        photo->raiseRevision();
         const QImage whole = grabCanvas(canvas);
         watermark->setPhotoRotDegree(31.0);
+        photo->raiseRevision();
         const QImage next = grabCanvas(canvas);
         QVERIFY(sameImage(exact, whole, "whole-degrees"));
         QVERIFY(exact != next);

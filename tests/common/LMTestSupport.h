@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 // Small helpers shared by the test folders.
 namespace LMTestSupport {
@@ -15,5 +16,9 @@ QString saveForInspection(const QString &name, const QImage &actual, const QImag
 
 // Peak signal-to-noise ratio of two images of equal size over their RGB channels, in dB.
 double psnr(const QImage &a, const QImage &b);
+
+// The names of this process's running threads that are Lumora's own: their names
+// start with "LM" (a pool's threads take the pool's object name).
+QStringList lumoraThreads();
 
 } // namespace LMTestSupport

@@ -30,7 +30,6 @@ private slots:
         QVERIFY(!decoded.isNull());
         COMPOSE_COMPARE_PIXELS("plain-show", item->showImage(), decoded);
         COMPOSE_COMPARE_PIXELS("plain-save", item->saveImage(), decoded);
-        COMPOSE_COMPARE_PIXELS("plain-display", item->showImageForDisplay(decoded.size()), decoded);
         COMPOSE_COMPARE_PIXELS("plain-snapshot", item->snapshotForSave().composeForSave(), decoded);
     }
 
@@ -45,7 +44,6 @@ private slots:
         item->arrWaterObj().append(pictureMark(QRectF(0, 0, 10, 10), solidPicture(QSize(4, 4), Qt::red)));
         QVERIFY(item->showImage().isNull());
         QVERIFY(item->saveImage().isNull());
-        QVERIFY(item->showImageForDisplay(QSize(40, 30)).isNull());
         QVERIFY(item->snapshotForSave().composeForSave().isNull());
     }
 
@@ -92,14 +90,11 @@ private slots:
             return inkInPhoto(image.copy(column * 100, 0, 100, 100), Qt::white).isValid();
         };
         const QImage show = item->showImage();
-        const QImage display = item->showImageForDisplay(QSize(400, 100));
         const QImage save = item->saveImage();
         for (int column = 0; column < 4; ++column) {
             QCOMPARE(drawn(show, column), shown.at(column));
-            QCOMPARE(drawn(display, column), shown.at(column));
             QVERIFY(drawn(save, column));
         }
-        COMPOSE_COMPARE_PIXELS("edited-display", display, show);
     }
 
     void angleIsTruncatedTowardZero_data()
