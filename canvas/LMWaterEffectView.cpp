@@ -70,10 +70,18 @@ LMWaterEffectView::LMWaterEffectView(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            checkShownPhotoFile();
-    });
+    // To see the application become active again.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool LMWaterEffectView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance()
+        && (event->type() == QEvent::ApplicationActivate
+            || (event->type() == QEvent::ApplicationStateChange
+                && QGuiApplication::applicationState() == Qt::ApplicationActive)))
+        checkShownPhotoFile();
+    return QWidget::eventFilter(watched, event);
 }
 
 LMWaterEffectView::~LMWaterEffectView()
@@ -129,11 +137,11 @@ void LMWaterEffectView::checkShownPhotoFile()
         update();
 }
 
-void LMWaterEffectView::changeEvent(QEvent *event)
+bool LMWaterEffectView::event(QEvent *event)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::WindowActivate)
         checkShownPhotoFile();
+    return QWidget::event(event);
 }
 
 LMImageItemList *LMWaterEffectView::imgDataArray() const

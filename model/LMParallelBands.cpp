@@ -29,11 +29,10 @@ class HelperPool
 public:
     HelperPool(int helpers, const char *threadName)
     {
-        for (int i = 0; i < helpers; ++i)
-            m_threads.emplace_back([this, threadName] {
-                pthread_setname_np(pthread_self(), threadName);
-                serve();
-            });
+        for (int i = 0; i < helpers; ++i) {
+            m_threads.emplace_back([this] { serve(); });
+            pthread_setname_np(m_threads.back().native_handle(), threadName);
+        }
     }
     ~HelperPool() { stop(); }
 
