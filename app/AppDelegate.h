@@ -187,7 +187,6 @@ public:
     void setIsNeedSave(bool needSave) { m_isNeedSave = needSave; }
     // The photo shown on the canvas, or nullptr.
     std::shared_ptr<LMImageItemDataItem> shownPhoto() const;
-    LMDisplayPhotoCache &displayPhotoCache() { return m_displayPhotoCache; }
 
 private:
     void init();

@@ -60,6 +60,14 @@ public:
         select(m_photos.size() - 1);
         return m_photos.last();
     }
+    // addAndSelect at the fit zoom, the canvas sized for it.
+    std::shared_ptr<LMImageItemDataItem> showFitted(const QString &path)
+    {
+        const std::shared_ptr<LMImageItemDataItem> photo = addAndSelect(path);
+        m_canvas->setAdaptViewFrameImageSacle(*photo);
+        m_canvas->setViewFrame();
+        return photo;
+    }
     void select(qint64 index)
     {
         m_selected = index;

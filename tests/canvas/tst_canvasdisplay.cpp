@@ -161,9 +161,7 @@ private slots:
         QFETCH(int, cause);
         LMFakeCanvasController controller(QSize(800, 600));
         LMWaterEffectView &canvas = controller.canvas();
-        const auto photo = controller.addAndSelect(m_grey);
-        canvas.setAdaptViewFrameImageSacle(*photo);
-        canvas.setViewFrame();
+        const auto photo = controller.showFitted(m_grey);
         const auto moved = addGreenPicture(*photo, QRectF(100, 100, 100, 100));
         addGreenPicture(*photo, QRectF(500, 400, 100, 100));
         const QPointF before(150, 150);
@@ -203,9 +201,7 @@ private slots:
         QFETCH(int, change);
         LMFakeCanvasController controller(QSize(800, 600));
         LMWaterEffectView &canvas = controller.canvas();
-        const auto first = controller.addAndSelect(m_grey);
-        canvas.setAdaptViewFrameImageSacle(*first);
-        canvas.setViewFrame();
+        const auto first = controller.showFitted(m_grey);
         const auto mark = addGreenPicture(*first, QRectF(100, 100, 100, 100));
         first->arrWaterObj().append(textMark(QRectF(0, 0, 10, 10), QStringLiteral("x")));
         if (change == 2)
@@ -246,9 +242,7 @@ private slots:
         const QString path = LMCanvasFixture::writePhoto(m_dir, QStringLiteral("changing.png"), QSize(200, 100), Qt::red);
         LMFakeCanvasController controller(QSize(400, 200));
         LMWaterEffectView &canvas = controller.canvas();
-        const auto photo = controller.addAndSelect(path);
-        canvas.setAdaptViewFrameImageSacle(*photo);
-        canvas.setViewFrame();
+        const auto photo = controller.showFitted(path);
         QCOMPARE(LMCanvasFixture::grabShown(canvas).pixelColor(200, 100), QColor(Qt::red));
 
         // Same size of file, a later modification time.

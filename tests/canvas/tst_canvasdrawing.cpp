@@ -226,10 +226,8 @@ private slots:
         QFETCH(bool, selected);
         LMFakeCanvasController controller(QSize(800, 600));
         LMWaterEffectView &canvas = controller.canvas();
-        const auto photo = controller.addAndSelect(
-            LMCanvasFixture::writePhoto(m_dir, QStringLiteral("area.png"), QSize(800, 600)));
-        canvas.setAdaptViewFrameImageSacle(*photo);
-        canvas.setViewFrame();
+        const auto photo
+            = controller.showFitted(LMCanvasFixture::writePhoto(m_dir, QStringLiteral("area.png"), QSize(800, 600)));
         addPicture(*photo, QRectF(300, 200, 200, 120), degree);
         QVERIFY(canvas.waterFrameArea(1).isNull());
 
