@@ -29,7 +29,7 @@ private slots:
             m_paths << m_dir.filePath(QStringLiteral("p%1.jpg").arg(i));
             QVERIFY(image.save(m_paths.last()));
         }
-        QTRY_COMPARE(LMTestSupport::lumoraThreads(), QStringList());
+        LM_TRY_COMPARE(LMTestSupport::lumoraThreads(), QStringList());
     }
 
     void thumbnailThreadsGoWithTheLoader()
@@ -38,10 +38,10 @@ private slots:
             LMThumbnailLoader loader(QSize(96, 96));
             QSignalSpy ready(&loader, &LMThumbnailLoader::thumbnailReady);
             loader.setRequests({{1, m_paths.at(0)}, {2, m_paths.at(1)}});
-            QTRY_COMPARE(ready.count(), 2);
+            LM_TRY_COMPARE(ready.count(), 2);
             QVERIFY(!LMTestSupport::lumoraThreads().isEmpty());
         }
-        QTRY_COMPARE(LMTestSupport::lumoraThreads(), QStringList());
+        LM_TRY_COMPARE(LMTestSupport::lumoraThreads(), QStringList());
     }
 
     void theControllerJoinsEveryThreadItStarted()
@@ -57,12 +57,12 @@ private slots:
             QCOMPARE(app.imgDataArray().size(), m_paths.size());
             LMWaterEffectView *canvas = app.waterEffectView();
             canvas->grab();
-            QTRY_VERIFY(!(canvas->grab(), canvas->isPhotoPending()));
+            LM_TRY_VERIFY(!(canvas->grab(), canvas->isPhotoPending()));
             const QStringList running = LMTestSupport::lumoraThreads();
             QVERIFY2(running.contains(QStringLiteral("LMDisplayPhotoC")) && running.contains(QStringLiteral("LMStartedWork")),
                      qPrintable(running.join(QLatin1Char(' '))));
         }
-        QTRY_COMPARE(LMTestSupport::lumoraThreads(), QStringList());
+        LM_TRY_COMPARE(LMTestSupport::lumoraThreads(), QStringList());
     }
 };
 

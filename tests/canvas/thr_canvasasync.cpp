@@ -1,6 +1,7 @@
 #include "LMCanvasFixture.h"
 #include "LMDisplayPhotoCache.h"
 #include "LMTestRegistry.h"
+#include "LMTestSupport.h"
 
 #include <QTest>
 
@@ -67,7 +68,7 @@ private slots:
         QCOMPARE(centreOf(first), kBackground);
 
         // The repaint comes by itself once the decode is done.
-        QTRY_VERIFY(!canvas.isPhotoPending());
+        LM_TRY_VERIFY(!canvas.isPhotoPending());
         QVERIFY(near(centreOf(grabNow(canvas)), QColor(220, 30, 30)));
         QCOMPARE(controller.photoCache().keptPath(), m_red);
     }
@@ -87,7 +88,7 @@ private slots:
         const QImage first = grabNow(canvas);
         QVERIFY(canvas.isPhotoPending());
         QVERIFY(near(centreOf(first), QColor(220, 30, 30)));
-        QTRY_VERIFY(!canvas.isPhotoPending());
+        LM_TRY_VERIFY(!canvas.isPhotoPending());
     }
 
     void aPhotoNoLongerShownDoesNotReplaceTheShownOne_data()

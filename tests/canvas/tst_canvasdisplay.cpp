@@ -1,4 +1,4 @@
-#include "../model/tst_composefixture.h"
+#include "LMComposeFixture.h"
 #include "LMCanvasFixture.h"
 #include "LMTestRegistry.h"
 
@@ -264,10 +264,10 @@ private slots:
         case 3:
             other.show();
             other.activateWindow();
-            QTRY_VERIFY(other.isActiveWindow());
+            LM_TRY_VERIFY(other.isActiveWindow());
             other.hide();
             controller.scrollArea().activateWindow();
-            QTRY_VERIFY(canvas.isActiveWindow());
+            LM_TRY_VERIFY(canvas.isActiveWindow());
             break;
         }
         const QColor shown = LMCanvasFixture::grabShown(canvas).pixelColor(200, 100);

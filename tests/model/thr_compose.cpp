@@ -3,7 +3,7 @@
 #include "LMParallelBands.h"
 #include "LMPhotoSnapshot.h"
 #include "LMTestRegistry.h"
-#include "tst_composefixture.h"
+#include "LMComposeFixture.h"
 
 #include <QtConcurrent>
 #include <atomic>

@@ -46,7 +46,7 @@ QString threadOfStartedWork(bool leaveItToTheHelper)
         ran = true;
     });
     if (leaveItToTheHelper)
-        QTest::qWaitFor([&ran] { return ran.load(); });
+        (void)QTest::qWaitFor([&ran] { return ran.load(); }, LMTestSupport::timeout());
     started->wait();
     return name;
 }
@@ -59,7 +59,7 @@ class TestThreadOwners : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QTRY_COMPARE(LMTestSupport::lumoraThreads(), QStringList()); }
+    void initTestCase() { LM_TRY_COMPARE(LMTestSupport::lumoraThreads(), QStringList()); }
 
     void helperThreadsGoWithTheirLastOwner()
     {
@@ -75,7 +75,7 @@ private slots:
             if (std::thread::hardware_concurrency() > 1)
                 QVERIFY(threadsOfOneRun().contains(QStringLiteral("LMBands")));
         }
-        QTRY_COMPARE(LMTestSupport::lumoraThreads(), QStringList());
+        LM_TRY_COMPARE(LMTestSupport::lumoraThreads(), QStringList());
 
         // Without an owner the work is still done, on the caller's thread.
         QCOMPARE(threadsOfOneRun(), QSet<QString>{caller});
@@ -104,10 +104,10 @@ private slots:
         {
             LMDisplayPhotoCache cache;
             QVERIFY(!cache.lookup(path, QSize(200, 150)).ready);
-            QTRY_VERIFY(cache.lookup(path, QSize(200, 150)).ready);
+            LM_TRY_VERIFY(cache.lookup(path, QSize(200, 150)).ready);
             QVERIFY(!LMTestSupport::lumoraThreads().isEmpty());
         }
-        QTRY_COMPARE(LMTestSupport::lumoraThreads(), QStringList());
+        LM_TRY_COMPARE(LMTestSupport::lumoraThreads(), QStringList());
     }
 };
 
