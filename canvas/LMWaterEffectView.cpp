@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsView>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -345,7 +346,7 @@ void LMWaterEffectView::resizeEvent(QResizeEvent *event)
 
 // Drawing ------------------------------------------------------------------------------
 
-void LMWaterEffectView::paintEvent(QPaintEvent *)
+void LMWaterEffectView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
@@ -359,7 +360,7 @@ void LMWaterEffectView::paintEvent(QPaintEvent *)
     drawPhoto(painter, item);
     painter.setTransform(viewToWidgetTransform());
     if (!item->arrWaterObj().isEmpty())
-        drawWatermarkOverlays(painter, *item);
+        drawWatermarkOverlays(painter, *item, event->region());
     if (m_isTextWaterNeedCreate)
         drawMouseMoveWaterFrame(painter, m_textWaterDragCreateRect);
 }
@@ -401,9 +402,7 @@ const QImage *LMWaterEffectView::shownComposition(const std::shared_ptr<LMImageI
 void LMWaterEffectView::drawPhoto(QPainter &painter, const std::shared_ptr<LMImageItemDataItem> &item)
 {
     const QRectF target = viewRectToWidget(drawImageRectOfImageScale(*item));
-    const QImage *composed = target.isEmpty() ? nullptr : shownComposition(item, target);
-    if (target.isEmpty())
-        m_photoPending = false;
+    const QImage *composed = shownComposition(item, target);
     const double ratio = devicePixelRatioF();
     // At device resolution the composition is a plain copy, no resampling; an opaque one
     // leaves nothing of the background to be seen under it.
@@ -437,8 +436,11 @@ void LMWaterEffectView::drawPlainStandIn(QPainter &painter, const QRectF &target
     painter.drawImage(target, m_cacheShowImage);
 }
 
-void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item)
+void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item,
+                                              const QRegion &dirty)
 {
+    // A frame wholly outside what is repainted is not drawn: clipping would discard it all.
+    const auto needed = [&](qint64 index) { return dirty.intersects(waterFrameArea(index)); };
     const LMWatermarkList &list = item.arrWaterObj();
     const auto entryAt = [&list](qint64 index) -> std::shared_ptr<LMWatermarkBaseItem> {
         return index >= 0 && index < list.size() ? list.at(index) : nullptr;
@@ -446,7 +448,8 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
     if (dynamic_cast<const LMTextWatermarkItem *>(entryAt(m_noShowTextWaterIndex).get()))
         drawMouseMoveWaterFrame(painter, watermarkInViewRect(m_noShowTextWaterIndex));
     if (m_noShowTextWaterIndex < 0) {
-        if (const std::shared_ptr<LMWatermarkBaseItem> selected = entryAt(m_editingWaterIndex)) {
+        const std::shared_ptr<LMWatermarkBaseItem> selected = entryAt(m_editingWaterIndex);
+        if (selected && needed(m_editingWaterIndex)) {
             const QRectF rect = watermarkInViewRect(m_editingWaterIndex);
             painter.save();
             painter.setWorldTransform(rotateTranform(rect, selected->photoRotDegree()), true);
@@ -455,7 +458,8 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
         }
     }
     if (m_mouseMoveWaterIndex != m_editingWaterIndex) {
-        if (const std::shared_ptr<LMWatermarkBaseItem> hovered = entryAt(m_mouseMoveWaterIndex)) {
+        const std::shared_ptr<LMWatermarkBaseItem> hovered = entryAt(m_mouseMoveWaterIndex);
+        if (hovered && needed(m_mouseMoveWaterIndex)) {
             const QRectF rect = watermarkInViewRect(m_mouseMoveWaterIndex);
             painter.save();
             painter.setWorldTransform(rotateTranform(rect, hovered->photoRotDegree()), true);

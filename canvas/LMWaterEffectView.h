@@ -3,6 +3,7 @@
 #include "LMComposedDisplay.h"
 #include "LMImageItemDataItem.h"
 #include "LMWaterEffectViewDelegate.h"
+#include "LMWatermarkHitTest.h"
 
 #include <QImage>
 #include <QPointF>
@@ -94,6 +95,10 @@ public:
     static double calculateAngleByCosineLaw(const QPointF &start, const QPointF &centre, const QPointF &end);
     static double distanceBetweenAndLineFrom(const QPointF &p, const QPointF &a, const QPointF &b);
 
+    // Hit testing (view space): the topmost watermark of the shown photo whose body,
+    // handles or knob contain the point, or -1.
+    qint64 indexOfPointInWaterRect(const QPointF &point) const;
+
     // Ends in-place text editing, if any, and clears the selection.
     void stopEditing();
     // Run whenever the canvas's size changes once it is set up: ends editing, refits
@@ -116,6 +121,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Hover and leaving (LMWaterEffectViewPointer.cpp): a movement without buttons
+    // follows the pointer and sets the cursor; the document is not changed.
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     // Decodes the shown photo again on the next paint when its file changed on disk.
@@ -128,8 +137,14 @@ private:
     void drawPhoto(QPainter &painter, const std::shared_ptr<LMImageItemDataItem> &item);
     void drawPlainStandIn(QPainter &painter, const QRectF &target);
     void photoReady(const QString &path);
-    void drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item);
+    // The frames, those of dirty (widget space) alone.
+    void drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item, const QRegion &dirty);
     QRectF viewRectToWidget(const QRectF &viewRect) const;
+    LMWatermarkHitTest::Target hitTarget(qint64 index) const;
+    bool isTextTabShown() const;
+    // Pointer events count only while the canvas's window is the active one.
+    bool tracksPointer() const;
+    void mouseMoved(QMouseEvent *event);
 
     bool m_observesOwnFrame = false;
     // The shown photo, whose delegate this canvas is until another photo is shown.
