@@ -6,10 +6,13 @@
 // round by round.
 
 #include "BenchSupport.h"
+#include "LMComposer.h"
 #include "LMDisplayPhotoCache.h"
+#include "LMImageIO.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageWatermarkItem.h"
 #include "LMParallelBands.h"
+#include "LMPhotoSnapshot.h"
 #include "LMTextWatermarkItem.h"
 #include "LMWaterEffectView.h"
 #include "LMWaterEffectViewDelegate.h"
@@ -56,7 +59,7 @@ void addText(LMImageItemDataItem &photo, const QString &text, const QRectF &rect
     watermark->setPhotoRotDegree(degree);
     watermark->photoShadow().blurRadius = 12;
     watermark->photoShadow().offset = QSizeF(8, -8);
-    photo.arrWaterObj().append(watermark);
+    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{watermark});
 }
 
 void addPicture(LMImageItemDataItem &photo, const QRectF &rect, double degree)
@@ -75,7 +78,7 @@ void addPicture(LMImageItemDataItem &photo, const QRectF &rect, double degree)
     watermark->setPhotoRotDegree(degree);
     watermark->photoShadow().blurRadius = 20;
     watermark->photoShadow().offset = QSizeF(10, -10);
-    photo.arrWaterObj().append(watermark);
+    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{watermark});
 }
 
 } // namespace
@@ -150,7 +153,9 @@ int main(int argc, char **argv)
         repaintWindow();
     };
     const auto fullResolution = [&] {
-        const QImage composed = photo->showImage();
+        QImage composed = LMImageIO::decode(photo->pathFile());
+        LMComposer::compose(composed, LMPhotoSnapshot::capture(photo->pathFile(), photo->photoSize(),
+                                                               photo->arrWaterObj(), canvas->noShowTextWaterIndex()));
         QPainter painter(&target);
         painter.fillRect(target.rect(), QColor(45, 45, 45));
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);

@@ -70,11 +70,11 @@ std::shared_ptr<LMImageWatermarkItem> pictureMark(const QRectF &rect, double deg
 
 void decorate(LMImageItemDataItem &photo)
 {
-    photo.arrWaterObj() = {textMark(QRectF(400, 2600, 1600, 420), 15.0, 10.0),
+    photo.setArrWaterObj({textMark(QRectF(400, 2600, 1600, 420), 15.0, 10.0),
                            textMark(QRectF(3200, 1800, 1600, 420), -30.0, 10.0),
                            textMark(QRectF(1200, 400, 1600, 420), 5.0, 10.0),
                            pictureMark(QRectF(4200, 3000, 1200, 750), 20.0),
-                           pictureMark(QRectF(300, 1200, 900, 560), -12.0)};
+                           pictureMark(QRectF(300, 1200, 900, 560), -12.0)});
 }
 
 // What the canvas composes when a watermark changed: the watermarks drawn at display
@@ -133,7 +133,7 @@ int main(int argc, char **argv)
     target.convertTo(LMComposer::composeFormat(target));
     const auto oneText = [&](double blur) {
         auto single = LMImageItemDataItem::initWithPathFile(path);
-        single->arrWaterObj() = {textMark(QRectF(400, 2600, 1600, 420), 15.0, blur)};
+        single->setArrWaterObj({textMark(QRectF(400, 2600, 1600, 420), 15.0, blur)});
         return single->snapshotForSave();
     };
     const LMPhotoSnapshot blur8 = oneText(8.0);
@@ -149,7 +149,7 @@ int main(int argc, char **argv)
     kept.convertTo(LMComposer::composeFormat(kept));
     const QImage keptReduction = reduced(kept, kDisplaySize);
     const std::vector<double> display = BenchSupport::roundRobinMedians(
-        {[&] { (void)reduced(photo->saveImage(), kDisplaySize); },
+        {[&] { (void)reduced(photo->snapshotForSave().composeForSave(), kDisplaySize); },
          [&] { (void)displayRendering(keptReduction, *photo); }},
         7);
     // A change of display size (a zoom step) resamples the kept photo once.

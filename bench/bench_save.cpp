@@ -83,11 +83,11 @@ Batch makeBatch(const QStringList &paths, const QString &picturePath, bool water
         auto item = LMImageItemDataItem::initWithPathFile(path);
         if (watermarks) {
             // Photo space is y-up; the rectangles match the ImageMagick script's layers.
-            item->arrWaterObj() << textMark("© Lumora 2024", QRectF(340, 3200, 2400, 420), 15)
-                                << textMark("Tessivo Photography", QRectF(2840, 1800, 2400, 420), -20)
-                                << textMark("All rights reserved", QRectF(1240, 380, 2400, 420), 0)
-                                << pictureMark(picture, picturePath, QRectF(4600, 3100, 900, 600), -10)
-                                << pictureMark(picture, picturePath, QRectF(400, 1000, 600, 400), 25);
+            item->setArrWaterObj({textMark("© Lumora 2024", QRectF(340, 3200, 2400, 420), 15),
+                                  textMark("Tessivo Photography", QRectF(2840, 1800, 2400, 420), -20),
+                                  textMark("All rights reserved", QRectF(1240, 380, 2400, 420), 0),
+                                  pictureMark(picture, picturePath, QRectF(4600, 3100, 900, 600), -10),
+                                  pictureMark(picture, picturePath, QRectF(400, 1000, 600, 400), 25)});
         }
         batch.items << item;
     }
@@ -102,7 +102,6 @@ void saveBatch(const Batch &batch, const QString &folder, int formatIndex)
         photos.append({item->pathFile(), [snapshot = item->snapshotForSave()] { return snapshot.composeForSave(); }});
     LMSaveOptions options;
     options.formatIndex = formatIndex;
-    options.saveType = LMBatchSave::encodingForIndex(formatIndex);
     LMBatchSave save(folder, options, photos, {});
     std::atomic<bool> cancel(false);
     LMBatchSave::Outcome outcome;

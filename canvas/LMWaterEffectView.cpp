@@ -2,6 +2,8 @@
 
 #include "LMCanvasGeometry.h"
 #include "LMDisplayPhotoCache.h"
+#include "LMPhotoDocument.h"
+#include "LMSetWatermarkValueCommand.h"
 #include "LMTextWatermarkItem.h"
 
 #include <QApplication>
@@ -145,7 +147,7 @@ bool LMWaterEffectView::event(QEvent *event)
     return QWidget::event(event);
 }
 
-LMImageItemList *LMWaterEffectView::imgDataArray() const
+const LMImageItemList *LMWaterEffectView::imgDataArray() const
 {
     return m_idDelegate ? m_idDelegate->imgDataArrayToWaterEffectView() : nullptr;
 }
@@ -155,7 +157,7 @@ std::shared_ptr<LMImageItemDataItem> LMWaterEffectView::imageItemData() const
     return m_idDelegate ? m_idDelegate->imageItemDataToWaterEffectView() : nullptr;
 }
 
-LMWatermarkList *LMWaterEffectView::arrWaterObj() const
+const LMWatermarkList *LMWaterEffectView::arrWaterObj() const
 {
     const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
     return item ? &item->arrWaterObj() : nullptr;
@@ -264,11 +266,14 @@ void LMWaterEffectView::setWatermarkInPhotoRect(const QRectF &viewRect)
     const std::shared_ptr<LMWatermarkBaseItem> entry = objectInWaterArrAtIndex(m_editingWaterIndex);
     if (!item || !entry)
         return;
+    LMPhotoDocument *document = m_idDelegate ? m_idDelegate->photoDocumentToWaterEffectView() : nullptr;
+    if (!document)
+        return;
     if (const std::optional<QRectF> photoSpaceRect
-        = LMCanvasGeometry::viewToPhoto(viewRect, drawImageRectOfImageScale(*item), item->photoSize())) {
-        entry->setWaterInPhotoRect(*photoSpaceRect);
-        item->raiseRevision();
-    }
+        = LMCanvasGeometry::viewToPhoto(viewRect, drawImageRectOfImageScale(*item), item->photoSize()))
+        document->undoStack()->push(new LMSetWatermarkValueCommand(*document, item, m_editingWaterIndex,
+                                                                   LMSetWatermarkValueCommand::Property::Rect,
+                                                                   *photoSpaceRect));
 }
 
 void LMWaterEffectView::initWaterRectInViewAndPhoto(const QSizeF &naturalSize, const QRectF &photoDrawRect)

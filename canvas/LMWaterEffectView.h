@@ -44,9 +44,9 @@ public:
     LMDisplayPhotoCache *displayPhotoCache() const { return m_displayPhotoCache; }
 
     // Delegate accessors (nullptr without an answer).
-    LMImageItemList *imgDataArray() const;
+    const LMImageItemList *imgDataArray() const;
     std::shared_ptr<LMImageItemDataItem> imageItemData() const;
-    LMWatermarkList *arrWaterObj() const;
+    const LMWatermarkList *arrWaterObj() const;
     std::shared_ptr<LMWatermarkBaseItem> objectInWaterArrAtIndex(qint64 index) const;
 
     qint64 editingWaterIndex() const { return m_editingWaterIndex; }

@@ -1,7 +1,7 @@
 #include "LMComposer.h"
 
 #include "LMComposeMark.h"
-#include "LMImageItemDataItem.h"
+#include "LMRotateTransform.h"
 #include "LMParallelBands.h"
 #include "LMPhotoSnapshotData.h"
 #include "LMShadowBlur.h"
@@ -124,7 +124,7 @@ QTransform boxToDevice(const LMComposeMark &mark, const QTransform &photoToDevic
 {
     const QRectF r = mark.waterInPhotoRect;
     const QTransform boxToPhoto(1.0, 0.0, 0.0, -1.0, r.x(), r.y() + r.height());
-    return boxToPhoto * LMImageItemDataItem::rotateTranform(r, truncatedDegree(mark.photoRotDegree))
+    return boxToPhoto * lmRotateTransform(r, truncatedDegree(mark.photoRotDegree))
         * photoToDevice;
 }
 

@@ -44,8 +44,9 @@ public:
     explicit LMDisplayPhotoCache(QObject *parent = nullptr);
     ~LMDisplayPhotoCache() override;
 
-    // The photo at path resampled to displaySize (smooth, proportions as given), as far as
-    // it is kept now, and a request for the rest.
+    // What is kept now for path at displaySize (resampled smoothly, proportions as given),
+    // and a request for the rest. Ready with a null image when the file cannot be decoded
+    // or the size is empty or too large.
     Lookup lookup(const QString &path, const QSize &displaySize);
 
     // Reads the file's size and modification time again. When the photo kept for path was

@@ -40,17 +40,14 @@ public:
     const QString &pathFile() const { return m_strOriginPath; }
     QSizeF photoSize() const { return m_photoSize; }
 
-    // The photo's own list, changed in place by its readers.
-    LMWatermarkList &arrWaterObj() { return m_arrWaterObj; }
+    // The watermarks, read only: in the application they change through LMPhotoDocument,
+    // which says what changed. Setting the list raises the revision.
     const LMWatermarkList &arrWaterObj() const { return m_arrWaterObj; }
-    void setArrWaterObj(const LMWatermarkList &list)
-    {
-        m_arrWaterObj = list;
-        raiseRevision();
-    }
+    void setArrWaterObj(const LMWatermarkList &list);
 
-    // Raised by every change to this photo's watermarks, never lowered: what was drawn
-    // from the photo at one revision stays right until the next.
+    // Raised, never lowered, by every change of the watermarks (membership, order, frame,
+    // angle, style, text): a drawing of them made at one revision is current while the
+    // revision stays.
     quint64 revision() const { return m_revision; }
     void raiseRevision() { ++m_revision; }
 
@@ -72,12 +69,6 @@ public:
     QString imageTitle() const override;
     qint64 imgID() const { return imgID_; }
 
-    // Rendering at full resolution; a null image when the photo cannot be decoded.
-    // showImage leaves out the text watermark that the delegate says is being edited.
-    QImage showImage();
-    QImage saveImage();
-    QImage imageWithAllWatermarkForShow(QImage image);
-    QImage imageWithAllWatermarkForSave(QImage image);
     // Turns the plane by degree (whole degrees) counterclockwise about rect's centre,
     // in photo space (y upward).
     static QTransform rotateTranform(const QRectF &rect, int degree);

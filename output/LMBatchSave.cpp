@@ -1,5 +1,6 @@
 #include "LMBatchSave.h"
 
+#include "LMFileTypes.h"
 #include "LMImageIO.h"
 #include "LMMetadataCopier.h"
 #include "LMSafeFileWriter.h"
@@ -113,10 +114,7 @@ QString LMBatchSave::formatImage(QImage image, int formatIndex, const QString &s
 
 QString LMBatchSave::encodingForIndex(int formatIndex)
 {
-    static const char *const encodings[] = {"jpg", "jpeg", "bmp", "png", "gif", "tiff"};
-    if (formatIndex < 0 || formatIndex >= int(std::size(encodings)))
-        return QString::fromLatin1(encodings[0]);
-    return QString::fromLatin1(encodings[formatIndex]);
+    return LMFileTypes::saveFormat(formatIndex).extension;
 }
 
 bool LMBatchSave::encode(const QImage &image, QIODevice *device, const QString &saveType)

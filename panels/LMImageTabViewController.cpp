@@ -1,6 +1,7 @@
 #include "LMImageTabViewController.h"
 #include "ui_LMImageTabViewController.h"
 
+#include "LMImageBrowserView.h"
 #include "LMUserDefaults.h"
 
 LMImageTabViewController::LMImageTabViewController(QWidget *parent)
@@ -38,6 +39,11 @@ void LMImageTabViewController::setBtnAddImgWaterEnabled(bool enabled)
 void LMImageTabViewController::setBtnApplyImageTemplateEnabled(bool enabled)
 {
     m_ui->m_btnApplyImageTemplate->setEnabled(enabled);
+}
+
+bool LMImageTabViewController::doesBrowserSelectItem() const
+{
+    return !m_ui->m_waterImageBrowser->selectionIndexes().isEmpty();
 }
 
 QPushButton *LMImageTabViewController::btnAddImgWater() const { return m_ui->m_btnAddImgWater; }

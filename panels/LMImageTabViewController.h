@@ -24,6 +24,8 @@ public:
 
     void setBtnAddImgWaterEnabled(bool enabled);
     void setBtnApplyImageTemplateEnabled(bool enabled);
+    // Whether an image template is selected in the template browser.
+    bool doesBrowserSelectItem() const;
 
     // The template list, stored by the controller at termination.
     const LMImageWaterTemplateList &waterImgDataArry() const { return m_waterImgDataArry; }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class LMPhotoDocument;
 class LMWaterEffectView;
 
 // What the image tab asks the application controller. Every operation has a default body
@@ -13,7 +14,9 @@ class LMImageTabViewControllerDelegate
 public:
     virtual ~LMImageTabViewControllerDelegate() = default;
 
-    virtual LMImageItemList *imgDataArrayToLMImageTabViewCtrl() { return nullptr; }
+    virtual const LMImageItemList *imgDataArrayToLMImageTabViewCtrl() { return nullptr; }
+    // Where the tab's edits go.
+    virtual LMPhotoDocument *photoDocumentToLMImageTabViewCtrl() { return nullptr; }
     virtual std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItemToLMImageTabViewCtrl() { return nullptr; }
     virtual LMWaterEffectView *waterEffectViewToLMImageTabViewCtrl() { return nullptr; }
     virtual std::shared_ptr<LMImageItemDataItem> imageItemDataToLMImageTabViewCtrl() { return nullptr; }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class LMPhotoDocument;
 class LMWaterEffectView;
 
 // What the text tab asks the application controller. Every operation has a default body
@@ -13,7 +14,9 @@ class LMTextTabViewControllerDelegate
 public:
     virtual ~LMTextTabViewControllerDelegate() = default;
 
-    virtual LMImageItemList *imgDataArrayToLMTextTabViewCtrl() { return nullptr; }
+    virtual const LMImageItemList *imgDataArrayToLMTextTabViewCtrl() { return nullptr; }
+    // Where the tab's edits go.
+    virtual LMPhotoDocument *photoDocumentToLMTextTabViewCtrl() { return nullptr; }
     virtual std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItemToLMTextTabViewCtrl() { return nullptr; }
     virtual LMWaterEffectView *waterEffectViewToLMTextTabViewCtrl() { return nullptr; }
     virtual std::shared_ptr<LMImageItemDataItem> imageItemDataToLMTextTabViewCtrl() { return nullptr; }

@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <memory>
 
+class LMPhotoDocument;
 class LMWaterEffectView;
 
 // What the common parameter panel asks the application controller. Every operation has
@@ -21,4 +22,6 @@ public:
     virtual std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterParamViewCtrl() { return nullptr; }
     // Stores a rectangle in canvas coordinates, converted to photo space, into the picked watermark.
     virtual void setWatermarkInPhotoRectToWaterParamViewCtrl(const QRectF &rect) { Q_UNUSED(rect); }
+    // Where the panel's edits go.
+    virtual LMPhotoDocument *photoDocumentToWaterParamViewCtrl() { return nullptr; }
 };

@@ -1,5 +1,6 @@
 #include "LMImageIO.h"
 
+#include "LMFileTypes.h"
 #include "LMImageFormatsPlugin.h"
 #include "LMPhotoReader.h"
 
@@ -29,14 +30,8 @@ void raiseAllocationLimit()
 // The Qt writer format of a save type; empty for types we do not write.
 QByteArray writerFormat(const QString &saveType)
 {
-    const QString type = saveType.toLower();
-    if (type == u"jpg" || type == u"jpeg")
-        return "jpeg";
-    if (type == u"gif")
-        return "lmgif";
-    if (type == u"bmp" || type == u"png" || type == u"tiff")
-        return type.toLatin1();
-    return {};
+    const LMFileTypes::SaveFormat *format = LMFileTypes::saveFormatForExtension(saveType);
+    return format ? format->encoder : QByteArray();
 }
 
 } // namespace

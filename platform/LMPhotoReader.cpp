@@ -1,5 +1,7 @@
 #include "LMPhotoReader.h"
 
+#include "LMFileTypes.h"
+
 #include "LMImageHandlers.h"
 #include "LMImageHeader.h"
 #include "LMImageIO.h"
@@ -70,18 +72,7 @@ QByteArray LMPhotoReader::formatFor(const QByteArray &head, const QString &fileN
         return "ico";
     if (starts("BM", 2))
         return "bmp";
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == u"tga")
-        return "lmtga";
-    if (suffix == u"jpg" || suffix == u"jpeg")
-        return "jpeg";
-    if (suffix == u"tif" || suffix == u"tiff")
-        return "tiff";
-    if (suffix == u"psd")
-        return "lmpsd";
-    if (suffix == u"png" || suffix == u"gif" || suffix == u"bmp" || suffix == u"ico" || suffix == u"icns")
-        return suffix.toLatin1();
-    return {};
+    return LMFileTypes::readerForExtension(QFileInfo(fileName).suffix());
 }
 
 bool LMPhotoReader::inspect()

@@ -2,6 +2,7 @@
 
 #include "LMDisplayPhotoCache.h"
 #include "LMImageItemDataItem.h"
+#include "LMPhotoDocument.h"
 #include "LMTestSupport.h"
 #include "LMWaterEffectView.h"
 #include "LMWaterEffectViewDelegate.h"
@@ -41,10 +42,11 @@ public:
         m_canvas->awakeFromNib();
     }
 
-    LMImageItemList *imgDataArrayToWaterEffectView() override { return &m_photos; }
+    const LMImageItemList *imgDataArrayToWaterEffectView() override { return &m_document.photos(); }
+    LMPhotoDocument *photoDocumentToWaterEffectView() override { return &m_document; }
     std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterEffectView() override
     {
-        return m_selected >= 0 && m_selected < m_photos.size() ? m_photos.at(m_selected) : nullptr;
+        return m_document.photo(m_selected);
     }
     QTabWidget *tabView() override { return &m_tabs; }
     QScrollArea *scrollView() override { return &m_scrollArea; }
@@ -57,9 +59,9 @@ public:
     // Adds the photo at path and shows it, as the controller does for a new selection.
     std::shared_ptr<LMImageItemDataItem> addAndSelect(const QString &path)
     {
-        m_photos.append(LMImageItemDataItem::initWithPathFile(path));
-        select(m_photos.size() - 1);
-        return m_photos.last();
+        m_document.appendPhotos({LMImageItemDataItem::initWithPathFile(path)});
+        select(m_document.count() - 1);
+        return m_document.photos().last();
     }
     // addAndSelect at the fit zoom, the canvas sized for it.
     std::shared_ptr<LMImageItemDataItem> showFitted(const QString &path)
@@ -75,7 +77,7 @@ public:
         m_canvas->initVariables();
     }
 
-    LMImageItemList m_photos;
+    LMPhotoDocument m_document;
     qint64 m_selected = -1;
     QStringList m_commands;
 

@@ -36,14 +36,13 @@ void decorate(LMImageItemDataItem &photo)
         p.setBrush(QColor(250, 240, 20));
         p.drawEllipse(10, 10, 280, 180);
     }
-    photo.arrWaterObj() = {
+    photo.setArrWaterObj({
         textMark(QRectF(300, 900, 1400, 420), QStringLiteral("Summer by the sea\nLumora 2026"), 130.0,
                  QColor(255, 255, 255, 220), shadow(QColor(0, 0, 0, 160), QSizeF(8, -8), 10.0), 21.7),
         pictureMark(QRectF(1500, 200, 600, 400), logo, 0.5, shadow(QColor(0, 0, 0, 120), QSizeF(-12, -6), 6.0),
                     -33.2),
         textMark(QRectF(200, 150, 900, 300), QStringLiteral("© Tessivo"), 90.0, QColor(20, 20, 140),
-                 shadow(QColor(255, 255, 255, 200), QSizeF(4, 4), 3.0), -8.0)};
-    photo.raiseRevision();
+                 shadow(QColor(255, 255, 255, 200), QSizeF(4, 4), 3.0), -8.0)});
 }
 
 // The photo rectangle as the canvas painted it, cut out of a grab of the whole widget.
@@ -86,8 +85,7 @@ private:
     std::shared_ptr<LMImageWatermarkItem> addGreenPicture(LMImageItemDataItem &photo, const QRectF &rect)
     {
         auto mark = pictureMark(rect, solidPicture(QSize(8, 8), QColor(0, 200, 0)));
-        photo.arrWaterObj().append(mark);
-        photo.raiseRevision();
+        photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{mark});
         return mark;
     }
 
@@ -132,7 +130,7 @@ private slots:
         const QImage actual = shownPhoto(canvas, *photo);
         QVERIFY(!canvas.isPhotoPending());
         const QImage expected
-            = photo->saveImage().scaled(actual.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            = photo->snapshotForSave().composeForSave().scaled(actual.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const double psnr = LMTestSupport::psnr(actual, expected);
         if (psnr < 35.0) {
             QFAIL(qPrintable(QStringLiteral("PSNR %1 dB; saved at %2")
@@ -203,7 +201,7 @@ private slots:
         LMWaterEffectView &canvas = controller.canvas();
         const auto first = controller.showFitted(m_grey);
         const auto mark = addGreenPicture(*first, QRectF(100, 100, 100, 100));
-        first->arrWaterObj().append(textMark(QRectF(0, 0, 10, 10), QStringLiteral("x")));
+        first->setArrWaterObj(first->arrWaterObj() + LMWatermarkList{textMark(QRectF(0, 0, 10, 10), QStringLiteral("x"))});
         if (change == 2)
             canvas.setNoShowTextWaterIndex(1);
         LMCanvasFixture::grabShown(canvas);
@@ -214,7 +212,7 @@ private slots:
         case 0:
             shown = controller.addAndSelect(m_grey);
             canvas.setAdaptViewFrameImageSacle(*shown);
-            shown->arrWaterObj() = {mark};
+            shown->setArrWaterObj({mark});
             break;
         case 1:
             first->setIsAdaptViewFrame(false);

@@ -67,8 +67,7 @@ std::shared_ptr<LMImageWatermarkItem> addPicture(LMImageItemDataItem &photo, con
     watermark->setImage(solidPicture(colour));
     watermark->setWaterInPhotoRect(photoRect);
     watermark->setPhotoRotDegree(degree);
-    photo.arrWaterObj().append(watermark);
-    photo.raiseRevision();
+    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{watermark});
     return watermark;
 }
 
@@ -276,7 +275,7 @@ private slots:
             QTextCursor(text->textStorage()).insertText(QStringLiteral("Typed"), format);
             text->setWaterInPhotoRect(rect);
             text->setPhotoRotDegree(25.0);
-            photo->arrWaterObj().append(text);
+            photo->setArrWaterObj(photo->arrWaterObj() + LMWatermarkList{text});
             canvas.setEditingWaterIndex(0);
             canvas.setNoShowTextWaterIndex(0);
         } else {

@@ -26,11 +26,11 @@ private:
             writePhoto(m_dir, QStringLiteral("threads.png"), QSize(1600, 1200), Qt::white, true));
         QImage logo(64, 48, QImage::Format_ARGB32_Premultiplied);
         logo.fill(QColor(200, 30, 90, 200));
-        item->arrWaterObj() = {
+        item->setArrWaterObj({
             textMark(QRectF(100, 500, 1300, 500), QStringLiteral("Worker and canvas\nsame pixels"), 120.0,
                      QColor(255, 255, 255, 230), shadow(QColor(0, 0, 0, 150), QSizeF(12, -12), 14.0), 17.4),
             pictureMark(QRectF(950, 100, 500, 380), logo, 0.5, shadow(QColor(0, 0, 0, 120), QSizeF(-15, 10), 10.0), -25.0),
-            textMark(QRectF(50, 50, 750, 200), QStringLiteral("© 2026"), 75.0, QColor(20, 20, 160))};
+            textMark(QRectF(50, 50, 750, 200), QStringLiteral("© 2026"), 75.0, QColor(20, 20, 160))});
         return item;
     }
 
@@ -43,7 +43,7 @@ private slots:
         QVERIFY(!onMain.isNull());
         const QImage onWorker = QtConcurrent::run([snapshot] { return snapshot.composeForSave(); }).result();
         COMPOSE_COMPARE_PIXELS("worker-vs-main", onWorker, onMain);
-        COMPOSE_COMPARE_PIXELS("worker-vs-saveImage", onWorker, item->saveImage());
+        COMPOSE_COMPARE_PIXELS("worker-vs-saveImage", onWorker, item->snapshotForSave().composeForSave());
     }
 
     // A save-like loop on a worker while the main thread keeps redrawing and editing.

@@ -73,9 +73,9 @@ private slots:
         dialogs.answerFiles(paths);
         QCOMPARE(app.imgDataArray().size(), 4);
         for (const auto &photo : app.imgDataArray()) {
-            photo->arrWaterObj() << textMark("© Lumora", QRectF(40, 40, 300, 60), 15)
-                                 << textMark("Second line", QRectF(200, 300, 260, 60), -30)
-                                 << pictureMark(QRectF(400, 100, 120, 80));
+            photo->setArrWaterObj({textMark("© Lumora", QRectF(40, 40, 300, 60), 15),
+                                   textMark("Second line", QRectF(200, 300, 260, 60), -30),
+                                   pictureMark(QRectF(400, 100, 120, 80))});
         }
         app.setIsNeedSave(true);
 
