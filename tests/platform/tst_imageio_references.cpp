@@ -175,7 +175,7 @@ private slots:
         QVERIFY(full.isValid());
         const QSize bound = full.width() > 100 ? QSize(100, 100) : QSize(full.width() / 2, full.height() / 2);
         const QImage thumbnail = LMImageIO::decodeScaled(path, bound);
-        LMDisplayPhotoCache &cache = LMDisplayPhotoCache::shared();
+        LMDisplayPhotoCache cache;
         cache.lookup(path, thumbnail.size());
         cache.waitForIdle();
         const LMDisplayPhotoCache::Lookup shown = cache.lookup(path, thumbnail.size());
