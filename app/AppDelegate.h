@@ -138,6 +138,7 @@ public:
     void refreshWaterParaPanel(qint64 index) override;
     void setParaCtrlStatus(const QString &command) override;
     void importPhotosFromView(const QStringList &paths) override;
+    void showPhotoFromWaterEffectView(const std::shared_ptr<LMImageItemDataItem> &photo) override;
 
     // LMWaterParamViewCtrlDelegate
     std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItemToWaterParamViewCtrl() override { return watermarkBaseItem(); }
@@ -244,7 +245,6 @@ private:
     // folders are not followed).
     static QStringList folderEntries(const QString &folder, bool recursive);
     static QStringList supportedFiles(const QStringList &paths);
-    static bool folderHoldsSupportedFile(const QString &folder);
 
     // Threads kept for the whole run and joined when the controller goes, before the
     // application object: the compositor's helpers (first, so they go last, after the

@@ -79,12 +79,6 @@ QStringList AppDelegate::folderEntries(const QString &folder, bool recursive)
     return paths;
 }
 
-bool AppDelegate::folderHoldsSupportedFile(const QString &folder)
-{
-    const QStringList entries = directEntries(folder);
-    return std::any_of(entries.cbegin(), entries.cend(), &LMPublicResource::isSupportedFile);
-}
-
 void AppDelegate::addAnImageWithPath(const QString &path, qint64 insertIndex)
 {
     if (!LMPublicResource::isSupportedFile(path))
@@ -184,9 +178,7 @@ Qt::DropAction AppDelegate::draggingUpdated(const QMimeData *data)
     if (!data || !data->hasUrls())
         return Qt::MoveAction;
     for (const QString &path : droppedPaths(data)) {
-        const bool counts = QFileInfo(path).isDir() ? folderHoldsSupportedFile(path)
-                                                    : LMPublicResource::isSupportedFile(path);
-        if (counts)
+        if (LMPublicResource::offersSupportedFile(path))
             return Qt::CopyAction;
     }
     return Qt::IgnoreAction;
@@ -220,6 +212,15 @@ void AppDelegate::importPhotosFromView(const QStringList &paths)
     strip->reloadData();
     strip->setSelectionIndexes(indexRange(countBefore, m_document.count() - countBefore), false);
     updateActions();
+}
+
+void AppDelegate::showPhotoFromWaterEffectView(const std::shared_ptr<LMImageItemDataItem> &photo)
+{
+    const qint64 index = m_document.photos().indexOf(photo);
+    if (index < 0 || photo == shownPhoto())
+        return;
+    m_ui->m_imageBrowser->setSelectionIndexes({index}, false);
+    imageBrowserSelectionDidChange(m_ui->m_imageBrowser);
 }
 
 // The strip ----------------------------------------------------------------------------------

@@ -15,4 +15,7 @@ public:
     // The path's extension, lower-cased, is one of supportTypes(). Looks at the name
     // alone: the file need not exist and its content is not examined.
     static bool isSupportedFile(const QString &path);
+    // What a drop of the path offers photos: a file that isSupportedFile, or a folder one
+    // of whose immediate entries (files or not, sub-folders not looked into) is.
+    static bool offersSupportedFile(const QString &path);
 };
