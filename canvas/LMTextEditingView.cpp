@@ -78,8 +78,11 @@ LMTextEditingView::LMTextEditingView(const LMTextEditorGeometry::Settings &setti
     m_textItem->setTextCursor(all);
     m_textItem->setFocus();
 
+    // Any change of the text may change its height, whether the layout reports a new size or not.
     connect(text->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &LMTextEditingView::followText);
+    connect(text, &QTextDocument::contentsChanged, this,
+            [this] { followText(m_text->documentLayout()->documentSize()); });
     place();
 }
 
@@ -93,6 +96,7 @@ void LMTextEditingView::detachText()
     if (!m_text)
         return;
     disconnect(m_text->documentLayout(), nullptr, this, nullptr);
+    disconnect(m_text, nullptr, this, nullptr);
     m_text->clearUndoRedoStacks();
     m_text = nullptr;
     m_textItem->setDocument(new QTextDocument(m_textItem));
