@@ -239,7 +239,6 @@ private:
     void clearCanvas();
     void disableControlsOfShownPhoto();
     void showPhotoOnCanvas(qint64 index);
-    QStringList droppedPaths(const QMimeData *data) const;
     static QStringList directEntries(const QString &folder);
     // The folder's entries, and with recursive those of its sub-folders too (links to
     // folders are not followed).

@@ -155,18 +155,6 @@ void AppDelegate::showPhotoOnCanvas(qint64 index)
 
 // Drops ------------------------------------------------------------------------------------
 
-QStringList AppDelegate::droppedPaths(const QMimeData *data) const
-{
-    QStringList paths;
-    if (!data)
-        return paths;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    return paths;
-}
-
 Qt::DropAction AppDelegate::draggingEntered(const QMimeData *data)
 {
     Q_UNUSED(data);
@@ -177,7 +165,7 @@ Qt::DropAction AppDelegate::draggingUpdated(const QMimeData *data)
 {
     if (!data || !data->hasUrls())
         return Qt::MoveAction;
-    for (const QString &path : droppedPaths(data)) {
+    for (const QString &path : LMPublicResource::droppedPaths(data)) {
         if (LMPublicResource::offersSupportedFile(path))
             return Qt::CopyAction;
     }
@@ -190,7 +178,7 @@ bool AppDelegate::performDragOperation(const QMimeData *data)
     const qint64 countBefore = m_document.count();
     const qint64 dropIndex = std::clamp<qint64>(m_ui->m_imageBrowser->indexAtLocationOfDroppedItem(), 0, countBefore);
     if (carriesFiles) {
-        for (const QString &path : droppedPaths(data))
+        for (const QString &path : LMPublicResource::droppedPaths(data))
             addImagesWithPath(path, dropIndex, false);
     }
     const qint64 added = m_document.count() - countBefore;

@@ -9,10 +9,8 @@
 #include "BenchSupport.h"
 #include "LMDisplayPhotoCache.h"
 #include "LMImageItemDataItem.h"
-#include "LMImageWatermarkItem.h"
 #include "LMParallelBands.h"
 #include "LMPhotoDocument.h"
-#include "LMTextWatermarkItem.h"
 #include "LMWaterEffectView.h"
 #include "LMWaterEffectViewDelegate.h"
 
@@ -21,8 +19,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QTemporaryDir>
-#include <QTextCharFormat>
-#include <QTextCursor>
 #include <cstdio>
 
 namespace {
@@ -45,40 +41,6 @@ public:
     std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterEffectView() override { return document.photo(0); }
     QScrollArea *scrollView() override { return &scrollArea; }
 };
-
-std::shared_ptr<LMWatermarkBaseItem> textMark(const QString &text, const QRectF &rect, double degree)
-{
-    auto watermark = std::make_shared<LMTextWatermarkItem>();
-    QTextCharFormat format;
-    format.setFontFamilies({QStringLiteral("DejaVu Sans")});
-    format.setFontPointSize(180);
-    format.setForeground(QColor(255, 255, 255, 200));
-    QTextCursor(watermark->textStorage()).insertText(text, format);
-    watermark->setWaterInPhotoRect(rect);
-    watermark->setPhotoRotDegree(degree);
-    watermark->photoShadow().blurRadius = 12;
-    watermark->photoShadow().offset = QSizeF(8, -8);
-    return watermark;
-}
-
-std::shared_ptr<LMWatermarkBaseItem> pictureMark(const QRectF &rect, double degree)
-{
-    QImage picture(800, 400, QImage::Format_ARGB32);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(240, 180, 40));
-    painter.drawEllipse(picture.rect().adjusted(20, 20, -20, -20));
-    painter.end();
-    auto watermark = std::make_shared<LMImageWatermarkItem>();
-    watermark->setImage(picture);
-    watermark->setTransparency(0.7);
-    watermark->setWaterInPhotoRect(rect);
-    watermark->setPhotoRotDegree(degree);
-    watermark->photoShadow().blurRadius = 20;
-    watermark->photoShadow().offset = QSizeF(10, -10);
-    return watermark;
-}
 
 void send(LMWaterEffectView &canvas, QEvent::Type type, const QPointF &viewPoint, Qt::MouseButtons held)
 {
@@ -119,11 +81,13 @@ int main(int argc, char **argv)
 
     const std::shared_ptr<LMImageItemDataItem> photo = LMImageItemDataItem::initWithPathFile(path);
     controller.document.appendPhotos({photo});
-    photo->setArrWaterObj({pictureMark(QRectF(400, 400, 1600, 800), 0.0),
-                           textMark(QStringLiteral("Second line of text"), QRectF(2500, 1800, 2800, 300), 18.5),
-                           textMark(QStringLiteral("© 2026"), QRectF(4600, 200, 1200, 250), -7.0),
-                           pictureMark(QRectF(3600, 2600, 1200, 600), 32.4),
-                           textMark(QStringLiteral("Lumora sample"), QRectF(300, 3200, 2400, 300), 0.0)});
+    using BenchSupport::shadowedPicture;
+    using BenchSupport::shadowedText;
+    photo->setArrWaterObj({shadowedPicture(QRectF(400, 400, 1600, 800), 0.0),
+                           shadowedText(QStringLiteral("Second line of text"), QRectF(2500, 1800, 2800, 300), 18.5),
+                           shadowedText(QStringLiteral("© 2026"), QRectF(4600, 200, 1200, 250), -7.0),
+                           shadowedPicture(QRectF(3600, 2600, 1200, 600), 32.4),
+                           shadowedText(QStringLiteral("Lumora sample"), QRectF(300, 3200, 2400, 300), 0.0)});
     canvas->initVariables();
     canvas->setAdaptViewImageSacleAndDrawImageRectOfPhoto(*photo);
     canvas->setViewFrame();

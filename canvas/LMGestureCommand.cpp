@@ -27,13 +27,6 @@ void LMGestureCommand::addStep(QUndoCommand *step)
     keep(std::move(owned));
 }
 
-void LMGestureCommand::addAppliedStep(QUndoCommand *step)
-{
-    std::unique_ptr<QUndoCommand> owned(step);
-    if (owned && !owned->isObsolete())
-        keep(std::move(owned));
-}
-
 void LMGestureCommand::keep(std::unique_ptr<QUndoCommand> step)
 {
     QUndoCommand *last = m_steps.empty() ? nullptr : m_steps.back().get();

@@ -25,8 +25,6 @@ public:
     // Runs the part and keeps it, folded into the previous part when the two merge; a
     // part that is obsolete is dropped. A gesture without parts is obsolete.
     void addStep(QUndoCommand *step);
-    // Keeps a part whose change is made already.
-    void addAppliedStep(QUndoCommand *step);
     bool isEmpty() const { return m_steps.empty(); }
 
     void redo() override;

@@ -174,6 +174,8 @@ private:
     void mouseMoved(QMouseEvent *event);
 
     // Mouse editing.
+    // The shown photo; without one the arrow shows and handOn passes the event on.
+    std::shared_ptr<LMImageItemDataItem> shownPhotoOrHandOn(const std::function<void()> &handOn);
     QPointF viewPointOf(const QMouseEvent *event) const;
     void mouseDown(QMouseEvent *event, int clickCount);
     void mouseDragged(QMouseEvent *event);

@@ -11,25 +11,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
-#include <QMimeData>
-#include <QUrl>
 
 namespace {
 
 const QString kTextRemovedCommand = QStringLiteral("textwatermarkReset");
 const QString kImageRemovedCommand = QStringLiteral("imagewatermarkReset");
-
-QStringList droppedPaths(const QMimeData *data)
-{
-    QStringList paths;
-    if (!data)
-        return paths;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    return paths;
-}
 
 } // namespace
 
@@ -65,7 +51,7 @@ void LMWaterEffectView::keyPressEvent(QKeyEvent *event)
 // Offered as a copy when one path is a photo file or a folder holding one directly.
 void LMWaterEffectView::dragEnterEvent(QDragEnterEvent *event)
 {
-    const QStringList paths = droppedPaths(event->mimeData());
+    const QStringList paths = LMPublicResource::droppedPaths(event->mimeData());
     if (std::any_of(paths.cbegin(), paths.cend(), &LMPublicResource::offersSupportedFile)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
@@ -76,7 +62,7 @@ void LMWaterEffectView::dragEnterEvent(QDragEnterEvent *event)
 
 void LMWaterEffectView::dropEvent(QDropEvent *event)
 {
-    dragDropViewFileList(droppedPaths(event->mimeData()));
+    dragDropViewFileList(LMPublicResource::droppedPaths(event->mimeData()));
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }

@@ -29,6 +29,16 @@ void showCursor(QWidget &widget, std::optional<LMCanvasCursors::Kind> kind)
 
 } // namespace
 
+std::shared_ptr<LMImageItemDataItem> LMWaterEffectView::shownPhotoOrHandOn(const std::function<void()> &handOn)
+{
+    std::shared_ptr<LMImageItemDataItem> item = imageItemData();
+    if (!item) {
+        setCursor(Qt::ArrowCursor);
+        handOn();
+    }
+    return item;
+}
+
 QPointF LMWaterEffectView::viewPointOf(const QMouseEvent *event) const
 {
     return viewToWidgetTransform().map(event->position());
@@ -60,12 +70,10 @@ void LMWaterEffectView::mouseReleaseEvent(QMouseEvent *event)
 
 void LMWaterEffectView::mouseDown(QMouseEvent *event, int clickCount)
 {
-    const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
-    if (!item) {
-        setCursor(Qt::ArrowCursor);
-        QWidget::mousePressEvent(event);
+    const std::shared_ptr<LMImageItemDataItem> item
+        = shownPhotoOrHandOn([&] { QWidget::mousePressEvent(event); });
+    if (!item)
         return;
-    }
     removeEmptySelectedText(item);
     m_noShowTextWaterIndex = -1;
     if (m_textView) {
@@ -154,12 +162,10 @@ void LMWaterEffectView::mouseActionStatusWithAffineTransform(const LMWatermarkHi
 
 void LMWaterEffectView::mouseDragged(QMouseEvent *event)
 {
-    const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
-    if (!item) {
-        setCursor(Qt::ArrowCursor);
-        QWidget::mouseMoveEvent(event);
+    const std::shared_ptr<LMImageItemDataItem> item
+        = shownPhotoOrHandOn([&] { QWidget::mouseMoveEvent(event); });
+    if (!item)
         return;
-    }
     const QPointF p = viewPointOf(event);
     if (m_editingWaterIndex < 0) {
         // Only a press on empty canvas starts a rubber band.
@@ -211,12 +217,10 @@ void LMWaterEffectView::dragSelectedWatermark(const std::shared_ptr<LMImageItemD
 
 void LMWaterEffectView::mouseUp(QMouseEvent *event)
 {
-    const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
-    if (!item) {
-        setCursor(Qt::ArrowCursor);
-        QWidget::mouseReleaseEvent(event);
+    const std::shared_ptr<LMImageItemDataItem> item
+        = shownPhotoOrHandOn([&] { QWidget::mouseReleaseEvent(event); });
+    if (!item)
         return;
-    }
     const QPointF p = viewPointOf(event);
     if (m_isTextWaterNeedCreate)
         createTextWatermark(item, p);

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <algorithm>
 
 QStringList LMPublicResource::supportTypes()
@@ -29,4 +31,16 @@ bool LMPublicResource::offersSupportedFile(const QString &path)
     const QStringList names
         = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     return std::any_of(names.cbegin(), names.cend(), &LMPublicResource::isSupportedFile);
+}
+
+QStringList LMPublicResource::droppedPaths(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data)
+        return paths;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
 }
