@@ -2,6 +2,7 @@
 #include "ui_MainWindow.h"
 
 #include "LMDialogs.h"
+#include "LMFontManager.h"
 #include "LMImageTabViewController.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
@@ -85,7 +86,8 @@ void AppDelegate::awakeFromNib()
     m_ui->m_waterBrowseView->setDelegate(this);
 
     embedPanels();
-    // Font changes reach the text tab through LMFontManager, wired by the font panel's owner.
+    // Font panel changes that no focused widget takes go to the text tab.
+    LMFontManager::sharedFontManager().setDefaultTarget(m_textTabViewCtrl);
     m_waterParamViewCtrl->setDelegate(this);
     m_textTabViewCtrl->setDelegate(this);
     m_imageTabViewCtrl->setDelegate(this);

@@ -143,6 +143,9 @@ public:
     std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterParamViewCtrl() override { return shownPhoto(); }
     void setWatermarkInPhotoRectToWaterParamViewCtrl(const QRectF &rect) override { setWatermarkInPhotoRect(rect); }
     LMPhotoDocument *photoDocumentToWaterParamViewCtrl() override { return &m_document; }
+    bool isTextEditingToWaterParamViewCtrl() override;
+    void stopEditingToWaterParamViewCtrl() override;
+    std::optional<QRectF> placedWatermarkInViewRectToWaterParamViewCtrl(int tag) override;
 
     // LMTextTabViewControllerDelegate
     const LMImageItemList *imgDataArrayToLMTextTabViewCtrl() override { return &m_document.photos(); }
@@ -153,6 +156,7 @@ public:
     void setNeedSaveToLMTextTabViewCtrl(bool needSave) override { setNeedsSaving(needSave); }
     void refreshWaterParaToLMTextTabViewCtrl(qint64 index) override { refreshWaterParaPanel(index); }
     void setBtnApplyToAllStatusToLMTextTabViewCtrl() override { setBtnWaterApplyToAllStatus(); }
+    QGraphicsView *textViewToLMTextTabViewCtrl() override;
 
     // LMImageTabViewControllerDelegate
     const LMImageItemList *imgDataArrayToLMImageTabViewCtrl() override { return &m_document.photos(); }

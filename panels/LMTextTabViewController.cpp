@@ -8,6 +8,7 @@ LMTextTabViewController::LMTextTabViewController(QWidget *parent)
     , m_ui(std::make_unique<Ui::LMTextTabViewController>())
 {
     m_ui->setupUi(this);
+    connect(m_ui->m_btnTextFont, &QPushButton::clicked, this, &LMTextTabViewController::setTextWaterFont);
     m_waterTxtDataArry.reserve(4);
     readTemplates();
 }
