@@ -61,9 +61,8 @@ void walkRuns(QTextDocument &doc, int from, int to, Treat treat)
     }
 }
 
-void setSpanFormat(QTextDocument &doc, int from, int to, const QTextCharFormat &format)
+void setSpanFormat(QTextCursor &cursor, int from, int to, const QTextCharFormat &format)
 {
-    QTextCursor cursor(&doc);
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
     cursor.setCharFormat(format);
@@ -71,7 +70,8 @@ void setSpanFormat(QTextDocument &doc, int from, int to, const QTextCharFormat &
 
 void setRunFormat(QTextDocument &doc, const Run &run, const QTextCharFormat &format)
 {
-    setSpanFormat(doc, run.start, run.end, format);
+    QTextCursor cursor(&doc);
+    setSpanFormat(cursor, run.start, run.end, format);
 }
 
 int textLength(const QTextDocument &doc)
@@ -329,16 +329,15 @@ void LMTextTabViewController::changeFontInEditor(LMFontManager &manager, QGraphi
     QGraphicsView *view = m_idDelegate->textViewToLMTextTabViewCtrl();
     if (view && hasFocusInItsWindow(*view)) {
         walkRuns(text, selection.selectionStart(), selection.selectionEnd(), [&](const Run &run) {
-            setSpanFormat(text, std::max(run.start, selection.selectionStart()),
+            setSpanFormat(edit, std::max(run.start, selection.selectionStart()),
                           std::min(run.end, selection.selectionEnd()), manager.convertAttributes(run.format));
         });
     } else {
         QTextCharFormat font;
         font.setFont(manager.convertFont(manager.selectedFont()), QTextCharFormat::FontPropertiesSpecifiedOnly);
-        QTextCursor range(&text);
-        range.setPosition(selection.selectionStart());
-        range.setPosition(selection.selectionEnd(), QTextCursor::KeepAnchor);
-        range.mergeCharFormat(font);
+        edit.setPosition(selection.selectionStart());
+        edit.setPosition(selection.selectionEnd(), QTextCursor::KeepAnchor);
+        edit.mergeCharFormat(font);
     }
     edit.endEditBlock();
 }
@@ -357,7 +356,7 @@ void LMTextTabViewController::changeAttributesInEditor(LMFontManager &manager, Q
         // Open without the focus, every run met is converted whole.
         const int from = focused ? std::max(run.start, selection.selectionStart()) : run.start;
         const int to = focused ? std::min(run.end, selection.selectionEnd()) : run.end;
-        setSpanFormat(text, from, to, manager.convertAttributes(run.format));
+        setSpanFormat(edit, from, to, manager.convertAttributes(run.format));
     });
     edit.endEditBlock();
 }
