@@ -144,7 +144,13 @@ void LMWaterParamViewController::setWaterShadowColor()
     LMShadow shadow = watermark->photoShadow();
     shadow.color = m_ui->m_waterShadowColor->color();
     shadow.color.setAlphaF(1.0f);
-    pushShadow(shadow, 0);
+    // The dialog can report one pick more than once (colour, then alpha): what it reports
+    // while handling one event is one step.
+    if (m_colorGesture == 0) {
+        m_colorGesture = LMGestureNumber::next();
+        QMetaObject::invokeMethod(this, [this] { m_colorGesture = 0; }, Qt::QueuedConnection);
+    }
+    pushShadow(shadow, m_colorGesture);
 }
 
 void LMWaterParamViewController::setShadowBlurRadius()

@@ -116,6 +116,12 @@ private slots:
         QVERIFY(dialog);
         dialog->setCurrentColor(QColor(0, 160, 0, 77));
         QCOMPARE(picture->photoShadow(), shadowOf(QColor(0, 160, 0, 255), QSizeF(3, -2), 6.0));
+        QCOMPARE(f.controller.undo().count(), 1);
+        // A later pick is a step of its own.
+        QCoreApplication::processEvents();
+        dialog->setCurrentColor(QColor(90, 0, 0, 200));
+        QCOMPARE(picture->photoShadow().color, QColor(90, 0, 0, 255));
+        QCOMPARE(f.controller.undo().count(), 2);
         dialog->close();
     }
 
