@@ -7,6 +7,7 @@
 #include "LMTextWatermarkItem.h"
 
 #include <QButtonGroup>
+#include <QTextBlock>
 #include <QTextCursor>
 
 LMWaterParamViewController::LMWaterParamViewController(QWidget *parent)
@@ -106,9 +107,13 @@ std::optional<LMRichText> textAtAlpha(const QTextDocument &storage, double alpha
     if (storage.isEmpty())
         return std::nullopt;
     const std::unique_ptr<QTextDocument> copy = LMRichText::fromDocument(storage).toDocument();
-    QTextCursor first(copy.get());
-    first.movePosition(QTextCursor::NextCharacter);
-    const QTextCharFormat format = first.charFormat();
+    QTextCharFormat format;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        if (!block.begin().atEnd()) {
+            format = block.begin().fragment().charFormat();
+            break;
+        }
+    }
     QColor color = format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor(Qt::black);
     color.setAlphaF(float(alpha));
     QTextCharFormat foreground;
@@ -167,28 +172,26 @@ void LMWaterParamViewController::setShadowBlurRadius()
 
 void LMWaterParamViewController::setShadowXOffset()
 {
-    LMDoubleSlider *slider = m_ui->m_waterShadowXOffsetSlider;
-    slider->update();
-    m_shadowOffsetSize = QSizeF(slider->doubleValue(), m_ui->m_waterShadowYOffsetSlider->doubleValue());
-    const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem();
-    if (!watermark)
-        return;
-    LMShadow shadow = watermark->photoShadow();
-    shadow.offset = m_shadowOffsetSize;
-    pushShadow(shadow, gestureOf(slider, m_xOffsetGesture));
+    applyShadowOffset(m_ui->m_waterShadowXOffsetSlider, m_xOffsetGesture);
 }
 
 void LMWaterParamViewController::setShadowYOffset()
 {
-    LMDoubleSlider *slider = m_ui->m_waterShadowYOffsetSlider;
-    slider->update();
-    m_shadowOffsetSize = QSizeF(m_ui->m_waterShadowXOffsetSlider->doubleValue(), slider->doubleValue());
+    applyShadowOffset(m_ui->m_waterShadowYOffsetSlider, m_yOffsetGesture);
+}
+
+void LMWaterParamViewController::applyShadowOffset(LMDoubleSlider *moved, quint64 gesture)
+{
+    moved->update();
+    // Both components as their sliders show them.
+    m_shadowOffsetSize = QSizeF(m_ui->m_waterShadowXOffsetSlider->doubleValue(),
+                                m_ui->m_waterShadowYOffsetSlider->doubleValue());
     const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem();
     if (!watermark)
         return;
     LMShadow shadow = watermark->photoShadow();
     shadow.offset = m_shadowOffsetSize;
-    pushShadow(shadow, gestureOf(slider, m_yOffsetGesture));
+    pushShadow(shadow, gestureOf(moved, gesture));
 }
 
 void LMWaterParamViewController::changeWatermarkPosition()

@@ -70,6 +70,7 @@ private:
     void pushValue(LMSetWatermarkValueCommand::Property property, LMSetWatermarkValueCommand::Value value,
                    quint64 gesture);
     void pushShadow(const LMShadow &shadow, quint64 gesture);
+    void applyShadowOffset(LMDoubleSlider *moved, quint64 gesture);
     // The drag's gesture number while the slider is held down, else 0 (a step of its own).
     static quint64 gestureOf(const LMDoubleSlider *slider, quint64 gesture);
 
