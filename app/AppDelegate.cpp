@@ -84,6 +84,7 @@ void AppDelegate::awakeFromNib()
     setUpPhotoStrip();
     m_lumoraWnd->setDelegate(this);
     m_ui->m_waterBrowseView->setDelegate(this);
+    m_ui->m_waterBrowseView->setDisplayPhotoCache(&m_displayPhotoCache);
 
     embedPanels();
     // Font panel changes that no focused widget takes go to the text tab.
