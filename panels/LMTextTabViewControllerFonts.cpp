@@ -15,7 +15,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcLMTextTabFonts, "lumora.panels.textfont", QtInfoMsg)
 
@@ -45,7 +47,7 @@ std::optional<Run> runAt(const QTextDocument &doc, int position)
 // Visits the runs of the span [from, to): each run met is treated whole, then the walk
 // goes on from its end. treat may change the run's format, not the text.
 template<class Treat>
-void walkRuns(QTextDocument &doc, int from, int to, Treat treat)
+void walkRuns(const QTextDocument &doc, int from, int to, Treat treat)
 {
     to = std::min(to, doc.characterCount() - 1);
     int position = from;
@@ -77,6 +79,30 @@ void setRunFormat(QTextDocument &doc, const Run &run, const QTextCharFormat &for
 int textLength(const QTextDocument &doc)
 {
     return doc.characterCount() - 1;
+}
+
+// The first run of a span, and whether another run there carries other attributes.
+struct RunsSeen {
+    std::optional<QTextCharFormat> first;
+    bool several = false;
+};
+
+RunsSeen runsIn(const QTextDocument &doc, int from, int to)
+{
+    RunsSeen seen;
+    walkRuns(doc, from, to, [&](const Run &run) {
+        if (!seen.first)
+            seen.first = run.format;
+        else if (!LMRichText::sameFormat(*seen.first, run.format))
+            seen.several = true;
+    });
+    return seen;
+}
+
+// The font a format gives, what it leaves unset taken from the document.
+QFont fontOf(const QTextCharFormat &format, const QTextDocument &doc)
+{
+    return format.font().resolve(doc.defaultFont());
 }
 
 // The run's font with the other font's size.
@@ -142,17 +168,8 @@ QFont LMTextTabViewController::placeholderFont()
 
 bool LMTextTabViewController::isOneRun(const QTextDocument &text)
 {
-    if (text.isEmpty())
-        return false;
-    std::optional<QTextCharFormat> first;
-    bool same = true;
-    walkRuns(const_cast<QTextDocument &>(text), 0, textLength(text), [&](const Run &run) {
-        if (!first)
-            first = run.format;
-        else if (!LMRichText::sameFormat(*first, run.format))
-            same = false;
-    });
-    return same;
+    const RunsSeen seen = runsIn(text, 0, textLength(text));
+    return seen.first && !seen.several;
 }
 
 LMTextTabViewController::EditedText LMTextTabViewController::editedText() const
@@ -191,34 +208,20 @@ void LMTextTabViewController::setTextWaterFont()
         return;
     LMFontManager &manager = LMFontManager::sharedFontManager();
     if (QGraphicsTextItem *editor = textEditor()) {
-        // What the editor shows at its selection: its first character's font, several
-        // fonts when the selection spans runs that differ.
+        // The editor's selection: the font of its first run, or several fonts.
         const QTextCursor cursor = editor->textCursor();
-        QTextCursor start(editor->document());
-        start.setPosition(cursor.selectionStart());
-        if (cursor.hasSelection())
-            start.movePosition(QTextCursor::NextCharacter);
-        bool several = false;
-        std::optional<QTextCharFormat> first;
-        walkRuns(*editor->document(), cursor.selectionStart(), cursor.selectionEnd(), [&](const Run &run) {
-            if (!first)
-                first = run.format;
-            else if (!LMRichText::sameFormat(*first, run.format))
-                several = true;
-        });
-        manager.setSelectedFont(several ? placeholderFont() : start.charFormat().font(), several);
-        manager.orderFrontFontPanel();
-        return;
-    }
-    QTextDocument &text = *edited.item->textStorage();
-    if (isOneRun(text)) {
-        QTextCursor first(&text);
-        first.movePosition(QTextCursor::NextCharacter);
-        manager.setSelectedFont(first.charFormat().font(), false);
-    } else if (text.isEmpty()) {
-        manager.setSelectedFont(text.begin().charFormat().font(), false);
+        const RunsSeen seen = runsIn(*editor->document(), cursor.selectionStart(), cursor.selectionEnd());
+        const QTextCharFormat format = seen.first ? *seen.first : cursor.charFormat();
+        manager.setSelectedFont(seen.several ? placeholderFont() : fontOf(format, *editor->document()), seen.several);
     } else {
-        manager.setSelectedFont(placeholderFont(), true);
+        const QTextDocument &text = *edited.item->textStorage();
+        const RunsSeen seen = runsIn(text, 0, textLength(text));
+        if (!seen.first)
+            manager.setSelectedFont(fontOf(text.begin().charFormat(), text), false);
+        else if (seen.several)
+            manager.setSelectedFont(placeholderFont(), true);
+        else
+            manager.setSelectedFont(fontOf(*seen.first, text), false);
     }
     manager.orderFrontFontPanel();
 }
