@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QColorDialog>
+#include <QGraphicsView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -113,6 +114,23 @@ private slots:
         f.undo().undo();
         f.undo().undo();
         QCOMPARE(picture->waterInPhotoRect(), QRectF(210, 330, 400, 200));
+    }
+
+    // Only reachable while the grid is off: the editor is closed first, which ends the
+    // pick, and nothing is placed through the index -1.
+    void placementEndsInPlaceEditingFirst()
+    {
+        Fixture f(m_photo);
+        const auto text = ComposeFixture::textMark(QRectF(210, 330, 400, 200), QStringLiteral("Tessivo"));
+        f.pick({text}, 0);
+        f.cell(5)->setChecked(true);
+        LMWaterEffectView *canvas = f.app.waterEffectView();
+        canvas->setTextView(new QGraphicsView(canvas));
+        f.panel()->changeWatermarkPosition();
+        QVERIFY(!canvas->textView());
+        QCOMPARE(canvas->editingWaterIndex(), -1);
+        QCOMPARE(text->waterInPhotoRect(), QRectF(210, 330, 400, 200));
+        QCOMPARE(f.undo().count(), 0);
     }
 
     void undoRestoresModelAndControl_data()
