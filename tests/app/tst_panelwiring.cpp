@@ -100,7 +100,10 @@ private slots:
         QVERIFY(f.cell(tag)->isEnabled());
 
         QTest::mouseClick(f.cell(tag), Qt::LeftButton);
-        QVERIFY2(nearlyEqual(picture->waterInPhotoRect(), stored), qPrintable(QTest::toString(picture->waterInPhotoRect())));
+        const QRectF placed = picture->waterInPhotoRect();
+        QVERIFY2(nearlyEqual(placed, stored), qPrintable(QStringLiteral("placed at (%1, %2, %3, %4)")
+                                                             .arg(placed.x()).arg(placed.y())
+                                                             .arg(placed.width()).arg(placed.height())));
         const QRectF drawn = f.app.waterEffectView()->drawImageRectOfImageScale(*f.photo);
         const QRectF inView = f.app.waterEffectView()->watermarkInViewRect(1);
         const int column = (tag - 1) % 3;

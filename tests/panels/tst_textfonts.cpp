@@ -93,11 +93,8 @@ struct TabFixture {
         tab.setDelegate(&controller);
         manager.setDefaultTarget(&tab);
     }
-    ~TabFixture()
-    {
-        if (manager.fontPanel())
-            manager.fontPanel()->close();
-    }
+    // The panel opened over no window belongs to no one.
+    ~TabFixture() { delete manager.fontPanel(); }
     std::shared_ptr<LMTextWatermarkItem> pickText(const std::shared_ptr<LMTextWatermarkItem> &item)
     {
         controller.setWatermarks({std::make_shared<LMImageWatermarkItem>(), item}, 1);
