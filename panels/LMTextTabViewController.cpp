@@ -10,6 +10,7 @@ LMTextTabViewController::LMTextTabViewController(QWidget *parent)
     m_ui->setupUi(this);
     m_waterTxtDataArry.reserve(4);
     readTemplates();
+    setUpTemplateTable();
 }
 
 void LMTextTabViewController::readTemplates()
@@ -53,4 +54,4 @@ void LMTextTabViewController::setBtnApplyTextTemplateEnabled(bool enabled)
 QPushButton *LMTextTabViewController::btnSaveToTextTemplate() const { return m_ui->m_btnSaveToTextTemplate; }
 QPushButton *LMTextTabViewController::btnApplyTextTemplate() const { return m_ui->m_btnApplyTextTemplate; }
 QPushButton *LMTextTabViewController::btnTextFont() const { return m_ui->m_btnTextFont; }
-QTableView *LMTextTabViewController::waterTextTableView() const { return m_ui->m_waterTextTableView; }
+LMTableView *LMTextTabViewController::waterTextTableView() const { return m_ui->m_waterTextTableView; }
