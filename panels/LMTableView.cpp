@@ -37,7 +37,11 @@ void LMTableView::setDataSource(LMTableViewDataSource *dataSource)
 
 void LMTableView::reloadData()
 {
+    const bool hadSelection = selectedRow() >= 0;
     m_model->reload();
+    // A reset empties the selection without a signal; the data source still hears of it.
+    if (hadSelection && m_dataSource)
+        m_dataSource->tableViewSelectionDidChange(this);
     updateRowHeights();
     viewport()->update();
 }

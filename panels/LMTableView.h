@@ -51,7 +51,8 @@ public:
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
 
-    // Asks the data source again for the rows and their heights; the selection is emptied.
+    // Asks the data source again for the rows and their heights; the selection is emptied
+    // and the data source told when there was one.
     void reloadData();
     // The selected row, -1 for none.
     qint64 selectedRow() const;
