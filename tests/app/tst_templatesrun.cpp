@@ -13,6 +13,7 @@
 #include "LMWaterEffectView.h"
 
 #include <QDir>
+#include <QGraphicsView>
 #include <QTabWidget>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -104,6 +105,24 @@ private slots:
         f.app.document().undoStack()->undo();
         QVERIFY(f.app.shownPhoto()->arrWaterObj().isEmpty());
         QCOMPARE(f.imageTab()->waterImgDataArry().size(), 1);
+    }
+
+    // Applying a text template ends in-place editing on the canvas and picks the copy.
+    void applyingATextTemplateEndsEditing()
+    {
+        Fixture f(file(QStringLiteral("edit.png"), QSize(400, 300)));
+        f.storeText(QStringLiteral("stored"));
+        LMWaterEffectView *canvas = f.app.waterEffectView();
+        auto *editor = new QGraphicsView(canvas);
+        canvas->setTextView(editor);
+        f.textTab()->waterTextTableView()->selectRow(0);
+
+        f.textTab()->applyTextWaterTemplate();
+
+        QVERIFY(!canvas->textView());
+        QCOMPARE(f.app.shownPhoto()->arrWaterObj().size(), 2);
+        QCOMPARE(canvas->editingWaterIndex(), 1);
+        QCOMPARE(f.app.tabView()->currentWidget()->objectName(), QStringLiteral("textTab"));
     }
 
     // Both lists come back in their order after a quit; the temporary copies are gone and
