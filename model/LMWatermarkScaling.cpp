@@ -7,13 +7,20 @@ bool LMWatermarkScaling::isUsable(const QSizeF &size)
     return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0.0 && size.height() > 0.0;
 }
 
-std::optional<QRectF> LMWatermarkScaling::imageRect(const QRectF &rect, const QSizeF &referenceSize,
-                                                    const QSizeF &targetSize)
+std::optional<QSizeF> LMWatermarkScaling::ratios(const QSizeF &referenceSize, const QSizeF &targetSize)
 {
     if (!isUsable(referenceSize) || !isUsable(targetSize))
         return std::nullopt;
-    const double rW = targetSize.width() / referenceSize.width();
-    const double rH = targetSize.height() / referenceSize.height();
+    return QSizeF(targetSize.width() / referenceSize.width(), targetSize.height() / referenceSize.height());
+}
+
+std::optional<QRectF> LMWatermarkScaling::imageRect(const QRectF &rect, const QSizeF &referenceSize,
+                                                    const QSizeF &targetSize)
+{
+    const std::optional<QSizeF> r = ratios(referenceSize, targetSize);
+    if (!r)
+        return std::nullopt;
+    const double rW = r->width(), rH = r->height();
     const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
     QRectF scaled;
     if (w * h * rH < w * h * rW) {
@@ -29,11 +36,10 @@ std::optional<QRectF> LMWatermarkScaling::imageRect(const QRectF &rect, const QS
 std::optional<QRectF> LMWatermarkScaling::textRect(const QRectF &rect, const QSizeF &referenceSize,
                                                    const QSizeF &targetSize)
 {
-    if (!isUsable(referenceSize) || !isUsable(targetSize))
+    const std::optional<QSizeF> r = ratios(referenceSize, targetSize);
+    if (!r)
         return std::nullopt;
-    const double rW = targetSize.width() / referenceSize.width();
-    const double rH = targetSize.height() / referenceSize.height();
-    return pullBack(QRectF(rect.x() * rW, rect.y() * rH, rect.width(), rect.height()), targetSize);
+    return pullBack(QRectF(rect.x() * r->width(), rect.y() * r->height(), rect.width(), rect.height()), targetSize);
 }
 
 QRectF LMWatermarkScaling::pullBack(const QRectF &rect, const QSizeF &targetSize)

@@ -25,4 +25,6 @@ public:
 
 private:
     static bool isUsable(const QSizeF &size);
+    // Target over reference, per axis; none when either size is unusable.
+    static std::optional<QSizeF> ratios(const QSizeF &referenceSize, const QSizeF &targetSize);
 };
