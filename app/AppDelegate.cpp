@@ -83,6 +83,7 @@ void AppDelegate::awakeFromNib()
     setUpPhotoStrip();
     m_lumoraWnd->setDelegate(this);
     m_ui->m_waterBrowseView->setDelegate(this);
+    m_ui->m_waterBrowseView->setDisplayPhotoCache(&m_displayPhotoCache);
 
     embedPanels();
     // Font changes reach the text tab through LMFontManager, wired by the font panel's owner.

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "LMActionState.h"
+#include "LMDisplayPhotoCache.h"
 #include "LMImageBrowserView.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageTabViewControllerDelegate.h"
 #include "LMMainWindow.h"
+#include "LMParallelBands.h"
 #include "LMPhotoDocument.h"
 #include "LMTextTabViewControllerDelegate.h"
 #include "LMWaterEffectViewDelegate.h"
@@ -262,6 +264,12 @@ private:
     static QStringList folderEntries(const QString &folder, bool recursive);
     static QStringList supportedFiles(const QStringList &paths);
     static bool folderHoldsSupportedFile(const QString &folder);
+
+    // Threads kept for the whole run and joined when the controller goes, before the
+    // application object: the compositor's helpers (first, so they go last, after the
+    // save thread) and the canvas's photo decoder.
+    LMParallelBands::Threads m_parallelBandsThreads;
+    LMDisplayPhotoCache m_displayPhotoCache;
 
     // The batch save's state, kept by AppDelegateSave.cpp.
     LMSaveOptionViewController *m_saveOptionViewCtrl = nullptr; // owned
