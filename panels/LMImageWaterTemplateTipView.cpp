@@ -5,6 +5,8 @@
 LMImageWaterTemplateTipView::LMImageWaterTemplateTipView(QWidget *parent)
     : QWidget(parent)
 {
+    // Takes the browser's place in the layout, so the tab keeps its shape.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 QImage LMImageWaterTemplateTipView::tipImage()

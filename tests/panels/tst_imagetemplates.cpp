@@ -172,6 +172,11 @@ private slots:
         QCOMPARE(QFileInfo(copy).size(), markedSize);
         QCOMPARE(f.tab.waterImgDataArry().size(), 1);
         QCOMPARE(f.delegate.editing, 2);
+
+        // A template file removed behind the program's back makes no watermark.
+        QVERIFY(QFile::remove(f.templatePaths().at(0)));
+        f.tab.applyImageWaterTemplate();
+        QCOMPARE(f.marks().size(), 3);
     }
 
     void withoutPhotosApplyStaysOff()
