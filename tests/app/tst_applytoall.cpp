@@ -201,6 +201,26 @@ private slots:
         QCOMPARE(f.photo(1)->arrWaterObj(), own);
         QCOMPARE(f.app.document().undoStack()->count(), steps);
     }
+
+    // A target without pixels has no size to place a picture by: the picture is left out
+    // and the text keeps finite numbers.
+    void targetWithoutPixelsGetsNoNonNumber()
+    {
+        const QString broken = m_dir.filePath(QStringLiteral("broken.jpg"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a photo");
+        file.close();
+        Fixture f({photo(QStringLiteral("good"), QSize(400, 300)), broken}, 0);
+        QCOMPARE(f.photo(1)->photoSize(), QSizeF(0, 0));
+        f.photo(0)->setArrWaterObj({picture(QRectF(10, 10, 40, 20)), text(QStringLiteral("t"), QRectF(10, 10, 40, 20))});
+
+        f.app.applyWaterToAll();
+
+        QCOMPARE(f.photo(1)->arrWaterObj().size(), 1);
+        const QRectF rect = f.photo(1)->arrWaterObj().at(0)->waterInPhotoRect();
+        QVERIFY(qIsFinite(rect.x()) && qIsFinite(rect.y()) && qIsFinite(rect.width()) && qIsFinite(rect.height()));
+    }
 };
 
 LM_REGISTER_TEST(TestApplyToAll);
