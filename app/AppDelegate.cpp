@@ -153,6 +153,7 @@ void AppDelegate::connectActions()
     connect(ui.m_btnSaveFiles, &QToolButton::clicked, this, &AppDelegate::saveFile);
     connect(ui.m_btnTextmarkTabItem, &QToolButton::clicked, this, &AppDelegate::selectTextWaterTabViewItem);
     connect(ui.m_btnImagemarkTabItem, &QToolButton::clicked, this, &AppDelegate::selectImageWaterTabViewItem);
+    connect(ui.m_btnWaterApplyToAll, &QAbstractButton::clicked, this, &AppDelegate::applyWaterToAll);
     for (QToolButton *zoom : {ui.m_btnDecreaseViewScale, ui.m_btnIncreaseViewScale, ui.m_btnOneToOneViewScale,
                               ui.m_btnAdaptViewScale})
         connectZoomButton(zoom);
@@ -266,10 +267,9 @@ void AppDelegate::storeTemplates()
 
 void AppDelegate::removeTemporaryTemplateFolder()
 {
-    const QStringList dataLocations = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    if (dataLocations.isEmpty())
+    const QString tempFolder = LMImageWaterTemplateItem::temporaryFolderPath();
+    if (tempFolder.isEmpty())
         return;
-    const QString tempFolder = dataLocations.first() + QLatin1Char('/') + QLatin1String(kLMImageWatermarkTemplateTempFolder);
     const QFileInfo info(tempFolder);
     // A link is removed itself, never what it points to.
     if (info.isDir() && !info.isSymLink())

@@ -151,11 +151,6 @@ std::optional<QRectF> AppDelegate::placedWatermarkInViewRectToWaterParamViewCtrl
     return placed->viewRect;
 }
 
-QGraphicsView *AppDelegate::textViewToLMTextTabViewCtrl()
-{
-    return m_ui->m_waterBrowseView->textView();
-}
-
 void AppDelegate::setViewFrameType(int tag)
 {
     const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LMFontChangeTarget.h"
+#include "LMTableView.h"
 #include "LMTextTabViewControllerDelegate.h"
 #include "LMTextWaterTemplate.h"
 
@@ -11,7 +12,6 @@
 
 class QGraphicsTextItem;
 class QPushButton;
-class QTableView;
 class QTextDocument;
 class LMTextWatermarkItem;
 namespace Ui { class LMTextTabViewController; }
@@ -27,7 +27,7 @@ inline constexpr float kLMDefaultFontSize = 0.1f;
 // The text tab: the font button for the picked text watermark and the text templates.
 // It is the font manager's default target: font panel changes that no focused widget
 // takes come here.
-class LMTextTabViewController : public QWidget, public LMFontChangeTarget
+class LMTextTabViewController : public QWidget, public LMTableViewDataSource, public LMFontChangeTarget
 {
     Q_OBJECT
     Q_INTERFACES(LMFontChangeTarget)
@@ -52,8 +52,43 @@ public:
     QPushButton *btnSaveToTextTemplate() const;
     QPushButton *btnApplyTextTemplate() const;
     QPushButton *btnTextFont() const;
-    QTableView *waterTextTableView() const;
+    LMTableView *waterTextTableView() const;
 
+    // Text templates (LMTextTabViewControllerTemplates.cpp) ---------------------------------
+    // Stores a clone of the watermark being edited with the shown photo's nominal size.
+    Q_INVOKABLE void addToTextWaterTemplate();
+    // Puts a clone of the selected template on the shown photo, placed by the text rule, on
+    // top and picked, as one undo step.
+    Q_INVOKABLE void applyTextWaterTemplate();
+    // Deletes the selected template; sent by the table's Delete key.
+    Q_INVOKABLE void tableViewRowDeleted();
+    // A new, independent text watermark with the source's shadow, rotation, rectangle and text.
+    static std::shared_ptr<LMTextWatermarkItem> textWatermarkItemClone(const LMTextWatermarkItem &source);
+    // Sets the new watermark's rectangle from the reference's by the text rule, for a
+    // reference photo of referencePhotoSize (nominal); a zero size leaves it unscaled.
+    static void processEachTextWaterArrDataInSameScale(LMTextWatermarkItem &newWater, const LMImageItemDataItem &eachPhoto,
+                                                       const LMTextWatermarkItem &referenceWater,
+                                                       const QSizeF &referencePhotoSize);
+    qint64 tableViewRowIndex() const { return m_TableViewRowIndex; }
+    // A copy of the row's text, on a clear background.
+    std::unique_ptr<QTextDocument> stringAtRow(qint64 row) const;
+
+    // LMTableViewDataSource
+    qint64 numberOfRowsInTableView(LMTableView *table) override;
+    std::unique_ptr<QTextDocument> tableViewObjectValue(LMTableView *table, const QString &column, qint64 row) override;
+    double tableViewHeightOfRow(LMTableView *table, qint64 row) override;
+    QString tableViewToolTip(LMTableView *table, const QString &column, qint64 row) override;
+    void tableViewSelectionDidChange(LMTableView *table) override;
+
+private:
+    void setUpTemplateTable();
+    // The text watermark being edited on the shown photo, or nullptr.
+    std::shared_ptr<LMTextWatermarkItem> editedTextWatermark(qint64 *index = nullptr) const;
+    // Removes the edited watermark when it is a text without characters (the apply macro's first step).
+    void removeEmptyEditedText(LMPhotoDocument &document, const std::shared_ptr<LMImageItemDataItem> &photo);
+    // -------------------------------------------------------------------------------------
+
+public:
     // Fonts and attributes (LMTextTabViewControllerFonts.cpp) ----------------------------
     // The font button: primes the font panel with the edited text's font, or with the
     // several-fonts state, and shows it.

@@ -174,16 +174,11 @@ bool LMTextTabViewController::isOneRun(const QTextDocument &text)
 
 LMTextTabViewController::EditedText LMTextTabViewController::editedText() const
 {
-    if (!m_idDelegate)
+    qint64 index = -1;
+    std::shared_ptr<LMTextWatermarkItem> item = editedTextWatermark(&index);
+    if (!item)
         return {};
-    const std::shared_ptr<LMImageItemDataItem> photo = m_idDelegate->imageItemDataToLMTextTabViewCtrl();
-    auto item = std::dynamic_pointer_cast<LMTextWatermarkItem>(m_idDelegate->watermarkBaseItemToLMTextTabViewCtrl());
-    if (!photo || !item)
-        return {};
-    const qint64 index = photo->arrWaterObj().indexOf(item);
-    if (index < 0)
-        return {};
-    return {photo, item, index};
+    return {m_idDelegate->imageItemDataToLMTextTabViewCtrl(), std::move(item), index};
 }
 
 QGraphicsTextItem *LMTextTabViewController::textEditor() const

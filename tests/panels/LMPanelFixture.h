@@ -42,6 +42,7 @@ public:
     // LMTextTabViewControllerDelegate
     LMPhotoDocument *photoDocumentToLMTextTabViewCtrl() override { return &m_document; }
     std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItemToLMTextTabViewCtrl() override { return picked(); }
+    qint64 editingWaterIndexToLMTextTabViewCtrl() override { return m_picked; }
     std::shared_ptr<LMImageItemDataItem> imageItemDataToLMTextTabViewCtrl() override { return photo(); }
     QGraphicsView *textViewToLMTextTabViewCtrl() override { return m_textView; }
 
