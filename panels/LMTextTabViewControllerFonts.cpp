@@ -3,7 +3,7 @@
 
 #include "LMFontManager.h"
 #include "LMPhotoDocument.h"
-#include "LMPullBack.h"
+#include "LMWatermarkScaling.h"
 #include "LMSetWatermarkValueCommand.h"
 #include "LMTextLayout.h"
 #include "LMTextWatermarkItem.h"
@@ -279,7 +279,7 @@ void LMTextTabViewController::pushRestyledText(const EditedText &edited, QTextDo
     const LMRichText text = LMRichText::fromDocument(restyled);
     const qreal used = LMTextLayout(restyled, rect.width(), kRefitContainerHeight).usedHeight();
     const QRectF refitted(rect.x(), rect.y() + rect.height() - used, rect.width(), used);
-    const QRectF placed = LMPullBack::ontoPhoto(refitted, edited.photo->photoSize());
+    const QRectF placed = LMWatermarkScaling::pullBack(refitted, edited.photo->photoSize());
     if (text == LMRichText::fromDocument(*edited.item->textStorage()) && placed == rect)
         return;
 

@@ -1,4 +1,4 @@
-#include "LMPullBack.h"
+#include "LMWatermarkScaling.h"
 #include "LMTestRegistry.h"
 
 #include <QTest>
@@ -26,7 +26,7 @@ private slots:
     {
         QFETCH(QRectF, rect);
         QFETCH(QRectF, expected);
-        QCOMPARE(LMPullBack::ontoPhoto(rect, QSizeF(1600, 1200)), expected);
+        QCOMPARE(LMWatermarkScaling::pullBack(rect, QSizeF(1600, 1200)), expected);
     }
 };
 
