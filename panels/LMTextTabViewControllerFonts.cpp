@@ -262,8 +262,11 @@ void LMTextTabViewController::changeFont(LMFontManager &manager)
                  [&](const Run &run) { setRunFormat(text, run, withSizeOf(run.format, converted)); });
     } else {
         qCDebug(lcLMTextTabFonts, "fontName change");
-        walkRuns(text, 0, textLength(text),
-                 [&](const Run &run) { setRunFormat(text, run, withNameOf(run.format, converted)); });
+        // Each run takes the chosen family or face over its own font, so a family change
+        // does not carry the placeholder's bold face into the text.
+        walkRuns(text, 0, textLength(text), [&](const Run &run) {
+            setRunFormat(text, run, withNameOf(run.format, manager.convertFont(fontOf(run.format, text))));
+        });
     }
     pushRestyledText(edited, text, tr("Change Font"));
 }

@@ -161,6 +161,9 @@ private slots:
         f.controller.undo().undo();
         f.choose(LMFontConversion::family(kMono));
         QCOMPARE(runsOf(*text->textStorage()), (QList<Run>{{"Big", kMono, 48}, {"small", kMono, 24}}));
+        // The placeholder's bold face stays out of a family change.
+        for (QTextBlock::iterator it = text->textStorage()->begin().begin(); !it.atEnd(); ++it)
+            QCOMPARE(it.fragment().charFormat().font().weight(), QFont::Normal);
     }
 
     void placeholderUnchangedIsNoChange_data()
