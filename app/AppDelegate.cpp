@@ -2,6 +2,7 @@
 #include "ui_MainWindow.h"
 
 #include "LMDialogs.h"
+#include "LMFontManager.h"
 #include "LMImageTabViewController.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
@@ -86,7 +87,8 @@ void AppDelegate::awakeFromNib()
     m_ui->m_waterBrowseView->setDisplayPhotoCache(&m_displayPhotoCache);
 
     embedPanels();
-    // Font changes reach the text tab through LMFontManager, wired by the font panel's owner.
+    // Font panel changes that no focused widget takes go to the text tab.
+    LMFontManager::sharedFontManager().setDefaultTarget(m_textTabViewCtrl);
     m_waterParamViewCtrl->setDelegate(this);
     m_textTabViewCtrl->setDelegate(this);
     m_imageTabViewCtrl->setDelegate(this);
@@ -151,6 +153,7 @@ void AppDelegate::connectActions()
     connect(ui.m_btnSaveFiles, &QToolButton::clicked, this, &AppDelegate::saveFile);
     connect(ui.m_btnTextmarkTabItem, &QToolButton::clicked, this, &AppDelegate::selectTextWaterTabViewItem);
     connect(ui.m_btnImagemarkTabItem, &QToolButton::clicked, this, &AppDelegate::selectImageWaterTabViewItem);
+    connect(ui.m_btnWaterApplyToAll, &QAbstractButton::clicked, this, &AppDelegate::applyWaterToAll);
     for (QToolButton *zoom : {ui.m_btnDecreaseViewScale, ui.m_btnIncreaseViewScale, ui.m_btnOneToOneViewScale,
                               ui.m_btnAdaptViewScale})
         connectZoomButton(zoom);
@@ -264,10 +267,9 @@ void AppDelegate::storeTemplates()
 
 void AppDelegate::removeTemporaryTemplateFolder()
 {
-    const QStringList dataLocations = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    if (dataLocations.isEmpty())
+    const QString tempFolder = LMImageWaterTemplateItem::temporaryFolderPath();
+    if (tempFolder.isEmpty())
         return;
-    const QString tempFolder = dataLocations.first() + QLatin1Char('/') + QLatin1String(kLMImageWatermarkTemplateTempFolder);
     const QFileInfo info(tempFolder);
     // A link is removed itself, never what it points to.
     if (info.isDir() && !info.isSymLink())
