@@ -116,6 +116,10 @@ public:
     // Ends in-place text editing, if any, and clears the selection. The text typed
     // becomes one undo step.
     void stopEditing();
+    // Puts what was typed in the open editor since it opened (or since the last call) on
+    // the undo stack as its session's step: for code that changes the edited text with a
+    // command of its own while the editor stays open, so that each undoes its own part.
+    void commitTyping();
     // The watermark follows the editor's frame (view space) as the text grows or shrinks.
     void setNeedsDisplayForEditingViewFrameChangeNotification(const QRectF &frame);
     // Hands dropped paths to the controller.
@@ -203,8 +207,6 @@ private:
 
     // In-place editing.
     void openEditor(const QRectF &r);
-    // The text typed since the editor opened (or since the last commit) as a step.
-    void commitTyping();
     struct TypingSession {
         std::weak_ptr<LMImageItemDataItem> photo;
         std::weak_ptr<LMWatermarkBaseItem> watermark;

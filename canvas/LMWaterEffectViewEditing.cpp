@@ -19,7 +19,7 @@ LMTextEditingView *LMWaterEffectView::newEditingViewWithWaterRect(const QRectF &
         = LMTextEditorGeometry::settings(r, drawImageRectOfImageScale(*item), item->photoSize());
     if (!settings)
         return nullptr;
-    return new LMTextEditingView(*settings, text->textStorage(), viewToWidgetTransform(), nullptr);
+    return new LMTextEditingView(*settings, text->textStorage(), viewToWidgetTransform(), this);
 }
 
 QGraphicsTextItem *LMWaterEffectView::textEditingItem() const
@@ -37,13 +37,20 @@ void LMWaterEffectView::openEditor(const QRectF &r)
     const std::shared_ptr<LMWatermarkBaseItem> entry = objectInWaterArrAtIndex(m_editingWaterIndex);
     m_noShowTextWaterIndex = m_editingWaterIndex;
     m_textView = editor;
-    editor->setParent(this);
     editor->show();
     editor->setFocus();
     m_typing = TypingSession{item, entry, m_editingWaterIndex, LMRichText::fromDocument(*editor->text()),
                              newGestureNumber()};
     connect(editor, &LMTextEditingView::frameChanged, this,
             &LMWaterEffectView::setNeedsDisplayForEditingViewFrameChangeNotification);
+    // A command of other code changing the text starts the next part of the typing there.
+    if (LMPhotoDocument *document = photoDocument())
+        connect(document, &LMPhotoDocument::changed, editor, [this](const LMDocumentChange &change) {
+            if (m_typing && change.aspect == LMDocumentChange::Aspect::Text && change.photo == m_typing->photo.lock()
+                && change.watermarkIndex == m_typing->index)
+                if (const auto *text = dynamic_cast<const LMTextWatermarkItem *>(m_typing->watermark.lock().get()))
+                    m_typing->before = LMRichText::fromDocument(*text->textStorage());
+        });
 }
 
 void LMWaterEffectView::setNeedsDisplayForEditingViewFrameChangeNotification(const QRectF &frame)

@@ -1,11 +1,13 @@
 #include "LMCanvasFixture.h"
 #include "LMImageWatermarkItem.h"
 #include "LMRichText.h"
+#include "LMSetWatermarkValueCommand.h"
 #include "LMTestRegistry.h"
 #include "LMTextEditingView.h"
 #include "LMTextWatermarkItem.h"
 
 #include <QAction>
+#include <QGraphicsTextItem>
 #include <QTest>
 #include <QTextCursor>
 
@@ -147,6 +149,35 @@ private slots:
         f.stack().undo();
         QCOMPARE(f.text->textStorage()->toPlainText(), QStringLiteral("Tessivo"));
         QCOMPARE(f.text->waterInPhotoRect(), QRectF(100, 100, 200, 100));
+    }
+
+    // Another command changing the edited text while the editor stays open: typing
+    // committed before it, each undoes its own part.
+    void typingAroundAnotherTextCommand()
+    {
+        UndoFixture f(m_photoPath);
+        doubleClick(f.canvas(), QPointF(200, 150));
+        QTest::keyClicks(f.canvas().textView(), QStringLiteral("Lumora"));
+        f.canvas().commitTyping();
+        LMRichText other;
+        other.appendFragment(QStringLiteral("Other"), QTextCharFormat());
+        f.stack().push(new LMSetWatermarkValueCommand(f.controller.m_document, f.photo, 1,
+                                                      LMSetWatermarkValueCommand::Property::Text, other));
+        QTextCursor end(f.text->textStorage());
+        end.movePosition(QTextCursor::End);
+        f.canvas().textEditingItem()->setTextCursor(end);
+        QTest::keyClicks(f.canvas().textView(), QStringLiteral("!"));
+        f.canvas().stopEditing();
+
+        QCOMPARE(f.stack().count(), 3);
+        const auto plain = [&] { return f.text->textStorage()->toPlainText(); };
+        QCOMPARE(plain(), QStringLiteral("Other!"));
+        f.stack().undo();
+        QCOMPARE(plain(), QStringLiteral("Other"));
+        f.stack().undo();
+        QCOMPARE(plain(), QStringLiteral("Lumora"));
+        f.stack().undo();
+        QCOMPARE(plain(), QStringLiteral("Tessivo"));
     }
 
     // A step belongs to its photo: undone from another photo, it changes and shows its own.
