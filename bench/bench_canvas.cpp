@@ -5,6 +5,7 @@
 // whole photo, then scaling it into the photo rectangle, per repaint. The three alternate
 // round by round.
 
+#include "BenchCanvas.h"
 #include "BenchSupport.h"
 #include "LMComposer.h"
 #include "LMDisplayPhotoCache.h"
@@ -73,17 +74,8 @@ int main(int argc, char **argv)
                                                            kPhotoHeight);
 
     BenchController controller;
-    controller.scrollArea.setFrameShape(QFrame::NoFrame);
-    controller.scrollArea.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    controller.scrollArea.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    controller.scrollArea.resize(1600, 1000);
-    auto *canvas = new LMWaterEffectView;
-    canvas->setDelegate(&controller);
-    canvas->setDisplayPhotoCache(&photoCache);
-    controller.scrollArea.setWidget(canvas);
-    controller.scrollArea.show();
-    QCoreApplication::processEvents();
-    canvas->awakeFromNib();
+    LMWaterEffectView *canvas
+        = BenchCanvas::showCanvas(controller.scrollArea, controller, photoCache, QSize(1600, 1000));
 
     const std::shared_ptr<LMImageItemDataItem> photo = LMImageItemDataItem::initWithPathFile(path);
     controller.photos.append(photo);

@@ -6,6 +6,7 @@
 //   reduced photo alone (the floor of any repaint) and against one repaint after a change
 //   (the canvas-redraw bound). The three alternate event by event.
 
+#include "BenchCanvas.h"
 #include "BenchSupport.h"
 #include "LMDisplayPhotoCache.h"
 #include "LMImageItemDataItem.h"
@@ -66,18 +67,8 @@ int main(int argc, char **argv)
                                                            kPhotoHeight);
 
     BenchController controller;
-    controller.scrollArea.setFrameShape(QFrame::NoFrame);
-    controller.scrollArea.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    controller.scrollArea.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    controller.scrollArea.resize(1600, 1000);
-    auto *canvas = new LMWaterEffectView;
-    canvas->setDelegate(&controller);
-    canvas->setDisplayPhotoCache(&photoCache);
-    controller.scrollArea.setWidget(canvas);
-    controller.scrollArea.show();
-    controller.scrollArea.activateWindow();
-    QCoreApplication::processEvents();
-    canvas->awakeFromNib();
+    LMWaterEffectView *canvas
+        = BenchCanvas::showCanvas(controller.scrollArea, controller, photoCache, QSize(1600, 1000));
 
     const std::shared_ptr<LMImageItemDataItem> photo = LMImageItemDataItem::initWithPathFile(path);
     controller.document.appendPhotos({photo});
