@@ -265,6 +265,18 @@ private slots:
         QVERIFY(f.photo->arrWaterObj().size() == 2 && !f.canvas().isTextWaterNeedCreate());
     }
 
+    void withoutPhotoTheMouseShowsTheArrow()
+    {
+        EditFixture f(m_photoPath);
+        f.addText(QRectF(100, 100, 200, 100));
+        f.controller.select(-1);
+        f.canvas().setCursor(Qt::WaitCursor);
+        drag(f.canvas(), QPointF(200, 150), {QPointF(250, 150)});
+        QCOMPARE(f.canvas().cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(f.controller.m_refreshed, QList<qint64>());
+        QCOMPARE(f.photo->arrWaterObj().at(0)->waterInPhotoRect(), QRectF(100, 100, 200, 100));
+    }
+
     void cursorsOfPressAndDrag()
     {
         EditFixture f(m_photoPath);

@@ -7,6 +7,7 @@
 #include "LMTextWatermarkItem.h"
 
 #include <QGraphicsTextItem>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -190,6 +191,25 @@ private slots:
         QCOMPARE(f.photo->arrWaterObj(), LMWatermarkList{left}); // a press elsewhere removes it
         QCOMPARE(f.canvas().textView(), nullptr);
         QCOMPARE(f.canvas().editingWaterIndex(), -1);
+    }
+
+    // Dead keys, compose and CJK input arrive as input-method events, as in any text field.
+    void composedInputReachesTheWatermark()
+    {
+        EditorFixture f(m_photoPath);
+        QVERIFY(QTest::qWaitForWindowActive(f.canvas().window()));
+        const auto text = f.addText(QRectF(100, 100, 200, 100), QStringLiteral("Tessivo"));
+        doubleClick(f.canvas(), QPointF(200, 150));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && (focused == f.editor() || f.editor()->isAncestorOf(focused)));
+        QVERIFY(focused->testAttribute(Qt::WA_InputMethodEnabled));
+
+        QInputMethodEvent preedit(QStringLiteral("´"), {});
+        QApplication::sendEvent(focused, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("é日本"));
+        QApplication::sendEvent(focused, &commit);
+        QCOMPARE(text->textStorage()->toPlainText(), QStringLiteral("é日本"));
     }
 
     // Stopping ends the editor, hands the keys back and gives the text back to the photo.
