@@ -129,12 +129,14 @@ void LMWaterEffectView::removeEmptySelectedText(const std::shared_ptr<LMImageIte
     });
 }
 
-// The picked watermark goes to the end of the list, drawn over all others from now on.
+// The picked watermark goes to the end of the list, drawn over all others from now on;
+// the canvas is repainted for the new pick.
 void LMWaterEffectView::raiseSelectedWatermark(const std::shared_ptr<LMImageItemDataItem> &item)
 {
     LMPhotoDocument *document = photoDocument();
     const qint64 last = item->arrWaterObj().size() - 1;
     const qint64 from = m_editingWaterIndex;
+    update();
     if (!document || from == last)
         return;
     // Picked at its new place before the document reports the move.
@@ -148,7 +150,6 @@ void LMWaterEffectView::raiseSelectedWatermark(const std::shared_ptr<LMImageItem
     pushGesture(gestureText(action), m_gesture, item, [&](LMGestureCommand &step) {
         step.addStep(new LMRaiseWatermarkCommand(*document, item, from, last));
     });
-    update();
 }
 
 void LMWaterEffectView::mouseActionStatusWithAffineTransform(const LMWatermarkHitTest::Target &target)

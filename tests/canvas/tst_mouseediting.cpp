@@ -3,6 +3,7 @@
 #include "LMTestRegistry.h"
 #include "LMTextWatermarkItem.h"
 
+#include <QPaintEvent>
 #include <QTest>
 #include <QTextCursor>
 #include <cmath>
@@ -43,6 +44,17 @@ struct EditFixture {
 
     LMFakeCanvasController controller;
     std::shared_ptr<LMImageItemDataItem> photo;
+};
+
+// The areas the canvas painted.
+struct PaintSpy : QObject {
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
 };
 
 bool near(double a, double b)
@@ -182,6 +194,23 @@ private slots:
         click(f.canvas(), QPointF(150, 150));
         QCOMPARE(f.photo->arrWaterObj(), (LMWatermarkList{upper, lower}));
         QCOMPARE(f.document().undoStack()->count(), 1);
+    }
+
+    // A press picking the watermark on top repaints its frame, a second press nothing more.
+    void pressOnTheTopWatermarkRepaintsItsFrame()
+    {
+        EditFixture f(m_photoPath);
+        f.addText(QRectF(100, 100, 200, 100));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        PaintSpy spy;
+        f.canvas().installEventFilter(&spy);
+        click(f.canvas(), QPointF(200, 150));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QVERIFY(spy.painted.contains(f.canvas().waterFrameArea(0)));
+        spy.painted = QRegion();
+        click(f.canvas(), QPointF(200, 150));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QVERIFY(spy.painted.isEmpty());
     }
 
     void pressOnEmptyCanvasPicksNothing()
