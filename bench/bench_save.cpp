@@ -98,7 +98,7 @@ void saveBatch(const Batch &batch, const QString &folder, int formatIndex)
 {
     QList<LMBatchSave::Photo> photos;
     for (const auto &item : batch.items)
-        photos.append({item->pathFile(), [snapshot = item->snapshotForSave()] { return snapshot.composeForSave(); }});
+        photos.append(LMBatchSave::Photo::fromSnapshot(item->snapshotForSave()));
     LMSaveOptions options;
     options.formatIndex = formatIndex;
     options.saveType = LMBatchSave::encodingForIndex(formatIndex);

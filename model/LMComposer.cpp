@@ -419,7 +419,8 @@ void composeMarks(QImage &target, const std::vector<LMComposeMark> &marks, const
 } // namespace
 
 struct LMComposer::Prepared::Data {
-    const LMPhotoSnapshot *snapshot = nullptr;
+    LMPhotoSnapshot snapshot; // shares the marks the helper reads
+
     QSize size;
     std::vector<PreparedMark> marks;
     std::atomic<bool> cancelled{false};
@@ -444,9 +445,9 @@ std::unique_ptr<LMComposer::Prepared> LMComposer::prepare(const QSize &size, con
 {
     std::unique_ptr<Prepared> prepared(new Prepared);
     Prepared::Data &d = *prepared->d;
-    d.snapshot = &snapshot;
+    d.snapshot = snapshot;
     d.size = size;
-    const std::vector<LMComposeMark> &marks = snapshot.d->marks;
+    const std::vector<LMComposeMark> &marks = d.snapshot.d->marks;
     if (size.isEmpty() || std::none_of(marks.begin(), marks.end(), castsShadow))
         return prepared;
     d.marks.resize(marks.size());
@@ -461,7 +462,7 @@ void LMComposer::finish(QImage &target, Prepared &prepared)
     Prepared::Data &d = *prepared.d;
     if (d.started)
         d.started->wait();
-    const std::vector<LMComposeMark> &marks = d.snapshot->d->marks;
+    const std::vector<LMComposeMark> &marks = d.snapshot.d->marks;
     if (target.isNull() || marks.empty())
         return;
     composeMarks(target, marks, kFullScale, target.size() == d.size && d.started ? &d.marks : nullptr);

@@ -26,7 +26,7 @@ public:
     // finish() waits for them and lays them on target in list order, drawing the other
     // watermarks there too. The pixels equal compose()'s; a target of another size is
     // composed afresh. The layers drawn ahead hold at most a third of the target's bytes;
-    // the marks beyond wait for finish(). The snapshot must outlive the result.
+    // the marks beyond wait for finish(). The result keeps the snapshot's marks.
     class Prepared;
     static std::unique_ptr<Prepared> prepare(const QSize &size, const LMPhotoSnapshot &snapshot);
     static void finish(QImage &target, Prepared &prepared);

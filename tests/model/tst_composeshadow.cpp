@@ -163,7 +163,12 @@ private slots:
         QImage expected = LMImageIO::decode(path);
         LMComposer::compose(expected, snapshot);
 
-        const std::unique_ptr<LMComposer::Prepared> prepared = LMComposer::prepare(aheadSize, snapshot);
+        std::unique_ptr<LMComposer::Prepared> prepared;
+        {
+            // The result keeps what it draws from: the snapshot it was made from may go.
+            const LMPhotoSnapshot passing = item->snapshotForSave();
+            prepared = LMComposer::prepare(aheadSize, passing);
+        }
         QImage actual = LMImageIO::decode(path);
         LMComposer::finish(actual, *prepared);
         COMPOSE_COMPARE_PIXELS("drawn-ahead", actual, expected);

@@ -98,7 +98,7 @@ private slots:
             if (!composedKeepsColorSpace)
                 image.setColorSpace(QColorSpace());
             return image;
-        }}};
+        }, QSize()}};
         LMBatchSave save(target.path(), options, photos, {});
         const LMBatchSave::Outcome outcome = save.saveData(std::atomic<bool>(false), [](const QVariantList &) {});
         QCOMPARE(outcome.writtenPaths.size(), 1);
@@ -146,7 +146,7 @@ private slots:
         LMSaveOptions options;
         options.formatIndex = format;
         options.saveType = LMBatchSave::encodingForIndex(format);
-        LMBatchSave save(target.path(), options, {{source, [source] { return LMImageIO::decode(source); }}}, {});
+        LMBatchSave save(target.path(), options, {{source, [source] { return LMImageIO::decode(source); }, QSize()}}, {});
         const LMBatchSave::Outcome outcome = save.saveData(std::atomic<bool>(false), [](const QVariantList &) {});
         QCOMPARE(outcome.writtenPaths.size(), 1);
         QCOMPARE(LMImageIO::decode(outcome.writtenPaths.first()).size(), QSize(40, 60));
