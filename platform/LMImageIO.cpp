@@ -1,6 +1,7 @@
 #include "LMImageIO.h"
 
 #include "LMImageFormatsPlugin.h"
+#include "LMJpegCodec.h"
 #include "LMPhotoReader.h"
 
 #include <QBuffer>
@@ -87,6 +88,8 @@ bool LMImageIO::writeStreaming(const QImage &image, QIODevice *device, const QSt
     if (image.isNull() || format.isEmpty() || !device || !device->isWritable())
         return false;
     const qint64 start = device->pos();
+    if (format == "jpeg" && LMJpegCodec::canEncode(image))
+        return LMJpegCodec::encode(image, device, kJpegQuality) && device->pos() > start;
     QImageWriter writer(device, format);
     if (format == "jpeg")
         writer.setQuality(kJpegQuality);

@@ -3,6 +3,7 @@
 #include "LMImageHandlers.h"
 #include "LMImageHeader.h"
 #include "LMImageIO.h"
+#include "LMJpegCodec.h"
 
 #include <QColorSpace>
 #include <QFileInfo>
@@ -133,8 +134,9 @@ bool LMPhotoReader::inspectWithPluginHandler()
     if (handler->supportsOption(QImageIOHandler::Size))
         m_storedSize = handler->option(QImageIOHandler::Size).toSize();
     if (handler->supportsOption(QImageIOHandler::ImageTransformation)) {
-        const auto transformation = QImageIOHandler::Transformations(handler->option(QImageIOHandler::ImageTransformation).toInt());
-        m_transposed = transformation.testFlag(QImageIOHandler::TransformationRotate90);
+        m_transformation = QImageIOHandler::Transformations(handler->option(QImageIOHandler::ImageTransformation).toInt());
+        m_knowsTransformation = true;
+        m_transposed = m_transformation.testFlag(QImageIOHandler::TransformationRotate90);
     }
     m_file.seek(0);
     return true;
@@ -182,16 +184,42 @@ QImage LMPhotoReader::read(const QSize &bound)
         if (target == pixelSize())
             target = QSize();
     }
-    // JPEG scales in its DCT; the reader's size is the stored one, before orientation.
-    if (target.isValid() && m_format == "jpeg") {
-        m_reader.setScaledSize(m_transposed ? target.transposed() : target);
-        m_reader.setQuality(100); // the accurate DCT and a smooth final reduction
+    // JPEG scales in its DCT; the decoder's size is the stored one, before orientation.
+    const QSize storedTarget = m_transposed ? target.transposed() : target;
+    QImage image;
+    bool leftToQt = m_format != "jpeg" || !m_knowsTransformation;
+    if (!leftToQt) {
+        image = readJpeg(storedTarget, &leftToQt);
+        if (image.isNull() && !leftToQt)
+            return {};
     }
-    QImage image = m_format == "icns" ? readLargestIcns() : m_reader.read();
-    if (image.isNull())
-        return {};
-    image = transformed(std::move(image), m_reader.transformation());
+    if (leftToQt) {
+        if (target.isValid() && m_format == "jpeg") {
+            m_reader.setScaledSize(storedTarget);
+            m_reader.setQuality(100); // the accurate DCT and a smooth final reduction
+        }
+        image = m_format == "icns" ? readLargestIcns() : m_reader.read();
+        if (image.isNull())
+            return {};
+        m_transformation = m_reader.transformation();
+    }
+    image = transformed(std::move(image), m_transformation);
     if (target.isValid() && image.size() != target)
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
+}
+
+QImage LMPhotoReader::readJpeg(const QSize &storedTarget, bool *unsupported)
+{
+    *unsupported = false;
+    const qint64 size = m_file.size();
+    if (uchar *mapped = m_file.map(0, size)) {
+        const QImage image = LMJpegCodec::decode(mapped, size, storedTarget, unsupported);
+        m_file.unmap(mapped);
+        return image;
+    }
+    m_file.seek(0);
+    const QByteArray bytes = m_file.readAll();
+    return LMJpegCodec::decode(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size(), storedTarget,
+                               unsupported);
 }

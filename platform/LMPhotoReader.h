@@ -37,6 +37,9 @@ private:
     bool inspect();
     bool inspectWithPluginHandler();
     QImage readLargestIcns();
+    // JPEG decoded by our codec, scaled by its DCT to at least storedTarget; a null image
+    // with *unsupported set for files it leaves to Qt.
+    QImage readJpeg(const QSize &storedTarget, bool *unsupported);
 
     QFile m_file;
     QByteArray m_format;
@@ -45,4 +48,6 @@ private:
     bool m_valid = false;
     QSize m_storedSize; // as stored, before the orientation is applied
     bool m_transposed = false;
+    QImageIOHandler::Transformations m_transformation = QImageIOHandler::TransformationNone;
+    bool m_knowsTransformation = false; // m_transformation was read from the header
 };

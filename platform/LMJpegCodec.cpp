@@ -1,0 +1,222 @@
+#include "LMJpegCodec.h"
+
+#include <QColorSpace>
+#include <QIODevice>
+#include <QtEndian>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace {
+
+struct ErrorJump {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jumpOut(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorJump *>(info->err)->jump, 1);
+}
+
+void silence(j_common_ptr, int) {}
+
+// Errors jump back to the caller's setjmp instead of ending the process; warnings are dropped.
+jpeg_error_mgr *jumpingErrors(ErrorJump &error)
+{
+    jpeg_std_error(&error.manager);
+    error.manager.error_exit = jumpOut;
+    error.manager.emit_message = silence;
+    return &error.manager;
+}
+
+// QImage's 32-bit pixels in memory order on little-endian machines: B, G, R, X/A.
+constexpr J_COLOR_SPACE kRgb32Layout = JCS_EXT_BGRX;
+constexpr int kRowsAtOnce = 16;
+
+constexpr double kInchesPerMetre = 0.0254;
+
+// The encoder's output into a QIODevice through one buffer.
+struct DeviceDestination {
+    jpeg_destination_mgr manager;
+    QIODevice *device;
+    bool failed;
+    JOCTET buffer[64 * 1024];
+
+    static void init(j_compress_ptr info)
+    {
+        auto *self = reinterpret_cast<DeviceDestination *>(info->dest);
+        self->manager.next_output_byte = self->buffer;
+        self->manager.free_in_buffer = sizeof(self->buffer);
+    }
+    static boolean empty(j_compress_ptr info)
+    {
+        auto *self = reinterpret_cast<DeviceDestination *>(info->dest);
+        if (self->device->write(reinterpret_cast<const char *>(self->buffer), sizeof(self->buffer))
+            != qint64(sizeof(self->buffer))) {
+            self->failed = true;
+            (*info->err->error_exit)(reinterpret_cast<j_common_ptr>(info));
+        }
+        init(info);
+        return TRUE;
+    }
+    static void term(j_compress_ptr info)
+    {
+        auto *self = reinterpret_cast<DeviceDestination *>(info->dest);
+        const qint64 left = qint64(sizeof(self->buffer) - self->manager.free_in_buffer);
+        if (left > 0 && self->device->write(reinterpret_cast<const char *>(self->buffer), left) != left) {
+            self->failed = true;
+            (*info->err->error_exit)(reinterpret_cast<j_common_ptr>(info));
+        }
+    }
+};
+
+// The largest DCT reduction M/8 whose output is still at least target along both axes.
+int scaleNumerator(JDIMENSION width, JDIMENSION height, const QSize &target)
+{
+    for (int m = 1; m < 8; ++m) {
+        const qint64 w = (qint64(width) * m + 7) / 8;
+        const qint64 h = (qint64(height) * m + 7) / 8;
+        if (w >= target.width() && h >= target.height())
+            return m;
+    }
+    return 8;
+}
+
+void setResolution(QImage &image, const jpeg_decompress_struct &info)
+{
+    if (info.density_unit == 1) {
+        image.setDotsPerMeterX(int(100. * info.X_density / 2.54));
+        image.setDotsPerMeterY(int(100. * info.Y_density / 2.54));
+    } else if (info.density_unit == 2) {
+        image.setDotsPerMeterX(int(100. * info.X_density));
+        image.setDotsPerMeterY(int(100. * info.Y_density));
+    }
+}
+
+void setColorSpace(QImage &image, j_decompress_ptr info)
+{
+    JOCTET *icc = nullptr;
+    unsigned int length = 0;
+    if (!jpeg_read_icc_profile(info, &icc, &length) || !icc)
+        return;
+    const QColorSpace space = QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char *>(icc), int(length)));
+    std::free(icc);
+    if (space.isValid())
+        image.setColorSpace(space);
+}
+
+} // namespace
+
+QImage LMJpegCodec::decode(const uchar *data, qsizetype size, const QSize &atLeast, bool *unsupported)
+{
+    if (unsupported)
+        *unsupported = false;
+    if (!data || size <= 0)
+        return {};
+    jpeg_decompress_struct info;
+    ErrorJump error;
+    info.err = jumpingErrors(error);
+    // Declared before the jump point, so a jump back finds them as they were.
+    QImage image;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, (unsigned long)size);
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xffff);
+    jpeg_read_header(&info, TRUE);
+    const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
+    if (!grey && info.jpeg_color_space != JCS_YCbCr && info.jpeg_color_space != JCS_RGB) {
+        if (unsupported)
+            *unsupported = true;
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
+    info.out_color_space = grey ? JCS_GRAYSCALE : kRgb32Layout;
+    if (atLeast.isValid() && !atLeast.isEmpty()) {
+        info.scale_num = unsigned(scaleNumerator(info.image_width, info.image_height, atLeast));
+        info.scale_denom = 8;
+    }
+    jpeg_calc_output_dimensions(&info);
+    image = QImage(int(info.output_width), int(info.output_height), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (image.isNull()) {
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
+    jpeg_start_decompress(&info);
+    JSAMPROW rows[kRowsAtOnce];
+    while (info.output_scanline < info.output_height) {
+        const int first = int(info.output_scanline);
+        const int count = std::min<int>(kRowsAtOnce, int(info.output_height) - first);
+        for (int i = 0; i < count; ++i)
+            rows[i] = image.scanLine(first + i);
+        jpeg_read_scanlines(&info, rows, JDIMENSION(count));
+    }
+    setResolution(image, info);
+    setColorSpace(image, &info);
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return image;
+}
+
+bool LMJpegCodec::canEncode(const QImage &image)
+{
+    const QImage::Format format = image.format();
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+        || format == QImage::Format_ARGB32_Premultiplied;
+}
+
+bool LMJpegCodec::encode(const QImage &image, QIODevice *device, int quality, const QList<Marker> &markers)
+{
+    if (image.isNull() || !canEncode(image) || !device || !device->isWritable())
+        return false;
+    jpeg_compress_struct info;
+    ErrorJump error;
+    info.err = jumpingErrors(error);
+    DeviceDestination destination;
+    destination.device = device;
+    destination.failed = false;
+    const QByteArray icc = image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    destination.manager.init_destination = &DeviceDestination::init;
+    destination.manager.empty_output_buffer = &DeviceDestination::empty;
+    destination.manager.term_destination = &DeviceDestination::term;
+    info.dest = &destination.manager;
+    info.image_width = JDIMENSION(image.width());
+    info.image_height = JDIMENSION(image.height());
+    info.input_components = 4;
+    // Alpha is not written: the colour bytes are coded as they are (premultiplied pixels as
+    // if over black).
+    info.in_color_space = kRgb32Layout;
+    jpeg_set_defaults(&info); // 2x2 luma sampling: 4:2:0
+    info.density_unit = 1;    // dots per inch
+    info.X_density = UINT16(std::lround(image.dotsPerMeterX() * kInchesPerMetre));
+    info.Y_density = UINT16(std::lround(image.dotsPerMeterY() * kInchesPerMetre));
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    if (!icc.isEmpty())
+        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET *>(icc.constData()), unsigned(icc.size()));
+    for (const Marker &marker : markers) {
+        if (marker.payload.size() <= 65533)
+            jpeg_write_marker(&info, marker.code, reinterpret_cast<const JOCTET *>(marker.payload.constData()),
+                              unsigned(marker.payload.size()));
+    }
+    JSAMPROW rows[kRowsAtOnce];
+    while (info.next_scanline < info.image_height) {
+        const int first = int(info.next_scanline);
+        const int count = std::min<int>(kRowsAtOnce, int(info.image_height) - first);
+        for (int i = 0; i < count; ++i)
+            rows[i] = const_cast<JSAMPROW>(image.constScanLine(first + i));
+        jpeg_write_scanlines(&info, rows, JDIMENSION(count));
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return !destination.failed;
+}
