@@ -6,6 +6,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <memory>
 #include <jpeglib.h>
 
 namespace {
@@ -72,6 +73,42 @@ struct DeviceDestination {
     }
 };
 
+// The decoder's input from a QIODevice through one buffer, so the file is never held whole.
+struct DeviceSource {
+    jpeg_source_mgr manager;
+    QIODevice *device;
+    JOCTET buffer[64 * 1024];
+
+    static void init(j_decompress_ptr) {}
+    static boolean fill(j_decompress_ptr info)
+    {
+        auto *self = reinterpret_cast<DeviceSource *>(info->src);
+        qint64 got = self->device->read(reinterpret_cast<char *>(self->buffer), sizeof(self->buffer));
+        if (got <= 0) {
+            // A truncated file ends as the decoder's own end of image, as libjpeg's sources do.
+            self->buffer[0] = 0xff;
+            self->buffer[1] = JPEG_EOI;
+            got = 2;
+        }
+        self->manager.next_input_byte = self->buffer;
+        self->manager.bytes_in_buffer = size_t(got);
+        return TRUE;
+    }
+    static void skip(j_decompress_ptr info, long count)
+    {
+        auto *self = reinterpret_cast<DeviceSource *>(info->src);
+        while (count > long(self->manager.bytes_in_buffer)) {
+            count -= long(self->manager.bytes_in_buffer);
+            fill(info);
+        }
+        if (count > 0) {
+            self->manager.next_input_byte += count;
+            self->manager.bytes_in_buffer -= size_t(count);
+        }
+    }
+    static void term(j_decompress_ptr) {}
+};
+
 // The largest DCT reduction M/8 whose output is still at least target along both axes.
 int scaleNumerator(JDIMENSION width, JDIMENSION height, const QSize &target)
 {
@@ -109,12 +146,21 @@ void setColorSpace(QImage &image, j_decompress_ptr info)
 
 } // namespace
 
-QImage LMJpegCodec::decode(const uchar *data, qsizetype size, const QSize &atLeast, bool *unsupported)
+QImage LMJpegCodec::decode(QIODevice *device, const QSize &atLeast, bool *unsupported)
 {
     if (unsupported)
         *unsupported = false;
-    if (!data || size <= 0)
+    if (!device || !device->isReadable())
         return {};
+    auto source = std::make_unique<DeviceSource>();
+    source->device = device;
+    source->manager.init_source = &DeviceSource::init;
+    source->manager.fill_input_buffer = &DeviceSource::fill;
+    source->manager.skip_input_data = &DeviceSource::skip;
+    source->manager.resync_to_restart = jpeg_resync_to_restart;
+    source->manager.term_source = &DeviceSource::term;
+    source->manager.bytes_in_buffer = 0;
+    source->manager.next_input_byte = nullptr;
     jpeg_decompress_struct info;
     ErrorJump error;
     info.err = jumpingErrors(error);
@@ -125,7 +171,7 @@ QImage LMJpegCodec::decode(const uchar *data, qsizetype size, const QSize &atLea
         return {};
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, (unsigned long)size);
+    info.src = &source->manager;
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xffff);
     jpeg_read_header(&info, TRUE);
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;

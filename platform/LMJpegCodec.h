@@ -24,8 +24,8 @@ public:
     // The pixels as stored (no orientation applied), with the file's ICC profile and
     // resolution; reduced by the DCT to the smallest size of at least atLeast when given.
     // A null image when undecodable or not ours to read (*unsupported then says which).
-    static QImage decode(const uchar *data, qsizetype size, const QSize &atLeast = QSize(),
-                         bool *unsupported = nullptr);
+    // Reads from the device's current position.
+    static QImage decode(QIODevice *device, const QSize &atLeast = QSize(), bool *unsupported = nullptr);
 
     static bool canEncode(const QImage &image);
     // Baseline JPEG at quality with 4:2:0 chroma, the image's resolution in its JFIF header

@@ -192,6 +192,7 @@ QImage LMPhotoReader::read(const QSize &bound)
         image = readJpeg(storedTarget, &leftToQt);
         if (image.isNull() && !leftToQt)
             return {};
+        m_file.seek(0);
     }
     if (leftToQt) {
         if (target.isValid() && m_format == "jpeg") {
@@ -211,15 +212,6 @@ QImage LMPhotoReader::read(const QSize &bound)
 
 QImage LMPhotoReader::readJpeg(const QSize &storedTarget, bool *unsupported)
 {
-    *unsupported = false;
-    const qint64 size = m_file.size();
-    if (uchar *mapped = m_file.map(0, size)) {
-        const QImage image = LMJpegCodec::decode(mapped, size, storedTarget, unsupported);
-        m_file.unmap(mapped);
-        return image;
-    }
     m_file.seek(0);
-    const QByteArray bytes = m_file.readAll();
-    return LMJpegCodec::decode(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size(), storedTarget,
-                               unsupported);
+    return LMJpegCodec::decode(&m_file, storedTarget, unsupported);
 }
