@@ -1,10 +1,12 @@
 #include "BenchCodecFloor.h"
 
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -24,13 +26,16 @@ struct ErrorJump {
 // RGB32 in memory: B, G, R, X on little-endian machines.
 constexpr J_COLOR_SPACE kPixelLayout = JCS_EXT_BGRX;
 
-std::vector<unsigned char> decode(const QByteArray &jpeg, JDIMENSION &width, JDIMENSION &height)
+using Pixels = std::unique_ptr<unsigned char[]>;
+constexpr int kRowsAtOnce = 16;
+
+Pixels decode(const QByteArray &jpeg, JDIMENSION &width, JDIMENSION &height)
 {
     jpeg_decompress_struct info;
     ErrorJump error;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jumpOut;
-    std::vector<unsigned char> pixels;
+    Pixels pixels;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         qFatal("codec floor: cannot decode");
@@ -42,17 +47,22 @@ std::vector<unsigned char> decode(const QByteArray &jpeg, JDIMENSION &width, JDI
     jpeg_start_decompress(&info);
     width = info.output_width;
     height = info.output_height;
-    pixels.resize(size_t(width) * height * 4);
+    // Left uninitialised, as an image buffer is.
+    pixels.reset(new unsigned char[size_t(width) * height * 4]);
+    JSAMPROW rows[kRowsAtOnce];
     while (info.output_scanline < height) {
-        JSAMPROW row = &pixels[size_t(info.output_scanline) * width * 4];
-        jpeg_read_scanlines(&info, &row, 1);
+        const JDIMENSION first = info.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(kRowsAtOnce, height - first);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = &pixels[size_t(first + i) * width * 4];
+        jpeg_read_scanlines(&info, rows, count);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return pixels;
 }
 
-void encode(const std::vector<unsigned char> &pixels, JDIMENSION width, JDIMENSION height, std::FILE *file)
+void encode(const Pixels &pixels, JDIMENSION width, JDIMENSION height, std::FILE *file)
 {
     jpeg_compress_struct info;
     ErrorJump error;
@@ -71,9 +81,13 @@ void encode(const std::vector<unsigned char> &pixels, JDIMENSION width, JDIMENSI
     jpeg_set_defaults(&info); // 2x2 luma sampling: 4:2:0
     jpeg_set_quality(&info, 92, TRUE);
     jpeg_start_compress(&info, TRUE);
+    JSAMPROW rows[kRowsAtOnce];
     while (info.next_scanline < height) {
-        JSAMPROW row = const_cast<unsigned char *>(&pixels[size_t(info.next_scanline) * width * 4]);
-        jpeg_write_scanlines(&info, &row, 1);
+        const JDIMENSION first = info.next_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(kRowsAtOnce, height - first);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = &pixels[size_t(first + i) * width * 4];
+        jpeg_write_scanlines(&info, rows, count);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
@@ -90,12 +104,12 @@ void reencode(const QString &photo, const QString &output)
         qFatal("codec floor: cannot read %s", qPrintable(photo));
     const QByteArray jpeg = in.readAll();
     JDIMENSION width = 0, height = 0;
-    std::vector<unsigned char> pixels = decode(jpeg, width, height);
+    Pixels pixels = decode(jpeg, width, height);
     std::FILE *file = std::fopen(QFile::encodeName(output).constData(), "wb");
     if (!file)
         qFatal("codec floor: cannot write %s", qPrintable(output));
     encode(pixels, width, height, file);
-    pixels = {};
+    pixels.reset();
     if (std::fflush(file) != 0 || ::fdatasync(fileno(file)) != 0 || std::fclose(file) != 0)
         qFatal("codec floor: cannot sync %s", qPrintable(output));
 }

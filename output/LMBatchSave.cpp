@@ -142,15 +142,24 @@ std::unique_ptr<LMSafeFileWriter> LMBatchSave::encodeToTemporary(QImage image, i
     }
     const QSize pixelSize = image.size();
     LMImageIO::convertForWriting(image, encoding);
+    // JPEG carries the metadata in its encoder's stream; other files get it written into
+    // them once encoded.
+    Markers markers;
+    const bool streamed = metadata.isEmpty()
+        || (LMImageIO::writesJpegMarkers(image, encoding)
+            && metadata.jpegMarkers(pixelSize, !image.colorSpace().isValid(), &markers));
     auto writer = std::make_unique<LMSafeFileWriter>(savePath);
     const bool encoded = writer->write(
         [&](QIODevice *device) {
-            const bool ok = m_encoder(image, device, encoding);
-            // The metadata step reads the whole file back: the pixels need not wait for it.
+            const bool ok = m_encoder(image, device, encoding, markers);
+            // Writing metadata afterwards reads the whole file back: the pixels need not wait.
             image = QImage();
             return ok;
         },
-        [&](const QString &tempPath) { metadata.writeTo(tempPath, encoding, pixelSize); });
+        [&](const QString &tempPath) {
+            if (!streamed)
+                metadata.writeTo(tempPath, encoding, pixelSize);
+        });
     return encoded ? std::move(writer) : nullptr;
 }
 
@@ -197,9 +206,9 @@ QString LMBatchSave::encodingForIndex(int formatIndex)
     return QString::fromLatin1(encodings[formatIndex]);
 }
 
-bool LMBatchSave::encode(const QImage &image, QIODevice *device, const QString &saveType)
+bool LMBatchSave::encode(const QImage &image, QIODevice *device, const QString &saveType, const Markers &markers)
 {
-    return LMImageIO::writeStreaming(image, device, saveType);
+    return LMImageIO::writeStreaming(image, device, saveType, markers);
 }
 
 QString LMBatchSave::stateText(const char *state, qint64 n)

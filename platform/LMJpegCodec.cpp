@@ -247,13 +247,13 @@ bool LMJpegCodec::encode(const QImage &image, QIODevice *device, int quality, co
     info.Y_density = UINT16(std::lround(image.dotsPerMeterY() * kInchesPerMetre));
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
-    if (!icc.isEmpty())
-        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET *>(icc.constData()), unsigned(icc.size()));
     for (const Marker &marker : markers) {
-        if (marker.payload.size() <= 65533)
+        if (marker.payload.size() <= kMaxMarkerPayload)
             jpeg_write_marker(&info, marker.code, reinterpret_cast<const JOCTET *>(marker.payload.constData()),
                               unsigned(marker.payload.size()));
     }
+    if (!icc.isEmpty())
+        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET *>(icc.constData()), unsigned(icc.size()));
     JSAMPROW rows[kRowsAtOnce];
     while (info.next_scanline < info.image_height) {
         const int first = int(info.next_scanline);

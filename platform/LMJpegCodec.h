@@ -14,12 +14,13 @@ class QIODevice;
 class LMJpegCodec
 {
 public:
-    // A marker written into the encoded stream after the JFIF header: APPn or COM code and
-    // its payload (at most 65533 bytes).
+    // A marker written into the encoded stream after the JFIF header, before the ICC
+    // profile: APPn or COM code and its payload (at most kMaxMarkerPayload bytes).
     struct Marker {
         int code;
         QByteArray payload;
     };
+    static constexpr qsizetype kMaxMarkerPayload = 65533;
 
     // The pixels as stored (no orientation applied), with the file's ICC profile and
     // resolution; reduced by the DCT to the smallest size of at least atLeast when given.
@@ -28,8 +29,8 @@ public:
     static QImage decode(QIODevice *device, const QSize &atLeast = QSize(), bool *unsupported = nullptr);
 
     static bool canEncode(const QImage &image);
-    // Baseline JPEG at quality with 4:2:0 chroma, the image's resolution in its JFIF header
-    // and its colour space as an ICC profile, then markers; false on failure (the device may
-    // then hold part of a file).
+    // Baseline JPEG at quality with 4:2:0 chroma, the image's resolution in its JFIF header,
+    // then markers and the image's colour space as an ICC profile; false on failure (the
+    // device may then hold part of a file). Markers too large are left out.
     static bool encode(const QImage &image, QIODevice *device, int quality, const QList<Marker> &markers = {});
 };

@@ -158,10 +158,11 @@ private slots:
         Meeting meeting;
         int othersEncoded = 0;
         bool othersCameFirst = false;
-        save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type) {
+        save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
+                                 const LMBatchSave::Markers &markers) {
             if (photoNumber(image) == 1)
                 othersCameFirst = meeting.waitFor([&] { return othersEncoded == 3; });
-            const bool ok = LMBatchSave::encode(image, device, type);
+            const bool ok = LMBatchSave::encode(image, device, type, markers);
             if (photoNumber(image) != 1)
                 meeting.note([&] { ++othersEncoded; });
             return ok;
@@ -183,10 +184,11 @@ private slots:
         std::atomic<bool> cancel(false);
         Meeting meeting;
         // Cancel comes while three photos are being encoded.
-        save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type) {
+        save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
+                                 const LMBatchSave::Markers &markers) {
             if (meeting.meet(3))
                 cancel = true;
-            return LMBatchSave::encode(image, device, type);
+            return LMBatchSave::encode(image, device, type, markers);
         });
         LMBatchSave::Outcome outcome;
         const QList<QVariantList> lines = runCollecting(save, &outcome, cancel);
@@ -205,13 +207,14 @@ private slots:
         LMBatchSave save(folder.target.path(), options(true, "", 3), photosFor(paths), {});
         save.setLimits({5, qint64(1) << 30});
         Meeting meeting;
-        save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type) {
+        save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
+                                 const LMBatchSave::Markers &markers) {
             meeting.meet(5);
             if (photoNumber(image) == 3) {
                 device->write(QByteArray(1000, 'x'));
                 return false;
             }
-            return LMBatchSave::encode(image, device, type);
+            return LMBatchSave::encode(image, device, type, markers);
         });
         LMBatchSave::Outcome outcome;
         const QList<QVariantList> lines = runCollecting(save, &outcome);
@@ -230,9 +233,10 @@ private slots:
         LMBatchSave save(folder.target.path(), options(false, "T", 3), photosFor(paths), {});
         save.setLimits({4, qint64(1) << 30});
         Meeting meeting;
-        save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type) {
+        save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
+                                 const LMBatchSave::Markers &markers) {
             meeting.meet(4);
-            return LMBatchSave::encode(image, device, type);
+            return LMBatchSave::encode(image, device, type, markers);
         });
         save.setBeforePlaceHook([&](const QString &finalPath) {
             // Taken by someone else once the first photo is placed: the third moves on.
@@ -272,11 +276,12 @@ private slots:
         save.setLimits({4, qint64(budgetInPhotos * double(onePhoto))});
         Meeting meeting;
         bool metEveryTime = true;
-        save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type) {
+        save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
+                                 const LMBatchSave::Markers &markers) {
             // The first photos wait for as many as the budget admits; more would show in the peak.
             if (photoNumber(image) <= inHand && !meeting.meet(inHand))
                 metEveryTime = false;
-            return LMBatchSave::encode(image, device, type);
+            return LMBatchSave::encode(image, device, type, markers);
         });
         LMBatchSave::Outcome outcome;
         runCollecting(save, &outcome);

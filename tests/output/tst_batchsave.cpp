@@ -205,12 +205,13 @@ private slots:
         LMBatchSave save(folder.target.path(), options(true, "", 3), photosFor(paths), {});
         if (fault == "encoder") {
             // A device that stops taking data half way, as on a full disk.
-            save.setEncoder([secondColor](const QImage &image, QIODevice *device, const QString &type) {
+            save.setEncoder([secondColor](const QImage &image, QIODevice *device, const QString &type,
+                                 const LMBatchSave::Markers &markers) {
                 if (image.pixelColor(0, 0) == secondColor) {
                     device->write(QByteArray(4096, 'x'));
                     return false;
                 }
-                return LMBatchSave::encode(image, device, type);
+                return LMBatchSave::encode(image, device, type, markers);
             });
         } else if (fault == "readonly") {
             QVERIFY(QFile::setPermissions(folder.target.path(), QFile::ReadOwner | QFile::ExeOwner));
