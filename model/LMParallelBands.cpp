@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -108,9 +109,14 @@ private:
 
 } // namespace
 
+namespace {
+thread_local bool t_startedRunsHere = false;
+} // namespace
+
 struct LMParallelBands::Started::Work {
     std::function<void(int)> task;
     Job job;
+    bool submitted = false;
 };
 
 LMParallelBands::Started::Started(std::function<void()> work)
@@ -119,7 +125,9 @@ LMParallelBands::Started::Started(std::function<void()> work)
     m_work->task = [work = std::move(work)](int) { work(); };
     m_work->job.task = &m_work->task;
     m_work->job.count = 1;
-    HelperPool::starter().submit(m_work->job);
+    m_work->submitted = !t_startedRunsHere;
+    if (m_work->submitted)
+        HelperPool::starter().submit(m_work->job);
 }
 
 LMParallelBands::Started::~Started()
@@ -130,7 +138,23 @@ LMParallelBands::Started::~Started()
 // Finishing a finished job returns at once, so waiting twice is harmless.
 void LMParallelBands::Started::wait()
 {
-    HelperPool::starter().finish(m_work->job);
+    if (m_work->submitted) {
+        HelperPool::starter().finish(m_work->job);
+    } else if (m_work->job.next < m_work->job.count) {
+        ++m_work->job.next;
+        m_work->task(0);
+        ++m_work->job.finished;
+    }
+}
+
+LMParallelBands::StartedRunsHere::StartedRunsHere()
+    : m_before(std::exchange(t_startedRunsHere, true))
+{
+}
+
+LMParallelBands::StartedRunsHere::~StartedRunsHere()
+{
+    t_startedRunsHere = m_before;
 }
 
 std::unique_ptr<LMParallelBands::Started> LMParallelBands::start(std::function<void()> work)

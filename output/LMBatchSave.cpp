@@ -2,6 +2,7 @@
 
 #include "LMImageIO.h"
 #include "LMMetadataCopier.h"
+#include "LMParallelBands.h"
 #include "LMPhotoSnapshot.h"
 #include "LMSafeFileWriter.h"
 
@@ -11,6 +12,7 @@
 #include <QIODevice>
 #include <QThread>
 #include <algorithm>
+#include <optional>
 #include <sys/sysinfo.h>
 
 namespace {
@@ -84,7 +86,14 @@ LMBatchSave::Outcome LMBatchSave::saveData(const std::atomic<bool> &cancel, cons
         return size.isEmpty() ? largest : bytesInHand(size);
     };
     callbacks.mayStart = [&](int) { return !cancel.load(); };
+    // With a worker on every core, a helper drawing a photo's layers ahead only competes
+    // with the workers: each draws its own.
+    const qint64 workers = std::min<qint64>(m_limits.workers, qint64(order.size()));
+    const bool coresBusy = workers > 1 && workers >= QThread::idealThreadCount();
     callbacks.work = [&](int item) {
+        std::optional<LMParallelBands::StartedRunsHere> drawHere;
+        if (coresBusy)
+            drawHere.emplace();
         const qint64 index = order[size_t(item)];
         const Photo &photo = m_photos.at(index);
         encoded[size_t(item)] =
