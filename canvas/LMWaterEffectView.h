@@ -2,6 +2,7 @@
 
 #include "LMImageItemDataItem.h"
 #include "LMWaterEffectViewDelegate.h"
+#include "LMWatermarkHitTest.h"
 
 #include <QImage>
 #include <QPointF>
@@ -85,6 +86,10 @@ public:
     static double calculateAngleByCosineLaw(const QPointF &start, const QPointF &centre, const QPointF &end);
     static double distanceBetweenAndLineFrom(const QPointF &p, const QPointF &a, const QPointF &b);
 
+    // Hit testing (view space): the topmost watermark of the shown photo whose body,
+    // handles or knob contain the point, or -1.
+    qint64 indexOfPointInWaterRect(const QPointF &point) const;
+
     // Ends in-place text editing, if any, and clears the selection.
     void stopEditing();
     // Run whenever the canvas's size changes once it is set up: ends editing, refits
@@ -98,6 +103,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Hover and leaving (LMWaterEffectViewPointer.cpp): a movement without buttons
+    // follows the pointer and sets the cursor; the document is not changed.
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void drawTipsPicture(QPainter &painter);
@@ -106,6 +115,11 @@ private:
     void photoReady(const QString &path);
     void drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item);
     QRectF viewRectToWidget(const QRectF &viewRect) const;
+    LMWatermarkHitTest::Target hitTarget(qint64 index) const;
+    bool isTextTabShown() const;
+    // Pointer events count only while the canvas's window is the active one.
+    bool tracksPointer() const;
+    void mouseMoved(QMouseEvent *event);
 
     bool m_observesOwnFrame = false;
     // The shown photo, whose delegate this canvas is until another photo is shown.

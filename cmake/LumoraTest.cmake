@@ -1,17 +1,24 @@
-# lumora_add_qtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [XVFB])
+# lumora_add_qtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
+#                  [TIMEOUT <seconds>] [XVFB] [GUI_ONLY])
 #
-# Builds one Qt Test executable (every test class in SOURCES is run by the shared
-# test main), registers it with CTest on the offscreen platform with a private HOME,
-# a time-out and the given labels. XVFB runs it on the real xcb platform under xvfb-run.
+# Builds one Qt Test executable (every test class in SOURCES is run by the shared test
+# main, which gives each run a fresh HOME of its own) and registers it with CTest on the
+# offscreen platform with a time-out and the given labels. XVFB runs it on the real xcb
+# platform under xvfb-run. GUI_ONLY uses the test main without widgets.
+set(LUMORA_TEST_TIMEOUT 600 CACHE STRING "Time-out of one test executable, in seconds")
+
 function(lumora_add_qtest name)
-  cmake_parse_arguments(T "XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "XVFB;GUI_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 600)
+    set(T_TIMEOUT ${LUMORA_TEST_TIMEOUT})
+  endif()
+  if(T_GUI_ONLY)
+    set(main lumora_testmain_gui)
+  else()
+    set(main lumora_testmain)
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE lumora_testmain ${T_LIBS} Qt6::Test)
-  set(home "${CMAKE_CURRENT_BINARY_DIR}/${name}-home")
-  file(MAKE_DIRECTORY "${home}")
+  target_link_libraries(${name} PRIVATE ${main} ${T_LIBS} Qt6::Test)
   if(T_XVFB)
     add_test(NAME ${name}
              COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${name}>)
@@ -23,27 +30,45 @@ function(lumora_add_qtest name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};HOME=${home};XDG_RUNTIME_DIR=${home};LUMORA_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=0")
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};LUMORA_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=0")
 endfunction()
 
-# lumora_add_folder_tests(<folder> <libs...>)
+# lumora_add_folder_tests(<folder> [GUI_ONLY] <libs...>)
 #
 # The tests of one source folder: tst_*.cpp (with the folder's *.h) form tst_<folder>;
 # thr_*.cpp, threaded tests also run under ThreadSanitizer, form tst_<folder>_threads
 # (label tsan); win_*.cpp, run on the real window under Xvfb, form tst_<folder>_window
-# (label xvfb).
+# (label xvfb). GUI_ONLY: the tests run without widget code (QGuiApplication).
 function(lumora_add_folder_tests folder)
+  cmake_parse_arguments(F "GUI_ONLY" "" "" ${ARGN})
+  set(libs ${F_UNPARSED_ARGUMENTS})
+  set(gui)
+  if(F_GUI_ONLY)
+    set(gui GUI_ONLY)
+  endif()
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/tst_*.cpp ${dir}/*.h)
   if(sources)
-    lumora_add_qtest(tst_${folder} SOURCES ${sources} LIBS ${ARGN})
+    lumora_add_qtest(tst_${folder} SOURCES ${sources} LIBS ${libs} ${gui})
   endif()
   file(GLOB thread_sources CONFIGURE_DEPENDS ${dir}/thr_*.cpp)
   if(thread_sources)
-    lumora_add_qtest(tst_${folder}_threads SOURCES ${thread_sources} LIBS ${ARGN} LABELS tsan)
+    lumora_add_qtest(tst_${folder}_threads SOURCES ${thread_sources} LIBS ${libs} LABELS tsan ${gui})
   endif()
   file(GLOB window_sources CONFIGURE_DEPENDS ${dir}/win_*.cpp)
   if(window_sources)
-    lumora_add_qtest(tst_${folder}_window SOURCES ${window_sources} LIBS ${ARGN} LABELS xvfb XVFB)
+    lumora_add_qtest(tst_${folder}_window SOURCES ${window_sources} LIBS ${libs} LABELS xvfb XVFB)
   endif()
+endfunction()
+
+# lumora_add_twice_test(<test>)
+#
+# Runs the executable of <test> twice at once, in its environment: both runs must pass,
+# which holds only while each run keeps its settings and files in a HOME of its own.
+function(lumora_add_twice_test name)
+  get_test_property(${name} ENVIRONMENT environment)
+  add_test(NAME ${name}_twice
+           COMMAND sh -c "\"$0\" & first=$!; \"$0\"; second=$?; wait $first && test $second -eq 0"
+                   $<TARGET_FILE:${name}>)
+  set_tests_properties(${name}_twice PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${LUMORA_TEST_TIMEOUT})
 endfunction()

@@ -88,8 +88,8 @@ LMBatchSave::Outcome LMBatchSave::saveData(const std::atomic<bool> &cancel, cons
     callbacks.mayStart = [&](int) { return !cancel.load(); };
     // With a worker on every core, a helper drawing a photo's layers ahead only competes
     // with the workers: each draws its own.
-    const qint64 workers = std::min<qint64>(m_limits.workers, qint64(order.size()));
-    const bool coresBusy = workers > 1 && workers >= QThread::idealThreadCount();
+    const qint64 workersInUse = std::min<qint64>(m_limits.workers, qint64(order.size()));
+    const bool coresBusy = workersInUse > 1 && workersInUse >= QThread::idealThreadCount();
     callbacks.work = [&](int item) {
         std::optional<LMParallelBands::StartedRunsHere> drawHere;
         if (coresBusy)

@@ -2,6 +2,7 @@
 #include "LMAnsweringDialogs.h"
 #include "LMKeyedArchiver.h"
 #include "LMTestRegistry.h"
+#include "LMTestSupport.h"
 
 #include "LMImageTabViewController.h"
 #include "LMTextTabViewController.h"
@@ -253,7 +254,7 @@ private slots:
         QVERIFY(f.app.mainWindow()->isVisible());
         QCOMPARE(f.terminations, 0);
         f.dialogs.answerFolderPanel(LMDialogs::PanelCancel, QString());
-        QTRY_VERIFY(!f.app.mainWindow()->isVisible());
+        LM_TRY_VERIFY(!f.app.mainWindow()->isVisible());
         QVERIFY(!f.app.isNeedSave());
         QCOMPARE(f.terminations, 0);
         QCOMPARE(f.dialogs.alerts.size(), 1);

@@ -1,4 +1,5 @@
 #include "LMTestRegistry.h"
+#include "LMTestSupport.h"
 #include "tst_imagebrowserfixture.h"
 
 #include <QFile>
@@ -37,9 +38,9 @@ private slots:
     void thumbnailsArriveFromTheFile()
     {
         BrowserFixture f(3);
-        QTRY_COMPARE(stateOf(f, 2), LMImageBrowserModel::ThumbnailReady);
+        LM_TRY_COMPARE(stateOf(f, 2), LMImageBrowserModel::ThumbnailReady);
         for (int row = 0; row < 3; ++row) {
-            QTRY_COMPARE(stateOf(f, row), LMImageBrowserModel::ThumbnailReady);
+            LM_TRY_COMPARE(stateOf(f, row), LMImageBrowserModel::ThumbnailReady);
             const QPixmap thumbnail = f.model()->thumbnail(row);
             QCOMPARE(thumbnail.size(), QSize(300, 200).scaled(LMImageBrowserModel::kThumbnailBound, Qt::KeepAspectRatio));
             QVERIFY(near(middleColour(thumbnail), QColor::fromHsv((row * 47) % 360, 200, 220)));
@@ -52,14 +53,14 @@ private slots:
     void reloadRebuildsFromTheFileAgain()
     {
         BrowserFixture f(2);
-        QTRY_COMPARE(stateOf(f, 0), LMImageBrowserModel::ThumbnailReady);
+        LM_TRY_COMPARE(stateOf(f, 0), LMImageBrowserModel::ThumbnailReady);
         const QString path = f.host.items[0]->imageRepresentation();
         QVERIFY(QFile::remove(path));
         writeColouredPhoto(f.folder.path(), QStringLiteral("photo0.jpg"), Qt::blue);
 
         f.view.reloadData();
         QVERIFY(stateOf(f, 0) != LMImageBrowserModel::ThumbnailReady); // nothing kept across the reload
-        QTRY_COMPARE(stateOf(f, 0), LMImageBrowserModel::ThumbnailReady);
+        LM_TRY_COMPARE(stateOf(f, 0), LMImageBrowserModel::ThumbnailReady);
         QVERIFY(near(middleColour(f.model()->thumbnail(0)), Qt::blue));
         QCOMPARE(f.host.items[0]->uidCalls, 2);
         QCOMPARE(f.model()->index(0).data(LMImageBrowserModel::ImageUIDRole).toString(), path + QStringLiteral("_2"));
@@ -67,11 +68,16 @@ private slots:
 
     void repaintingDoesNotDecodeAgain()
     {
-        BrowserFixture f(2);
-        QTRY_COMPARE(stateOf(f, 1), LMImageBrowserModel::ThumbnailReady);
+        BrowserFixture f(200, QSize(300, 150));
+        LM_TRY_COMPARE(stateOf(f, 1), LMImageBrowserModel::ThumbnailReady);
+        // Widening the view brings photos into it that were not asked for before; once the
+        // widest of them is ready, the view has looked at every row again.
+        const int widened = 5 * f.view.width();
+        const int edgeRow = 5 * (f.view.indexAt(QPoint(f.view.viewport()->width() - 2, f.centre(0).y())).row() + 1);
+        QCOMPARE(stateOf(f, edgeRow), LMImageBrowserModel::ThumbnailNone);
         f.view.viewport()->repaint();
-        f.view.resize(f.view.width() + 10, f.view.height());
-        QTest::qWait(50);
+        f.view.resize(widened, f.view.height());
+        LM_TRY_COMPARE(stateOf(f, edgeRow), LMImageBrowserModel::ThumbnailReady);
         QCOMPARE(f.host.items[0]->uidCalls, 1);
         QCOMPARE(f.host.items[1]->uidCalls, 1);
     }
@@ -79,17 +85,17 @@ private slots:
     void onlyPhotosNearTheViewAreDecoded()
     {
         BrowserFixture f(200, QSize(400, 150));
-        QTRY_COMPARE(stateOf(f, 3), LMImageBrowserModel::ThumbnailReady);
+        LM_TRY_COMPARE(stateOf(f, 3), LMImageBrowserModel::ThumbnailReady);
         QCOMPARE(stateOf(f, 0), LMImageBrowserModel::ThumbnailReady);
         QCOMPARE(f.host.items[199]->uidCalls, 0);
         QCOMPARE(stateOf(f, 199), LMImageBrowserModel::ThumbnailNone);
 
         f.view.horizontalScrollBar()->setValue(f.view.horizontalScrollBar()->maximum());
-        QTRY_COMPARE(stateOf(f, 199), LMImageBrowserModel::ThumbnailReady);
+        LM_TRY_COMPARE(stateOf(f, 199), LMImageBrowserModel::ThumbnailReady);
         // Far behind the view now: freed, and made afresh under a new identity when shown again.
         QCOMPARE(stateOf(f, 0), LMImageBrowserModel::ThumbnailNone);
         f.view.horizontalScrollBar()->setValue(0);
-        QTRY_COMPARE(stateOf(f, 0), LMImageBrowserModel::ThumbnailReady);
+        LM_TRY_COMPARE(stateOf(f, 0), LMImageBrowserModel::ThumbnailReady);
         QCOMPARE(f.host.items[0]->uidCalls, 2);
     }
 
@@ -101,8 +107,8 @@ private slots:
         bad.write("not a picture");
         bad.close();
         f.view.reloadData();
-        QTRY_COMPARE(stateOf(f, 1), LMImageBrowserModel::ThumbnailFailed);
-        QTRY_COMPARE(stateOf(f, 0), LMImageBrowserModel::ThumbnailReady);
+        LM_TRY_COMPARE(stateOf(f, 1), LMImageBrowserModel::ThumbnailFailed);
+        LM_TRY_COMPARE(stateOf(f, 0), LMImageBrowserModel::ThumbnailReady);
         QVERIFY(f.model()->thumbnail(1).isNull());
     }
 
@@ -119,14 +125,19 @@ private slots:
 
     void hiddenViewMakesNoThumbnails()
     {
+        BrowserFixture witness(1);
         BrowserFixture f(3);
         f.view.hide();
         f.view.reloadData();
-        QTest::qWait(100);
+        // The witness reloads after the hidden view, so its thumbnail comes only once the
+        // hidden view has looked for the rows it shows.
+        witness.view.reloadData();
+        QCOMPARE(stateOf(witness, 0), LMImageBrowserModel::ThumbnailNone);
+        LM_TRY_COMPARE(stateOf(witness, 0), LMImageBrowserModel::ThumbnailReady);
         QCOMPARE(f.host.items[0]->uidCalls, 0);
         QCOMPARE(stateOf(f, 0), LMImageBrowserModel::ThumbnailNone);
         f.view.show();
-        QTRY_COMPARE(stateOf(f, 0), LMImageBrowserModel::ThumbnailReady);
+        LM_TRY_COMPARE(stateOf(f, 0), LMImageBrowserModel::ThumbnailReady);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 #include "LMAnsweringDialogs.h"
 #include "LMTestRegistry.h"
+#include "LMTestSupport.h"
 
 #include "LMImageTabViewController.h"
 #include "LMPublicResource.h"
@@ -210,9 +211,9 @@ private slots:
     {
         Fixture f;
         f.addFiles(paths({"X", "Y", "Z"}));
-        QTest::qWait(50);
         // At the drop index the last dropped file stands first.
         LMImageBrowserView *strip = f.app.imageBrowser();
+        LM_TRY_VERIFY(strip->viewport()->rect().contains(strip->visualRect(strip->model()->index(2, 0))));
         const QRect third = strip->visualRect(strip->model()->index(2, 0));
         const QPoint at(third.center().x() - 1, third.center().y());
         const auto data = filesData(paths({"a", "b", "c"}));

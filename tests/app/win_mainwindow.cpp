@@ -22,6 +22,7 @@ class TestMainWindowOnScreen : public QObject
 private:
     static constexpr QRgb kLeft = qRgb(235, 120, 20);
     static constexpr QRgb kRight = qRgb(20, 150, 215);
+    static constexpr QRgb kUnpainted = qRgb(0, 0, 0); // the X screen where no window has painted
 
     static bool near(QRgb a, QRgb b)
     {
@@ -65,8 +66,12 @@ private slots:
 
         QScrollArea *scroll = app.scrollView();
         const QRect canvasArea(scroll->viewport()->mapTo(window, QPoint(0, 0)), scroll->viewport()->size());
-        QTest::qWait(100);
-        const QImage before = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const auto grabScreen = [window] {
+            return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        // The window is on the screen once no pixel of the canvas area is left unpainted.
+        QImage before;
+        LM_TRY_VERIFY((before = grabScreen(), countNear(before, canvasArea, kUnpainted) == 0));
         QCOMPARE(countNear(before, canvasArea, kLeft), 0);
 
         app.addFiles();
@@ -79,10 +84,8 @@ private slots:
         QVERIFY(half > 10000);
         QImage grab;
         // The screen shows the photo once the window has been repainted.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (grab = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32),
-             countNear(grab, canvasArea, kLeft) > half * 9 / 10 && countNear(grab, canvasArea, kRight) > half * 9 / 10),
-            5000);
+        LM_TRY_VERIFY((grab = grabScreen(),
+                       countNear(grab, canvasArea, kLeft) > half * 9 / 10 && countNear(grab, canvasArea, kRight) > half * 9 / 10));
         // The canvas shows it whole, not more than once.
         QVERIFY2(countNear(grab, canvasArea, kLeft) < half * 11 / 10,
                  qPrintable(LMTestSupport::saveForInspection(QStringLiteral("mainwindow"), grab, photo)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LMImageItemDataItem.h"
+#include "LMTestSupport.h"
 #include "LMWaterEffectView.h"
 #include "LMWaterEffectViewDelegate.h"
 
@@ -92,7 +93,7 @@ inline QString writePhoto(const QTemporaryDir &dir, const QString &name, const Q
 inline QImage grabShown(LMWaterEffectView &canvas, int timeoutMs = 10'000)
 {
     QImage shown = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(LMTestSupport::timeout(timeoutMs));
     while (canvas.isPhotoPending() && !deadline.hasExpired()) {
         QTest::qWait(5);
         shown = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);

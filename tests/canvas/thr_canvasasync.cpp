@@ -1,6 +1,7 @@
 #include "LMCanvasFixture.h"
 #include "LMDisplayPhotoCache.h"
 #include "LMTestRegistry.h"
+#include "LMTestSupport.h"
 
 #include <QTest>
 
@@ -73,7 +74,7 @@ private slots:
         QCOMPARE(centreOf(first), kBackground);
 
         // The repaint comes by itself once the decode is done.
-        QTRY_VERIFY(!canvas.isPhotoPending());
+        LM_TRY_VERIFY(!canvas.isPhotoPending());
         QVERIFY(near(centreOf(grabNow(canvas)), QColor(220, 30, 30)));
         QCOMPARE(LMDisplayPhotoCache::shared().keptPath(), m_red);
     }
@@ -93,7 +94,7 @@ private slots:
         const QImage first = grabNow(canvas);
         QVERIFY(canvas.isPhotoPending());
         QVERIFY(near(centreOf(first), QColor(220, 30, 30)));
-        QTRY_VERIFY(!canvas.isPhotoPending());
+        LM_TRY_VERIFY(!canvas.isPhotoPending());
     }
 
     void aPhotoNoLongerShownDoesNotReplaceTheShownOne_data()

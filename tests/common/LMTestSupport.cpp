@@ -4,7 +4,39 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LM_UNDER_ASAN 1
+#endif
+#if __has_feature(thread_sanitizer)
+#define LM_UNDER_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(LM_UNDER_ASAN)
+#define LM_UNDER_ASAN 1
+#endif
+#if defined(__SANITIZE_THREAD__) && !defined(LM_UNDER_TSAN)
+#define LM_UNDER_TSAN 1
+#endif
+
+#if defined(LM_UNDER_TSAN)
+constexpr int kSlowdown = 10;
+#elif defined(LM_UNDER_ASAN)
+constexpr int kSlowdown = 4;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
+} // namespace
+
 namespace LMTestSupport {
+
+int timeout(int timeoutMs)
+{
+    return timeoutMs * kSlowdown;
+}
 
 QString fixturesDir()
 {

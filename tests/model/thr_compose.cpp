@@ -1,7 +1,7 @@
 #include "LMParallelBands.h"
 #include "LMPhotoSnapshot.h"
 #include "LMTestRegistry.h"
-#include "tst_composefixture.h"
+#include "LMComposeFixture.h"
 
 #include <QtConcurrent>
 #include <atomic>

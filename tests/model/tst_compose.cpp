@@ -1,7 +1,7 @@
 #include "LMImageIO.h"
 #include "LMPhotoSnapshot.h"
 #include "LMTestRegistry.h"
-#include "tst_composefixture.h"
+#include "LMComposeFixture.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "LMDisplayPhotoCache.h"
 #include "LMTestRegistry.h"
-#include "tst_composefixture.h"
+#include "LMComposeFixture.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 #include "LMImageIO.h"
 #include "LMPhotoSnapshot.h"
 #include "LMTestRegistry.h"
-#include "tst_composefixture.h"
+#include "LMComposeFixture.h"
 
 using namespace ComposeFixture;
 

@@ -1,8 +1,8 @@
 #include "LMTestRegistry.h"
 #include "LMTextLayout.h"
-#include "tst_composefixture.h"
+#include "LMComposeFixture.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QPalette>
 
@@ -114,14 +114,14 @@ private slots:
 
     void textWithoutColourIsBlack()
     {
-        const QPalette saved = QApplication::palette();
+        const QPalette saved = QGuiApplication::palette();
         QPalette red = saved;
         red.setColor(QPalette::Text, Qt::red);
         red.setColor(QPalette::WindowText, Qt::red);
-        QApplication::setPalette(red);
+        QGuiApplication::setPalette(red);
         const QString photo = writePhoto(m_dir, QStringLiteral("colour.png"), QSize(200, 100));
         const QImage image = render(photo, QRectF(0, 0, 200, 100), QString(QChar(0x2588)), 60.0, QColor());
-        QApplication::setPalette(saved);
+        QGuiApplication::setPalette(saved);
         const QRect ink = inkInPhoto(image, Qt::white, 100);
         QVERIFY(ink.isValid());
         QCOMPARE(photoPixel(image, ink.center().x(), ink.center().y()), QColor(Qt::black));

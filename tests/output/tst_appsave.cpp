@@ -4,6 +4,7 @@
 #include "LMSaveOptionViewController.h"
 #include "LMSaveTestDesktop.h"
 #include "LMTestRegistry.h"
+#include "LMTestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -110,7 +111,7 @@ private slots:
         f.dialogs.answerFolder(LMDialogs::PanelOK, f.target.path());
         QVERIFY(f.app.progressWndCtr()->isVisible());
 
-        QTRY_VERIFY(f.runEnded());
+        LM_TRY_VERIFY(f.runEnded());
         QCOMPARE(entries(f.target.path()), (QStringList{"Trip1.png", "Trip2.png", "Trip3.png"}));
         QCOMPARE(LMImageIO::decode(f.target.filePath("Trip2.png")).size(), QSize(64, 48));
         QCOMPARE(f.app.progressWndCtr()->progress(), 100.0);
@@ -136,7 +137,7 @@ private slots:
         QFile::remove(f.photos.filePath("p1.png"));
         f.app.saveFile();
         f.dialogs.answerFolder(LMDialogs::PanelOK, f.target.path());
-        QTRY_VERIFY(f.runEnded());
+        LM_TRY_VERIFY(f.runEnded());
         QCOMPARE(entries(f.target.path()), QStringList{"p2.jpg"});
         QCOMPARE(f.dialogs.notes.size(), 1);
         QVERIFY(f.dialogs.notes.first().startsWith("Note\n"));
@@ -176,7 +177,7 @@ private slots:
         QVERIFY(f.app.mainWindow()->isVisible());
         f.dialogs.answerFolder(LMDialogs::PanelOK, f.target.path());
 
-        QTRY_VERIFY(!f.app.mainWindow()->isVisible());
+        LM_TRY_VERIFY(!f.app.mainWindow()->isVisible());
         QCOMPARE(entries(f.target.path()), (QStringList{"p1.jpg", "p2.jpg"}));
         QVERIFY(!f.app.isNeedSave());
         // The second request finds nothing unsaved and goes ahead without asking.
@@ -193,11 +194,11 @@ private slots:
         f.chooseCommonName("C", 3);
         f.dialogs.answerFolder(LMDialogs::PanelOK, f.target.path());
         LMProgressWndController *sheet = f.app.progressWndCtr();
-        QTRY_VERIFY(sheet->message().startsWith("p"));
+        LM_TRY_VERIFY(sheet->message().startsWith("p"));
         QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
         QVERIFY(sheet->isVisible());
 
-        QTRY_VERIFY(f.runEnded());
+        LM_TRY_VERIFY(f.runEnded());
         // The photos in hand were finished, the rest not begun: a complete prefix.
         const QStringList written = entries(f.target.path());
         QVERIFY2(!written.isEmpty() && written.size() < count, qPrintable(written.join(',')));

@@ -25,12 +25,13 @@ private:
     }
 
 private slots:
-    // The settings file lies under HOME even in test mode: write only in a private HOME.
+    // The settings file lies under HOME even in test mode: the test main gives each run a
+    // fresh HOME; never write in the user's own.
     void initTestCase()
     {
         const passwd *user = getpwuid(getuid());
         if (user && QDir(QDir::homePath()).canonicalPath() == QDir(QString::fromLocal8Bit(user->pw_dir)).canonicalPath())
-            QSKIP("HOME is the user's own home; run through ctest, which gives a private HOME");
+            QFAIL("HOME is the user's own home");
     }
 
     void init()
