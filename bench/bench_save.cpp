@@ -270,7 +270,11 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
                 qint64(photos.size()), kWidth, kHeight, cores);
     bool ok = benchJpegMemory(batch, out, serial);
 
-    enum { FloorSerial, SaveSerial, FloorParallel, SaveParallel, VipsSerial, VipsParallel, MagickSerial, MagickParallel };
+    const Batch plain = makeBatch(photos, picture, false);
+    enum {
+        FloorSerial, SaveSerial, FloorParallel, SaveParallel, VipsSerial, VipsParallel, MagickSerial, MagickParallel,
+        PlainSerial, PlainParallel
+    };
     const std::vector<double> ms = BenchSupport::roundRobinMedians(
         {[&] { BenchCodecFloor::reencodeAll(photos, out, 1); },
          [&] { saveBatch(batch, out, 0, serial); },
@@ -279,13 +283,16 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
          [&] { reencodeWith("vips", 1, photos, out); },
          [&] { reencodeWith("vips", cores, photos, out); },
          [&] { reencodeWith("magick", 1, photos, out); },
-         [&] { reencodeWith("magick", cores, photos, out); }},
+         [&] { reencodeWith("magick", cores, photos, out); },
+         [&] { saveBatch(plain, out, 0, serial); },
+         [&] { saveBatch(plain, out, 0, parallel); }},
         kRounds, [&] { settle(out); });
     std::printf("  medians of %d rounds, ms:            serial   on %d cores\n", kRounds, cores);
     std::printf("    codec floor (libjpeg-turbo, synced)  %7.0f  %7.0f\n", ms[FloorSerial], ms[FloorParallel]);
     std::printf("    Lumora save, 5 watermarks            %7.0f  %7.0f\n", ms[SaveSerial], ms[SaveParallel]);
     std::printf("    vips command line, re-encode only    %7.0f  %7.0f\n", ms[VipsSerial], ms[VipsParallel]);
     std::printf("    ImageMagick, re-encode only          %7.0f  %7.0f\n", ms[MagickSerial], ms[MagickParallel]);
+    std::printf("    (Lumora save without watermarks      %7.0f  %7.0f)\n", ms[PlainSerial], ms[PlainParallel]);
     std::printf("  serial: save / codec floor %.3f (at most %.2f)\n", ms[SaveSerial] / ms[FloorSerial],
                 kMaxSerialRatio);
     ok = verdict(ms[SaveSerial] / ms[FloorSerial] <= kMaxSerialRatio) && ok;
