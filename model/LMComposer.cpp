@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <list>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -360,16 +362,113 @@ QTransform photoToDeviceFor(int targetHeight, const QSizeF &scale)
     return QTransform(scale.width(), 0.0, 0.0, -scale.height(), 0.0, targetHeight);
 }
 
+bool sameMark(const LMComposeMark &a, const LMComposeMark &b)
+{
+    return a.kind == b.kind && a.waterInPhotoRect == b.waterInPhotoRect && a.photoRotDegree == b.photoRotDegree
+        && a.photoShadow == b.photoShadow && a.transparency == b.transparency
+        && (a.image.cacheKey() == b.image.cacheKey() || a.image == b.image) && a.text == b.text;
+}
+
+qint64 bytesOf(const std::optional<Layered> &layered)
+{
+    return layered ? layered->layer.sizeInBytes() + layered->mask.sizeInBytes() : 0;
+}
+
+// The layers drawn ahead for earlier photos while layer sharing is on: the photos of a
+// batch carry equal watermarks, and a layer depends only on its mark and the photo's size.
+// Entries are only read once made; the most recently used are kept within a budget.
+class LayerCache
+{
+public:
+    static LayerCache &instance()
+    {
+        static LayerCache cache;
+        return cache;
+    }
+
+    void share()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_sharers;
+    }
+    void stopSharing()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_sharers == 0) {
+            m_entries.clear();
+            m_bytes = 0;
+        }
+    }
+
+    // The layer made for an equal mark on a target of this size; nothing when none was.
+    std::optional<std::optional<Layered>> find(const LMComposeMark &mark, const QSize &size)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->size == size && sameMark(it->mark, mark)) {
+                m_entries.splice(m_entries.begin(), m_entries, it);
+                return m_entries.front().layered;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void insert(const LMComposeMark &mark, const QSize &size, const std::optional<Layered> &layered)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_sharers == 0)
+            return;
+        for (const Entry &entry : m_entries) {
+            if (entry.size == size && sameMark(entry.mark, mark))
+                return;
+        }
+        m_entries.push_front({mark, size, layered});
+        m_bytes += bytesOf(layered);
+        while (m_bytes > kBudget && m_entries.size() > 1) {
+            m_bytes -= bytesOf(m_entries.back().layered);
+            m_entries.pop_back();
+        }
+    }
+
+    bool isSharing()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sharers > 0;
+    }
+
+private:
+    struct Entry {
+        LMComposeMark mark;
+        QSize size;
+        std::optional<Layered> layered;
+    };
+    static constexpr qint64 kBudget = qint64(256) << 20;
+
+    std::mutex m_mutex;
+    int m_sharers = 0;
+    std::list<Entry> m_entries;
+    qint64 m_bytes = 0;
+};
+
 // Draws the layers of shadowed marks for a full-scale target of rect T, in list order,
 // while their bytes stay within the budget; a mark over it and the later ones are left.
 void prepareAhead(const QRect &T, const std::vector<LMComposeMark> &marks, std::vector<PreparedMark> &prepared,
                   const std::atomic<bool> &cancelled, qint64 budget)
 {
     const QTransform photoToDevice = photoToDeviceFor(T.height(), kFullScale);
+    LayerCache &cache = LayerCache::instance();
+    const bool sharing = cache.isSharing();
     for (size_t i = 0; i < marks.size() && !cancelled; ++i) {
         const LMComposeMark &mark = marks[i];
         if (!castsShadow(mark))
             continue;
+        if (sharing) {
+            if (std::optional<std::optional<Layered>> made = cache.find(mark, T.size())) {
+                prepared[i].layered = std::move(*made);
+                prepared[i].done = true;
+                continue;
+            }
+        }
         bool refused = false;
         const Afford afford = [&](qint64 bytes) {
             refused = bytes > budget;
@@ -382,6 +481,8 @@ void prepareAhead(const QRect &T, const std::vector<LMComposeMark> &marks, std::
         if (refused)
             return;
         prepared[i].done = true;
+        if (sharing)
+            cache.insert(mark, T.size(), prepared[i].layered);
     }
 }
 
@@ -466,6 +567,16 @@ void LMComposer::finish(QImage &target, Prepared &prepared)
     if (target.isNull() || marks.empty())
         return;
     composeMarks(target, marks, kFullScale, target.size() == d.size && d.started ? &d.marks : nullptr);
+}
+
+LMComposer::LayerSharing::LayerSharing()
+{
+    LayerCache::instance().share();
+}
+
+LMComposer::LayerSharing::~LayerSharing()
+{
+    LayerCache::instance().stopSharing();
 }
 
 QImage::Format LMComposer::composeFormat(const QImage &photo)

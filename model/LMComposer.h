@@ -31,6 +31,18 @@ public:
     static std::unique_ptr<Prepared> prepare(const QSize &size, const LMPhotoSnapshot &snapshot);
     static void finish(QImage &target, Prepared &prepared);
 
+    // While one lives, prepare() keeps the layers it draws and gives them to later photos of
+    // the same size with equal shadowed watermarks, as the photos of a batch have; when the
+    // last goes, they are freed. The pixels are those drawn afresh.
+    class LayerSharing
+    {
+    public:
+        LayerSharing();
+        ~LayerSharing();
+        LayerSharing(const LayerSharing &) = delete;
+        LayerSharing &operator=(const LayerSharing &) = delete;
+    };
+
     // The pixel format compose draws in for a photo of this format.
     static QImage::Format composeFormat(const QImage &photo);
 };

@@ -1,5 +1,6 @@
 #include "LMBatchSave.h"
 
+#include "LMComposer.h"
 #include "LMImageIO.h"
 #include "LMMetadataCopier.h"
 #include "LMParallelBands.h"
@@ -65,6 +66,8 @@ LMBatchSave::Photo LMBatchSave::Photo::fromSnapshot(LMPhotoSnapshot snapshot)
 
 LMBatchSave::Outcome LMBatchSave::saveData(const std::atomic<bool> &cancel, const Report &report)
 {
+    // The photos of a batch carry equal watermarks: each layer is drawn once a photo size.
+    const LMComposer::LayerSharing sharedLayers;
     Outcome outcome;
     const qint64 n = m_photos.size();
     const double step = n > 0 ? 100.0 / double(n) : 0.0;
