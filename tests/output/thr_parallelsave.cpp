@@ -106,23 +106,24 @@ QString writeTexturedPhoto(const QTemporaryDir &dir, int seed, QSize size)
     return path;
 }
 
-// Photos with a shadowed text and a translucent picture watermark, as the app saves them.
+// Different photos of one size with the same shadowed text and translucent picture, as a
+// batch carries them (so their layers are shared between the workers).
 QList<LMBatchSave::Photo> decoratedPhotos(const QTemporaryDir &dir, int count)
 {
     QImage logo(90, 60, QImage::Format_ARGB32_Premultiplied);
     logo.fill(QColor(200, 30, 90, 200));
     QList<LMBatchSave::Photo> photos;
     for (int i = 0; i < count; ++i) {
-        auto item = LMImageItemDataItem::initWithPathFile(writeTexturedPhoto(dir, i, QSize(900 + 20 * i, 640)));
+        auto item = LMImageItemDataItem::initWithPathFile(writeTexturedPhoto(dir, i, QSize(900, 640)));
         auto text = std::make_shared<LMTextWatermarkItem>();
         QTextCharFormat format;
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPointSizeF(60);
         format.setFont(font);
         format.setForeground(QColor(255, 255, 255, 220));
-        QTextCursor(text->textStorage()).insertText(QStringLiteral("© Lumora %1").arg(i), format);
+        QTextCursor(text->textStorage()).insertText(QStringLiteral("© Lumora"), format);
         text->setWaterInPhotoRect(QRectF(60, 80, 700, 120));
-        text->setPhotoRotDegree(12.0 + i);
+        text->setPhotoRotDegree(12.0);
         text->photoShadow().blurRadius = 9;
         text->photoShadow().offset = QSizeF(6, -6);
         auto picture = std::make_shared<LMImageWatermarkItem>();
