@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <condition_variable>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -376,7 +377,9 @@ qint64 bytesOf(const std::optional<Layered> &layered)
 
 // The layers drawn ahead for earlier photos while layer sharing is on: the photos of a
 // batch carry equal watermarks, and a layer depends only on its mark and the photo's size.
-// Entries are only read once made; the most recently used are kept within a budget.
+// The first thread to need a layer claims it and draws it; others wait for it instead of
+// drawing it again. A thread waits only while it holds no claim of its own, so no two wait
+// for each other. Made entries are only read; the most recently used stay within a budget.
 class LayerCache
 {
 public:
@@ -399,41 +402,51 @@ public:
             m_bytes = 0;
         }
     }
-
-    // The layer made for an equal mark on a target of this size; nothing when none was.
-    std::optional<std::optional<Layered>> find(const LMComposeMark &mark, const QSize &size)
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it->size == size && sameMark(it->mark, mark)) {
-                m_entries.splice(m_entries.begin(), m_entries, it);
-                return m_entries.front().layered;
-            }
-        }
-        return std::nullopt;
-    }
-
-    void insert(const LMComposeMark &mark, const QSize &size, const std::optional<Layered> &layered)
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_sharers == 0)
-            return;
-        for (const Entry &entry : m_entries) {
-            if (entry.size == size && sameMark(entry.mark, mark))
-                return;
-        }
-        m_entries.push_front({mark, size, layered});
-        m_bytes += bytesOf(layered);
-        while (m_bytes > kBudget && m_entries.size() > 1) {
-            m_bytes -= bytesOf(m_entries.back().layered);
-            m_entries.pop_back();
-        }
-    }
-
     bool isSharing()
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         return m_sharers > 0;
+    }
+
+    // The layer made for an equal mark on a target of this size, waiting while another
+    // thread draws it; nothing when the caller is to draw it, fill() or abandon() it then.
+    std::optional<std::optional<Layered>> findOrClaim(const LMComposeMark &mark, const QSize &size)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            const auto it = locate(mark, size);
+            if (it == m_entries.end()) {
+                m_entries.push_front({mark, size, std::nullopt, false});
+                return std::nullopt;
+            }
+            if (it->made) {
+                m_entries.splice(m_entries.begin(), m_entries, it);
+                return m_entries.front().layered;
+            }
+            m_changed.wait(lock);
+        }
+    }
+
+    void fill(const LMComposeMark &mark, const QSize &size, const std::optional<Layered> &layered)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = locate(mark, size);
+        if (it != m_entries.end() && !it->made) {
+            it->layered = layered;
+            it->made = true;
+            m_bytes += bytesOf(layered);
+            evictOverBudget();
+        }
+        m_changed.notify_all();
+    }
+
+    void abandon(const LMComposeMark &mark, const QSize &size)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = locate(mark, size);
+        if (it != m_entries.end() && !it->made)
+            m_entries.erase(it);
+        m_changed.notify_all();
     }
 
 private:
@@ -441,10 +454,29 @@ private:
         LMComposeMark mark;
         QSize size;
         std::optional<Layered> layered;
+        bool made;
     };
     static constexpr qint64 kBudget = qint64(256) << 20;
 
+    std::list<Entry>::iterator locate(const LMComposeMark &mark, const QSize &size)
+    {
+        return std::find_if(m_entries.begin(), m_entries.end(),
+                            [&](const Entry &entry) { return entry.size == size && sameMark(entry.mark, mark); });
+    }
+
+    void evictOverBudget()
+    {
+        for (auto it = m_entries.end(); m_bytes > kBudget && it != m_entries.begin();) {
+            --it;
+            if (it->made && it != m_entries.begin()) {
+                m_bytes -= bytesOf(it->layered);
+                it = m_entries.erase(it);
+            }
+        }
+    }
+
     std::mutex m_mutex;
+    std::condition_variable m_changed;
     int m_sharers = 0;
     std::list<Entry> m_entries;
     qint64 m_bytes = 0;
@@ -463,7 +495,7 @@ void prepareAhead(const QRect &T, const std::vector<LMComposeMark> &marks, std::
         if (!castsShadow(mark))
             continue;
         if (sharing) {
-            if (std::optional<std::optional<Layered>> made = cache.find(mark, T.size())) {
+            if (std::optional<std::optional<Layered>> made = cache.findOrClaim(mark, T.size())) {
                 prepared[i].layered = std::move(*made);
                 prepared[i].done = true;
                 continue;
@@ -478,11 +510,14 @@ void prepareAhead(const QRect &T, const std::vector<LMComposeMark> &marks, std::
         withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
             prepared[i].layered = prepareLayered(T, content, toDevice, mark.photoShadow, kFullScale, afford);
         });
-        if (refused)
+        if (refused) {
+            if (sharing)
+                cache.abandon(mark, T.size());
             return;
+        }
         prepared[i].done = true;
         if (sharing)
-            cache.insert(mark, T.size(), prepared[i].layered);
+            cache.fill(mark, T.size(), prepared[i].layered);
     }
 }
 
