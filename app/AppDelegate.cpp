@@ -2,6 +2,7 @@
 #include "ui_MainWindow.h"
 
 #include "LMDialogs.h"
+#include "LMFontManager.h"
 #include "LMImageTabViewController.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
@@ -54,9 +55,9 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::init()
 {
-    m_imgDataArray.reserve(8);
     m_selectedPhotoIndex = -1;
     m_isNeedSave = false;
+    connect(&m_document, &LMPhotoDocument::changed, this, &AppDelegate::documentDidChange);
     m_waterParamViewCtrl = new LMWaterParamViewController;
     m_textTabViewCtrl = new LMTextTabViewController;
     m_imageTabViewCtrl = new LMImageTabViewController;
@@ -83,22 +84,19 @@ void AppDelegate::awakeFromNib()
     setUpPhotoStrip();
     m_lumoraWnd->setDelegate(this);
     m_ui->m_waterBrowseView->setDelegate(this);
+    m_ui->m_waterBrowseView->setDisplayPhotoCache(&m_displayPhotoCache);
 
     embedPanels();
-    // Font changes reach the text tab through LMFontManager, wired by the font panel's owner.
+    // Font panel changes that no focused widget takes go to the text tab.
+    LMFontManager::sharedFontManager().setDefaultTarget(m_textTabViewCtrl);
     m_waterParamViewCtrl->setDelegate(this);
     m_textTabViewCtrl->setDelegate(this);
     m_imageTabViewCtrl->setDelegate(this);
     m_ui->sideLayout->addWidget(m_waterParamViewCtrl);
     connectActions();
 
-    setEnableStatus(false);
-    setBtnViewScaleStatus(false);
-    m_ui->m_btnWaterApplyToAll->setEnabled(false);
-    setTextWaterParameterControlStatus(false);
-    setImageWaterParameterControlStatus(false);
-    // With no photo and no template picked, the tabs start as after clearing the list.
-    disableTemplateControls();
+    // No photo: the list, zoom, apply-to-all, parameter and template controls start off.
+    updateActions();
 }
 
 void AppDelegate::setMenuTitles()
@@ -155,6 +153,7 @@ void AppDelegate::connectActions()
     connect(ui.m_btnSaveFiles, &QToolButton::clicked, this, &AppDelegate::saveFile);
     connect(ui.m_btnTextmarkTabItem, &QToolButton::clicked, this, &AppDelegate::selectTextWaterTabViewItem);
     connect(ui.m_btnImagemarkTabItem, &QToolButton::clicked, this, &AppDelegate::selectImageWaterTabViewItem);
+    connect(ui.m_btnWaterApplyToAll, &QAbstractButton::clicked, this, &AppDelegate::applyWaterToAll);
     for (QToolButton *zoom : {ui.m_btnDecreaseViewScale, ui.m_btnIncreaseViewScale, ui.m_btnOneToOneViewScale,
                               ui.m_btnAdaptViewScale})
         connectZoomButton(zoom);
@@ -220,7 +219,7 @@ bool AppDelegate::queryCanQuitWhenWndClose(bool fromClose)
         return true;
     LMDialogs::Alert alert;
     alert.title = tr("Warning");
-    alert.message = m_imgDataArray.size() >= 2 ? tr("The edited photos are not saved. Do you want to save them?")
+    alert.message = m_document.count() >= 2 ? tr("The edited photos are not saved. Do you want to save them?")
                                                : tr("The edited photo is not saved. Do you want to save it?");
     alert.defaultButton = tr("Save");
     alert.alternateButton = tr("Don't Save");
@@ -239,7 +238,7 @@ void AppDelegate::queryDidEnd(int returnCode, bool fromClose)
         break;
     case LMDialogs::AlertAlternate:
         if (fromClose) {
-            m_isNeedSave = false;
+            setNeedsSaving(false);
             m_lumoraWnd->close();
         } else {
             terminate();
@@ -268,10 +267,9 @@ void AppDelegate::storeTemplates()
 
 void AppDelegate::removeTemporaryTemplateFolder()
 {
-    const QStringList dataLocations = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    if (dataLocations.isEmpty())
+    const QString tempFolder = LMImageWaterTemplateItem::temporaryFolderPath();
+    if (tempFolder.isEmpty())
         return;
-    const QString tempFolder = dataLocations.first() + QLatin1Char('/') + QLatin1String(kLMImageWatermarkTemplateTempFolder);
     const QFileInfo info(tempFolder);
     // A link is removed itself, never what it points to.
     if (info.isDir() && !info.isSymLink())
@@ -281,6 +279,53 @@ void AppDelegate::removeTemporaryTemplateFolder()
 }
 
 // Enable state ----------------------------------------------------------------------------
+
+LMActionState AppDelegate::actionState() const
+{
+    LMActionState state;
+    state.photoCount = m_document.count();
+    if (const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto()) {
+        state.photoShown = true;
+        state.shownScale = photo->imageScaleValue();
+        state.shownWatermarkCount = photo->arrWaterObj().size();
+    }
+    state.commonParameters = m_commonParameters;
+    state.textParameters = m_textParameters;
+    state.textFontOnly = m_textFontOnly;
+    state.saveRunning = m_saveRunning;
+    state.textTemplateSelected = m_textTabViewCtrl->doesTabViewSelectItem();
+    state.imageTemplateSelected = m_imageTabViewCtrl->doesBrowserSelectItem();
+    return state;
+}
+
+void AppDelegate::updateActions()
+{
+    applyEnabledControls(actionState().enabled());
+}
+
+void AppDelegate::applyEnabledControls(const LMActionState::Enabled &e)
+{
+    Ui::MainWindow &ui = *m_ui;
+    setEnableStatus(e.listButtons);
+    ui.m_shareToFacebookMenuItem->setEnabled(e.shareMenuItems);
+    ui.m_shareToTwitterMenuItem->setEnabled(e.shareMenuItems);
+    ui.m_saveMenuItem->setEnabled(e.saveMenuItem);
+    ui.m_clearMenuItem->setEnabled(e.clearMenuItem);
+    ui.m_addFilesMenuItem->setEnabled(e.addMenuItems);
+    ui.m_addFoldersMenuItem->setEnabled(e.addMenuItems);
+    ui.m_btnDecreaseViewScale->setEnabled(e.zoomOut);
+    ui.m_btnIncreaseViewScale->setEnabled(e.zoomIn);
+    ui.m_btnOneToOneViewScale->setEnabled(e.oneToOneAndFit);
+    ui.m_btnAdaptViewScale->setEnabled(e.oneToOneAndFit);
+    ui.m_btnWaterApplyToAll->setEnabled(e.applyToAll);
+    m_waterParamViewCtrl->setCommonParameterControlStatus(e.commonParameters);
+    m_textTabViewCtrl->setBtnSaveToTextTemplateEnabled(e.saveToTextTemplate);
+    m_textTabViewCtrl->setBtnTextFontEnabled(e.textFont);
+    m_textTabViewCtrl->setWaterTextTableViewEnabled(e.textTemplateTable);
+    m_textTabViewCtrl->setBtnApplyTextTemplateEnabled(e.applyTextTemplate);
+    m_imageTabViewCtrl->setBtnAddImgWaterEnabled(e.addImageWatermark);
+    m_imageTabViewCtrl->setBtnApplyImageTemplateEnabled(e.applyImageTemplate);
+}
 
 void AppDelegate::setEnableStatus(bool enabled)
 {
@@ -296,13 +341,8 @@ void AppDelegate::setEnableStatus(bool enabled)
 
 void AppDelegate::setSaveAndshareEnableStatus(bool enabled)
 {
-    Ui::MainWindow &ui = *m_ui;
-    ui.m_shareToFacebookMenuItem->setEnabled(enabled);
-    ui.m_shareToTwitterMenuItem->setEnabled(enabled);
-    ui.m_saveMenuItem->setEnabled(enabled);
-    ui.m_clearMenuItem->setEnabled(enabled);
-    ui.m_addFilesMenuItem->setEnabled(enabled);
-    ui.m_addFoldersMenuItem->setEnabled(enabled);
+    m_saveRunning = !enabled;
+    updateActions();
 }
 
 void AppDelegate::setSaveAndshareThreadEnableStatus(bool enabled)
@@ -320,14 +360,16 @@ void AppDelegate::setBtnViewScaleStatus(bool enabled)
 
 void AppDelegate::setTextWaterParameterControlStatus(bool enabled)
 {
-    m_textTabViewCtrl->setBtnSaveToTextTemplateEnabled(enabled);
-    m_textTabViewCtrl->setBtnTextFontEnabled(enabled);
-    m_waterParamViewCtrl->setCommonParameterControlStatus(enabled);
+    m_textParameters = enabled;
+    m_commonParameters = enabled;
+    m_textFontOnly = false;
+    updateActions();
 }
 
 void AppDelegate::setImageWaterParameterControlStatus(bool enabled)
 {
-    m_waterParamViewCtrl->setCommonParameterControlStatus(enabled);
+    m_commonParameters = enabled;
+    updateActions();
 }
 
 void AppDelegate::setBtnWaterApplyToAllStatus()
@@ -335,7 +377,7 @@ void AppDelegate::setBtnWaterApplyToAllStatus()
     const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
     if (!photo)
         return;
-    m_ui->m_btnWaterApplyToAll->setEnabled(!photo->arrWaterObj().isEmpty() && m_imgDataArray.size() >= 2);
+    m_ui->m_btnWaterApplyToAll->setEnabled(!photo->arrWaterObj().isEmpty() && m_document.count() >= 2);
 }
 
 void AppDelegate::setBtnIncreaseViewAndDecreaseViewStatus()
@@ -344,13 +386,8 @@ void AppDelegate::setBtnIncreaseViewAndDecreaseViewStatus()
     if (!photo)
         return;
     const double scale = photo->imageScaleValue();
-    if (scale <= double(0.2f)) {
-        m_ui->m_btnDecreaseViewScale->setEnabled(false);
-        m_ui->m_btnIncreaseViewScale->setEnabled(true);
-    } else {
-        m_ui->m_btnDecreaseViewScale->setEnabled(true);
-        m_ui->m_btnIncreaseViewScale->setEnabled(scale < 2.0);
-    }
+    m_ui->m_btnDecreaseViewScale->setEnabled(LMActionState::canZoomOut(scale));
+    m_ui->m_btnIncreaseViewScale->setEnabled(LMActionState::canZoomIn(scale));
 }
 
 void AppDelegate::setTextWatermarkTabItemState()
@@ -391,7 +428,5 @@ QScrollArea *AppDelegate::scrollView()
 
 std::shared_ptr<LMImageItemDataItem> AppDelegate::shownPhoto() const
 {
-    if (m_selectedPhotoIndex < 0 || m_selectedPhotoIndex >= m_imgDataArray.size())
-        return nullptr;
-    return m_imgDataArray.at(m_selectedPhotoIndex);
+    return m_document.photo(m_selectedPhotoIndex);
 }

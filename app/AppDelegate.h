@@ -1,9 +1,13 @@
 #pragma once
 
+#include "LMActionState.h"
+#include "LMDisplayPhotoCache.h"
 #include "LMImageBrowserView.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageTabViewControllerDelegate.h"
 #include "LMMainWindow.h"
+#include "LMParallelBands.h"
+#include "LMPhotoDocument.h"
 #include "LMTextTabViewControllerDelegate.h"
 #include "LMWaterEffectViewDelegate.h"
 #include "LMWaterParamViewCtrlDelegate.h"
@@ -19,6 +23,7 @@
 class QAction;
 class QToolButton;
 class LMImageTabViewController;
+class LMImageWatermarkItem;
 class LMTextTabViewController;
 class LMWaterEffectView;
 class LMWaterParamViewController;
@@ -27,12 +32,9 @@ class LMProgressWndController;
 namespace Ui { class MainWindow; }
 
 inline constexpr char kLMCancelProgress[] = "LMCancelProgress";
-// The folder of template copies used by applied image templates, inside the
-// application-support folder; removed at termination.
-inline constexpr char kLMImageWatermarkTemplateTempFolder[] = "ImageWatermarkTemplateTemp";
 
-// The application controller: owns the photo list, the index of the shown photo and the
-// needs-saving flag; builds the main window and the three panels; answers the canvas, the
+// The application controller: owns the photo document, the index of the shown photo and
+// the needs-saving flag; builds the main window and the three panels; answers the canvas, the
 // panels and the photo strip; sets every enabled state; guards closing and quitting while
 // edited photos are unsaved; stores the templates at termination.
 class AppDelegate : public QObject,
@@ -75,6 +77,11 @@ public:
     void queryDidEnd(int returnCode, bool fromClose);
 
     // Enable state -----------------------------------------------------------------------------
+    // Sets every enabled state from actionState(); runs after every change.
+    void updateActions();
+    LMActionState actionState() const;
+    // The grouped operations below set their controls; those for the parameter controls
+    // and the save-and-share menus record the state that updateActions() derives from.
     void setEnableStatus(bool enabled);
     void setSaveAndshareEnableStatus(bool enabled);
     // The form worker threads invoke on the main thread.
@@ -115,17 +122,14 @@ public:
     // The watermark picked on the canvas, or nullptr.
     std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItem() const;
     void setWatermarkInPhotoRect(const QRectF &canvasRect);
-    // The conversion of a canvas rectangle into the space of a photo drawn at drawRect,
-    // with one factor from the widths; nullopt when drawRect has no width.
-    static std::optional<QRectF> photoRectFromCanvasRect(const QRectF &canvasRect, const QRectF &drawRect,
-                                                         double photoWidth);
     // Zoom buttons by tag: 1 out, 2 in, 3 actual size, 4 fit.
     void setViewFrameType(int tag);
     void selectTextWaterTabViewItem();
     void selectImageWaterTabViewItem();
 
     // LMWaterEffectViewDelegate
-    LMImageItemList *imgDataArrayToWaterEffectView() override { return &m_imgDataArray; }
+    const LMImageItemList *imgDataArrayToWaterEffectView() override { return &m_document.photos(); }
+    LMPhotoDocument *photoDocumentToWaterEffectView() override { return &m_document; }
     std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterEffectView() override { return shownPhoto(); }
     QTabWidget *tabView() override;
     QScrollArea *scrollView() override;
@@ -138,24 +142,52 @@ public:
     LMWaterEffectView *waterEffectViewToWaterParamViewCtrl() override { return waterEffectView(); }
     std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterParamViewCtrl() override { return shownPhoto(); }
     void setWatermarkInPhotoRectToWaterParamViewCtrl(const QRectF &rect) override { setWatermarkInPhotoRect(rect); }
+    LMPhotoDocument *photoDocumentToWaterParamViewCtrl() override { return &m_document; }
+    bool isTextEditingToWaterParamViewCtrl() override;
+    void stopEditingToWaterParamViewCtrl() override;
+    std::optional<QRectF> placedWatermarkInViewRectToWaterParamViewCtrl(int tag) override;
 
     // LMTextTabViewControllerDelegate
-    LMImageItemList *imgDataArrayToLMTextTabViewCtrl() override { return &m_imgDataArray; }
+    const LMImageItemList *imgDataArrayToLMTextTabViewCtrl() override { return &m_document.photos(); }
+    LMPhotoDocument *photoDocumentToLMTextTabViewCtrl() override { return &m_document; }
     std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItemToLMTextTabViewCtrl() override { return watermarkBaseItem(); }
     LMWaterEffectView *waterEffectViewToLMTextTabViewCtrl() override { return waterEffectView(); }
     std::shared_ptr<LMImageItemDataItem> imageItemDataToLMTextTabViewCtrl() override { return shownPhoto(); }
-    void setNeedSaveToLMTextTabViewCtrl(bool needSave) override { m_isNeedSave = needSave; }
+    void setNeedSaveToLMTextTabViewCtrl(bool needSave) override { setNeedsSaving(needSave); }
     void refreshWaterParaToLMTextTabViewCtrl(qint64 index) override { refreshWaterParaPanel(index); }
     void setBtnApplyToAllStatusToLMTextTabViewCtrl() override { setBtnWaterApplyToAllStatus(); }
+    qint64 editingWaterIndexToLMTextTabViewCtrl() override;
+    void setEditingWaterIndexToLMTextTabViewCtrl(qint64 index) override;
+    bool isTextEditingToLMTextTabViewCtrl() override;
+    void stopEditingToLMTextTabViewCtrl() override;
+    QGraphicsView *textViewToLMTextTabViewCtrl() override;
 
     // LMImageTabViewControllerDelegate
-    LMImageItemList *imgDataArrayToLMImageTabViewCtrl() override { return &m_imgDataArray; }
+    const LMImageItemList *imgDataArrayToLMImageTabViewCtrl() override { return &m_document.photos(); }
+    LMPhotoDocument *photoDocumentToLMImageTabViewCtrl() override { return &m_document; }
     std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItemToLMImageTabViewCtrl() override { return watermarkBaseItem(); }
     LMWaterEffectView *waterEffectViewToLMImageTabViewCtrl() override { return waterEffectView(); }
     std::shared_ptr<LMImageItemDataItem> imageItemDataToLMImageTabViewCtrl() override { return shownPhoto(); }
-    void setNeedSaveToLMImageTabViewCtrl(bool needSave) override { m_isNeedSave = needSave; }
+    void setNeedSaveToLMImageTabViewCtrl(bool needSave) override { setNeedsSaving(needSave); }
     void refreshWaterParaToLMImageTabViewCtrl(qint64 index) override { refreshWaterParaPanel(index); }
     void setBtnApplyToAllStatusToLMImageTabViewCtrl() override { setBtnWaterApplyToAllStatus(); }
+    qint64 editingWaterIndexToLMImageTabViewCtrl() override;
+    void setEditingWaterIndexToLMImageTabViewCtrl(qint64 index) override;
+    QRectF photoDrawRectToLMImageTabViewCtrl(const LMImageItemDataItem &photo) override;
+    void initWaterRectInViewAndPhotoToLMImageTabViewCtrl(const QSizeF &naturalSize, const QRectF &photoDrawRect) override;
+
+    // Apply to all (AppDelegateApplyToAll.cpp) ---------------------------------------------
+    // Replaces every other photo's watermarks with copies of the shown photo's, each placed
+    // for its photo's size, as one undo step. Nothing changes when the shown photo's file
+    // can no longer be read.
+    void applyWaterToAll();
+    // Sets the new watermark's rectangle from the reference's by the picture rule, for a
+    // reference photo of referencePhotoSize (nominal); false, and nothing set, without sizes.
+    static bool processEachImageWaterArrDataInSameScale(LMImageWatermarkItem &newWater,
+                                                        const LMImageItemDataItem &eachPhoto,
+                                                        const LMImageWatermarkItem &referenceWater,
+                                                        const QSizeF &referencePhotoSize);
+    // -------------------------------------------------------------------------------------
 
     // Batch save (implemented in AppDelegateSave.cpp) ----------------------------------------
     void saveFile();
@@ -178,16 +210,33 @@ public:
     LMWaterParamViewController *waterParamViewCtrl() const { return m_waterParamViewCtrl; }
     LMTextTabViewController *textTabViewCtrl() const { return m_textTabViewCtrl; }
     LMImageTabViewController *imageTabViewCtrl() const { return m_imageTabViewCtrl; }
-    LMImageItemList &imgDataArray() { return m_imgDataArray; }
-    const LMImageItemList &imgDataArray() const { return m_imgDataArray; }
+    const LMImageItemList &imgDataArray() const { return m_document.photos(); }
+    LMPhotoDocument &document() { return m_document; }
     qint64 selectedPhotoIndex() const { return m_selectedPhotoIndex; }
     bool isNeedSave() const { return m_isNeedSave; }
-    void setIsNeedSave(bool needSave) { m_isNeedSave = needSave; }
+    void setIsNeedSave(bool needSave) { setNeedsSaving(needSave); }
     // The photo shown on the canvas, or nullptr.
     std::shared_ptr<LMImageItemDataItem> shownPhoto() const;
 
+signals:
+    // Emitted where a document change repaints the canvas and refreshes the panels: once
+    // each per change of the photo shown.
+    void canvasRepaintRequested();
+    void panelsRefreshed();
+
 private:
     void init();
+    // The one place the needs-saving flag is written.
+    void setNeedsSaving(bool needSave);
+    // What follows a change of the document: the needs-saving rule, the repaint, the panel
+    // refresh and the enabled state.
+    void documentDidChange(const LMDocumentChange &change);
+    void applyNeedsSavingRule(const LMDocumentChange &change);
+    void refreshPanelsAfterChange(const LMDocumentChange &change);
+    // Loads the watermark's values into the parameter panel; writes nothing back.
+    void loadWaterParaPanel(const LMWatermarkBaseItem &watermark);
+    void applyEnabledControls(const LMActionState::Enabled &enabled);
+    void applySaveAndShareMenus(bool enabled);
     void loadMainWindow();
     void awakeFromNib();
     void setMenuTitles();
@@ -206,15 +255,25 @@ private:
     std::shared_ptr<LMImageItemDataItem> newPhotoItem(const QString &path) const;
     LMImageItemList newPhotoItems(const QStringList &paths) const;
     void afterAddingPhotos(qint64 countBefore);
-    void enableListControlsAfterDrop();
+    // Inserts the supported files at the index in the reverse of their order, as inserting
+    // each at the same index would.
+    void insertSupportedFiles(const QStringList &paths, qint64 insertIndex);
     void clearCanvas();
-    void disableTemplateControls();
     void disableControlsOfShownPhoto();
     void showPhotoOnCanvas(qint64 index);
     QStringList droppedPaths(const QMimeData *data) const;
     static QStringList directEntries(const QString &folder);
+    // The folder's entries, and with recursive those of its sub-folders too (links to
+    // folders are not followed).
+    static QStringList folderEntries(const QString &folder, bool recursive);
     static QStringList supportedFiles(const QStringList &paths);
     static bool folderHoldsSupportedFile(const QString &folder);
+
+    // Threads kept for the whole run and joined when the controller goes, before the
+    // application object: the compositor's helpers (first, so they go last, after the
+    // save thread) and the canvas's photo decoder.
+    LMParallelBands::Threads m_parallelBandsThreads;
+    LMDisplayPhotoCache m_displayPhotoCache;
 
     // The batch save's state, kept by AppDelegateSave.cpp.
     LMSaveOptionViewController *m_saveOptionViewCtrl = nullptr; // owned
@@ -233,9 +292,14 @@ private:
     // Photos of the run that ended whose files could not be written.
     QStringList m_unsavedPhotoNames;
 
-    LMImageItemList m_imgDataArray;
+    LMPhotoDocument m_document;
     qint64 m_selectedPhotoIndex = -1;
     bool m_isNeedSave = false;
+    // Recorded by the grouped enable operations; see LMActionState.
+    bool m_commonParameters = false;
+    bool m_textParameters = false;
+    bool m_textFontOnly = false;
+    bool m_saveRunning = false;
     bool m_terminating = false;
     std::function<void()> m_terminateHandler;
 

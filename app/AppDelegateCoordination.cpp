@@ -1,8 +1,12 @@
 #include "AppDelegate.h"
 #include "ui_MainWindow.h"
 
+#include "LMCanvasGeometry.h"
+#include "LMPlacementGrid.h"
+
 #include "LMImageTabViewController.h"
 #include "LMImageWatermarkItem.h"
+#include "LMSetWatermarkValueCommand.h"
 #include "LMTextTabViewController.h"
 #include "LMTextWatermarkItem.h"
 #include "LMWaterEffectView.h"
@@ -33,7 +37,7 @@ double foregroundAlphaOfText(const QTextDocument *text)
 std::shared_ptr<LMWatermarkBaseItem> AppDelegate::watermarkBaseItem() const
 {
     const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
-    if (m_imgDataArray.isEmpty() || !photo)
+    if (m_document.isEmpty() || !photo)
         return nullptr;
     const qint64 editing = m_ui->m_waterBrowseView->editingWaterIndex();
     const LMWatermarkList &watermarks = photo->arrWaterObj();
@@ -58,13 +62,7 @@ void AppDelegate::refreshWaterParaPanel(qint64 index)
         setBtnWaterApplyToAllStatus();
         return;
     }
-    const LMShadow &shadow = watermark->photoShadow();
-    m_waterParamViewCtrl->setWaterTranspSliderValue(text ? foregroundAlphaOfText(text->textStorage())
-                                                         : image->transparency());
-    m_waterParamViewCtrl->setWaterShadowColorValue(shadow.color);
-    m_waterParamViewCtrl->setWaterShadowRadiusValue(shadow.blurRadius);
-    m_waterParamViewCtrl->setWaterShadowXOffsetValue(shadow.offset.width());
-    m_waterParamViewCtrl->setWaterShadowYOffsetValue(shadow.offset.height());
+    loadWaterParaPanel(*watermark);
     if (text) {
         setTextWatermarkTabItemState();
         setTextWaterParameterControlStatus(true);
@@ -73,6 +71,21 @@ void AppDelegate::refreshWaterParaPanel(qint64 index)
         setImageWaterParameterControlStatus(true);
     }
     setBtnWaterApplyToAllStatus();
+}
+
+void AppDelegate::loadWaterParaPanel(const LMWatermarkBaseItem &watermark)
+{
+    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(&watermark);
+    const auto *image = dynamic_cast<const LMImageWatermarkItem *>(&watermark);
+    if (!text && !image)
+        return;
+    const LMShadow &shadow = watermark.photoShadow();
+    m_waterParamViewCtrl->setWaterTranspSliderValue(text ? foregroundAlphaOfText(text->textStorage())
+                                                         : image->transparency());
+    m_waterParamViewCtrl->setWaterShadowColorValue(shadow.color);
+    m_waterParamViewCtrl->setWaterShadowRadiusValue(shadow.blurRadius);
+    m_waterParamViewCtrl->setWaterShadowXOffsetValue(shadow.offset.width());
+    m_waterParamViewCtrl->setWaterShadowYOffsetValue(shadow.offset.height());
 }
 
 void AppDelegate::setParaCtrlStatus(const QString &command)
@@ -88,25 +101,17 @@ void AppDelegate::setParaCtrlStatus(const QString &command)
         setBtnWaterApplyToAllStatus();
         setisNeedSaveOfAllPhoto();
     } else if (command == QLatin1String("textwatermarkParaCtrDisable")) {
+        // Editing in place: the common parameters off, the font on.
         setTextWaterParameterControlStatus(false);
-        m_textTabViewCtrl->setBtnTextFontEnabled(true);
-        setBtnWaterApplyToAllStatus();
+        m_textFontOnly = true;
+        updateActions();
     } else if (command == QLatin1String("btnIncreaseOrDecreaseStatus")) {
         setBtnIncreaseViewAndDecreaseViewStatus();
     } else if (command == QLatin1String("isNeedSaveYES")) {
-        m_isNeedSave = true;
-        m_textTabViewCtrl->setBtnTextFontEnabled(true);
+        setNeedsSaving(true);
+        m_textFontOnly = true;
+        updateActions();
     }
-}
-
-std::optional<QRectF> AppDelegate::photoRectFromCanvasRect(const QRectF &canvasRect, const QRectF &drawRect,
-                                                           double photoWidth)
-{
-    if (!(drawRect.width() > 0.0) || !(photoWidth > 0.0))
-        return std::nullopt;
-    const double k = photoWidth / drawRect.width();
-    return QRectF((canvasRect.x() - drawRect.x()) * k, (canvasRect.y() - drawRect.y()) * k, canvasRect.width() * k,
-                  canvasRect.height() * k);
 }
 
 void AppDelegate::setWatermarkInPhotoRect(const QRectF &canvasRect)
@@ -116,8 +121,34 @@ void AppDelegate::setWatermarkInPhotoRect(const QRectF &canvasRect)
     if (!photo || !watermark)
         return;
     const QRectF drawRect = m_ui->m_waterBrowseView->drawImageRectOfImageScale(*photo);
-    if (const std::optional<QRectF> rect = photoRectFromCanvasRect(canvasRect, drawRect, photo->photoSize().width()))
-        watermark->setWaterInPhotoRect(*rect);
+    if (const std::optional<QRectF> rect = LMCanvasGeometry::viewToPhoto(canvasRect, drawRect, photo->photoSize()))
+        m_document.undoStack()->push(new LMSetWatermarkValueCommand(m_document, photo,
+                                                                    m_ui->m_waterBrowseView->editingWaterIndex(),
+                                                                    LMSetWatermarkValueCommand::Property::Rect, *rect));
+}
+
+bool AppDelegate::isTextEditingToWaterParamViewCtrl()
+{
+    return m_ui->m_waterBrowseView->textView() != nullptr;
+}
+
+void AppDelegate::stopEditingToWaterParamViewCtrl()
+{
+    m_ui->m_waterBrowseView->stopEditing();
+}
+
+std::optional<QRectF> AppDelegate::placedWatermarkInViewRectToWaterParamViewCtrl(int tag)
+{
+    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
+    const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem();
+    if (!photo || !watermark)
+        return std::nullopt;
+    const QRectF drawRect = m_ui->m_waterBrowseView->drawImageRectOfImageScale(*photo);
+    const std::optional<LMPlacementGrid::Placement> placed =
+        LMPlacementGrid::place(tag, drawRect, photo->photoSize(), watermark->waterInPhotoRect());
+    if (!placed)
+        return std::nullopt;
+    return placed->viewRect;
 }
 
 void AppDelegate::setViewFrameType(int tag)
@@ -149,10 +180,10 @@ void AppDelegate::setViewFrameType(int tag)
     default:
         break;
     }
-    setBtnIncreaseViewAndDecreaseViewStatus();
     canvas->setViewFrame();
     canvas->setAllWatermarkOfSinglePhoto(*photo);
     canvas->update();
+    updateActions();
 }
 
 void AppDelegate::selectTextWaterTabViewItem()

@@ -13,6 +13,7 @@
 #include <QCborArray>
 #include <QCborValue>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -66,6 +67,18 @@ QStringList AppDelegate::directEntries(const QString &folder)
     return paths;
 }
 
+QStringList AppDelegate::folderEntries(const QString &folder, bool recursive)
+{
+    if (!recursive)
+        return directEntries(folder);
+    QStringList paths;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(it.next());
+    return paths;
+}
+
 bool AppDelegate::folderHoldsSupportedFile(const QString &folder)
 {
     const QStringList entries = directEntries(folder);
@@ -76,47 +89,50 @@ void AppDelegate::addAnImageWithPath(const QString &path, qint64 insertIndex)
 {
     if (!LMPublicResource::isSupportedFile(path))
         return;
-    const qint64 index = std::clamp<qint64>(insertIndex, 0, m_imgDataArray.size());
-    m_imgDataArray.insert(index, newPhotoItem(path));
+    m_document.insertPhotos(insertIndex, {newPhotoItem(path)});
 }
 
 void AppDelegate::addImagesWithPath(const QString &path, qint64 insertIndex, bool recursive)
 {
-    Q_UNUSED(recursive);
-    if (QFileInfo(path).isDir()) {
-        // Each entry at the same index, as addAnImageWithPath would put it.
-        const qint64 index = std::clamp<qint64>(insertIndex, 0, m_imgDataArray.size());
-        for (const std::shared_ptr<LMImageItemDataItem> &item : newPhotoItems(supportedFiles(directEntries(path))))
-            m_imgDataArray.insert(index, item);
-    } else {
+    if (QFileInfo(path).isDir())
+        insertSupportedFiles(folderEntries(path, recursive), insertIndex);
+    else
         addAnImageWithPath(path, insertIndex);
-    }
+}
+
+void AppDelegate::insertSupportedFiles(const QStringList &paths, qint64 insertIndex)
+{
+    LMImageItemList items = newPhotoItems(supportedFiles(paths));
+    std::reverse(items.begin(), items.end());
+    m_document.insertPhotos(insertIndex, items);
 }
 
 void AppDelegate::addFiles()
 {
-    const qint64 countBefore = m_imgDataArray.size();
+    const qint64 countBefore = m_document.count();
     LMDialogs::instance().beginOpenFiles(
         m_lumoraWnd.get(), LMPublicResource::supportTypes(), [this, countBefore](int result, QStringList paths) {
             if (result != LMDialogs::PanelOK)
                 return;
-            m_imgDataArray.append(newPhotoItems(paths));
-            if (m_imgDataArray.size() > countBefore)
+            m_document.appendPhotos(newPhotoItems(paths));
+            if (m_document.count() > countBefore)
                 afterAddingPhotos(countBefore);
         });
 }
 
 void AppDelegate::addFolders()
 {
-    const qint64 countBefore = m_imgDataArray.size();
+    const qint64 countBefore = m_document.count();
     LMDialogs::instance().beginOpenFolders(m_lumoraWnd.get(), [this, countBefore](int result, QStringList folders) {
         if (result != LMDialogs::PanelOK)
             return;
-        for (const QString &folder : folders) {
-            m_imgDataArray.append(newPhotoItems(supportedFiles(directEntries(folder))));
-            if (m_imgDataArray.size() > countBefore)
-                afterAddingPhotos(countBefore);
-        }
+        QStringList entries;
+        for (const QString &folder : folders)
+            entries += directEntries(folder);
+        // One addition for all the folders: the strip, the canvas and the panels are set once.
+        m_document.appendPhotos(newPhotoItems(supportedFiles(entries)));
+        if (m_document.count() > countBefore)
+            afterAddingPhotos(countBefore);
     });
 }
 
@@ -124,19 +140,13 @@ void AppDelegate::afterAddingPhotos(qint64 countBefore)
 {
     LMImageBrowserView *strip = m_ui->m_imageBrowser;
     strip->reloadData();
-    strip->setSelectionIndexes(indexRange(countBefore, m_imgDataArray.size() - countBefore), false);
-    setEnableStatus(true);
-    setBtnWaterApplyToAllStatus();
-    m_textTabViewCtrl->setWaterTextTableViewEnabled(true);
-    m_imageTabViewCtrl->setBtnAddImgWaterEnabled(true);
+    strip->setSelectionIndexes(indexRange(countBefore, m_document.count() - countBefore), false);
     m_selectedPhotoIndex = countBefore;
     showPhotoOnCanvas(countBefore);
-    m_ui->m_btnOneToOneViewScale->setEnabled(true);
-    m_ui->m_btnAdaptViewScale->setEnabled(true);
-    setBtnIncreaseViewAndDecreaseViewStatus();
     m_ui->m_waterBrowseView->initVariables();
     m_ui->m_waterBrowseView->update();
     m_waterParamViewCtrl->watermarkParameterReset();
+    updateActions();
 }
 
 void AppDelegate::showPhotoOnCanvas(qint64 index)
@@ -185,43 +195,31 @@ Qt::DropAction AppDelegate::draggingUpdated(const QMimeData *data)
 bool AppDelegate::performDragOperation(const QMimeData *data)
 {
     const bool carriesFiles = data && data->hasUrls();
-    const qint64 countBefore = m_imgDataArray.size();
+    const qint64 countBefore = m_document.count();
     const qint64 dropIndex = std::clamp<qint64>(m_ui->m_imageBrowser->indexAtLocationOfDroppedItem(), 0, countBefore);
     if (carriesFiles) {
         for (const QString &path : droppedPaths(data))
             addImagesWithPath(path, dropIndex, false);
     }
-    const qint64 added = m_imgDataArray.size() - countBefore;
-    if (countBefore == 0 && added > 0)
-        m_textTabViewCtrl->setBtnApplyTextTemplateEnabled(m_textTabViewCtrl->doesTabViewSelectItem());
+    const qint64 added = m_document.count() - countBefore;
     LMImageBrowserView *strip = m_ui->m_imageBrowser;
     strip->reloadData();
     // An internal reorder keeps the selection the strip gave the moved photos.
     if (carriesFiles)
         strip->setSelectionIndexes(indexRange(dropIndex, added), false);
-    if (!m_imgDataArray.isEmpty())
-        enableListControlsAfterDrop();
+    updateActions();
     return true;
 }
 
 void AppDelegate::importPhotosFromView(const QStringList &paths)
 {
-    const qint64 countBefore = m_imgDataArray.size();
+    const qint64 countBefore = m_document.count();
     for (const QString &path : paths)
         addImagesWithPath(path, countBefore, false);
     LMImageBrowserView *strip = m_ui->m_imageBrowser;
     strip->reloadData();
-    strip->setSelectionIndexes(indexRange(countBefore, m_imgDataArray.size() - countBefore), false);
-    if (!m_imgDataArray.isEmpty())
-        enableListControlsAfterDrop();
-}
-
-void AppDelegate::enableListControlsAfterDrop()
-{
-    setEnableStatus(true);
-    setBtnWaterApplyToAllStatus();
-    m_textTabViewCtrl->setWaterTextTableViewEnabled(true);
-    m_imageTabViewCtrl->setBtnAddImgWaterEnabled(true);
+    strip->setSelectionIndexes(indexRange(countBefore, m_document.count() - countBefore), false);
+    updateActions();
 }
 
 // The strip ----------------------------------------------------------------------------------
@@ -229,15 +227,13 @@ void AppDelegate::enableListControlsAfterDrop()
 qint64 AppDelegate::numberOfItemsInImageBrowser(LMImageBrowserView *browser)
 {
     Q_UNUSED(browser);
-    return m_imgDataArray.size();
+    return m_document.count();
 }
 
 std::shared_ptr<LMImageBrowserItem> AppDelegate::imageBrowserItemAtIndex(LMImageBrowserView *browser, qint64 index)
 {
     Q_UNUSED(browser);
-    if (index < 0 || index >= m_imgDataArray.size())
-        return nullptr;
-    return m_imgDataArray.at(index);
+    return m_document.photo(index);
 }
 
 qint64 AppDelegate::imageBrowserWriteItemsAtIndexesToPasteboard(LMImageBrowserView *browser,
@@ -259,71 +255,39 @@ bool AppDelegate::imageBrowserMoveItemsAtIndexesToIndex(LMImageBrowserView *brow
 {
     Q_UNUSED(browser);
     const std::shared_ptr<LMImageItemDataItem> shown = shownPhoto();
-    QList<qint64> sorted;
-    for (qint64 index : indexes) {
-        if (index >= 0 && index < m_imgDataArray.size() && !sorted.contains(index))
-            sorted.append(index);
-    }
-    std::sort(sorted.begin(), sorted.end(), std::greater<qint64>());
-    qint64 target = std::clamp<qint64>(destination, 0, m_imgDataArray.size());
-    LMImageItemList moved;
-    for (qint64 index : sorted) {
-        if (index < target)
-            --target;
-        moved.append(m_imgDataArray.takeAt(index));
-    }
-    for (const std::shared_ptr<LMImageItemDataItem> &item : moved)
-        m_imgDataArray.insert(target, item);
+    m_document.movePhotos(indexes, destination);
     // The selected index keeps naming the photo the canvas shows.
     if (shown)
-        m_selectedPhotoIndex = m_imgDataArray.indexOf(shown);
+        m_selectedPhotoIndex = m_document.photos().indexOf(shown);
+    updateActions();
     return true;
 }
 
+// Removes the photos at the given indexes (the strip passes its selection).
 void AppDelegate::imageBrowserRemoveItemsAtIndexes(LMImageBrowserView *browser, const QList<qint64> &indexes)
 {
     Q_UNUSED(browser);
-    Q_UNUSED(indexes);
-    QList<qint64> selection = m_ui->m_imageBrowser->selectionIndexes();
-    if (selection.isEmpty())
+    const qint64 countBefore = m_document.count();
+    const std::shared_ptr<LMImageItemDataItem> shown = shownPhoto();
+    if (shown && indexes.contains(m_selectedPhotoIndex))
+        disableControlsOfShownPhoto();
+    m_document.removePhotos(indexes);
+    if (m_document.count() == countBefore)
         return;
-    std::sort(selection.begin(), selection.end(), std::greater<qint64>());
-    for (qint64 index : selection) {
-        if (index < 0 || index >= m_imgDataArray.size())
-            continue;
-        if (index == m_selectedPhotoIndex)
-            disableControlsOfShownPhoto();
-        m_imgDataArray.removeAt(index);
-        if (m_selectedPhotoIndex > index)
-            --m_selectedPhotoIndex;
-    }
+    m_selectedPhotoIndex = shown ? m_document.photos().indexOf(shown) : -1;
     m_ui->m_imageBrowser->reloadData();
-    if (m_imgDataArray.isEmpty()) {
-        setEnableStatus(false);
-        m_isNeedSave = false;
-    } else {
-        setisNeedSaveOfAllPhoto();
-    }
+    updateActions();
 }
 
+// With no photo shown, the zoom, apply-to-all, parameter and template controls go off.
 void AppDelegate::disableControlsOfShownPhoto()
 {
     clearCanvas();
-    setTextWaterParameterControlStatus(false);
-    setImageWaterParameterControlStatus(false);
-    disableTemplateControls();
-    setBtnViewScaleStatus(false);
     m_selectedPhotoIndex = -1;
-    m_ui->m_btnWaterApplyToAll->setEnabled(false);
-}
-
-// The tabs' apply-template buttons, the text-template table and the add-image button.
-void AppDelegate::disableTemplateControls()
-{
-    m_textTabViewCtrl->setBtnApplyTextTemplateEnabled(false);
-    m_textTabViewCtrl->setWaterTextTableViewEnabled(false);
-    m_imageTabViewCtrl->setBtnApplyImageTemplateEnabled(false);
-    m_imageTabViewCtrl->setBtnAddImgWaterEnabled(false);
+    m_commonParameters = false;
+    m_textParameters = false;
+    m_textFontOnly = false;
+    updateActions();
 }
 
 void AppDelegate::clearCanvas()
@@ -333,7 +297,7 @@ void AppDelegate::clearCanvas()
         canvas->stopEditing();
     canvas->setCacheShowImage(QImage());
     // The canvas shows no photo now: free the decoded one kept for its display.
-    LMDisplayPhotoCache::shared().clear();
+    m_displayPhotoCache.clear();
     canvas->setGeometry(QRect(QPoint(0, 0), m_ui->m_scrollView->viewport()->size()));
     canvas->update();
 }
@@ -345,24 +309,21 @@ void AppDelegate::imageBrowserSelectionDidChange(LMImageBrowserView *browser)
     if (selection.isEmpty())
         return;
     const qint64 lowest = *std::min_element(selection.cbegin(), selection.cend());
-    if (lowest < 0 || lowest >= m_imgDataArray.size())
+    if (lowest < 0 || lowest >= m_document.count())
         return;
     m_selectedPhotoIndex = lowest;
     LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
     if (canvas->textView())
         canvas->stopEditing();
     showPhotoOnCanvas(lowest);
-    m_ui->m_btnOneToOneViewScale->setEnabled(true);
-    m_ui->m_btnAdaptViewScale->setEnabled(true);
     canvas->initVariables();
     canvas->update();
     m_waterParamViewCtrl->watermarkParameterReset();
-    setBtnWaterApplyToAllStatus();
-    setImageWaterParameterControlStatus(false);
-    setTextWaterParameterControlStatus(false);
-    m_textTabViewCtrl->setWaterTextTableViewEnabled(true);
-    m_imageTabViewCtrl->setBtnAddImgWaterEnabled(true);
-    setBtnIncreaseViewAndDecreaseViewStatus();
+    // No watermark is picked on the photo now shown.
+    m_commonParameters = false;
+    m_textParameters = false;
+    m_textFontOnly = false;
+    updateActions();
 }
 
 // Clearing ------------------------------------------------------------------------------------
@@ -379,23 +340,9 @@ void AppDelegate::clearPhotos()
     LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
     if (canvas->textView())
         canvas->stopEditing();
-    m_imgDataArray.clear();
-    m_ui->m_imageBrowser->reloadData();
-    setEnableStatus(false);
-    setBtnViewScaleStatus(false);
     m_selectedPhotoIndex = -1;
-    clearCanvas();
-    setTextWaterParameterControlStatus(false);
-    setImageWaterParameterControlStatus(false);
-    m_ui->m_btnWaterApplyToAll->setEnabled(false);
-    disableTemplateControls();
-    m_isNeedSave = false;
-}
-
-void AppDelegate::setisNeedSaveOfAllPhoto()
-{
-    m_isNeedSave = std::any_of(m_imgDataArray.cbegin(), m_imgDataArray.cend(),
-                               [](const std::shared_ptr<LMImageItemDataItem> &item) {
-                                   return item && !item->arrWaterObj().isEmpty();
-                               });
+    // The emptied list turns the needs-saving flag off.
+    m_document.clearPhotos();
+    m_ui->m_imageBrowser->reloadData();
+    disableControlsOfShownPhoto();
 }

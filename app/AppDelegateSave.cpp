@@ -27,7 +27,7 @@ void AppDelegate::saveFromCilckSaveBtn(bool normalMode)
             } else if (normalMode) {
                 setSaveAndshareEnableStatus(true);
             } else {
-                m_isNeedSave = false;
+                setNeedsSaving(false);
                 QMetaObject::invokeMethod(this, &AppDelegate::closeWindow, Qt::QueuedConnection);
             }
         });
@@ -37,8 +37,8 @@ void AppDelegate::startSaveThread(const QString &folder, bool normalMode)
 {
     // Everything the thread reads is copied here, while the main thread owns it.
     QList<LMBatchSave::Photo> photos;
-    photos.reserve(m_imgDataArray.size());
-    for (const auto &item : std::as_const(m_imgDataArray)) {
+    photos.reserve(m_document.count());
+    for (const auto &item : m_document.photos()) {
         photos.append(LMBatchSave::Photo::fromSnapshot(item->snapshotForSave()));
     }
     auto batch = std::make_shared<LMBatchSave>(folder, saveOptionViewCtr()->saveOptions(), std::move(photos),
@@ -84,7 +84,7 @@ void AppDelegate::finishSaveRun(bool normalMode)
 void AppDelegate::reenableAfterSave()
 {
     setSaveAndshareThreadEnableStatus(true);
-    m_isNeedSave = false;
+    setNeedsSaving(false);
 }
 
 void AppDelegate::saveDataDidEnd(bool normalMode)
@@ -99,7 +99,7 @@ void AppDelegate::saveDataDidEnd(bool normalMode)
         m_unsavedPhotoNames.clear();
     }
     if (!normalMode) {
-        m_isNeedSave = false;
+        setNeedsSaving(false);
         closeWindow();
     }
 }

@@ -18,6 +18,7 @@
 // (default all; imagemagick runs the JPEG batch too).
 
 #include "BenchCodecFloor.h"
+#include "LMParallelBands.h"
 #include "BenchSupport.h"
 #include "LMBatchSave.h"
 #include "LMImageIO.h"
@@ -95,11 +96,11 @@ Batch makeBatch(const QStringList &paths, const QString &picturePath, bool water
         auto item = LMImageItemDataItem::initWithPathFile(path);
         if (watermarks) {
             // Photo space is y-up; the rectangles match the ImageMagick script's layers.
-            item->arrWaterObj() << textMark("© Lumora 2024", QRectF(340, 3200, 2400, 420), 15)
-                                << textMark("Tessivo Photography", QRectF(2840, 1800, 2400, 420), -20)
-                                << textMark("All rights reserved", QRectF(1240, 380, 2400, 420), 0)
-                                << pictureMark(picture, picturePath, QRectF(4600, 3100, 900, 600), -10)
-                                << pictureMark(picture, picturePath, QRectF(400, 1000, 600, 400), 25);
+            item->setArrWaterObj({textMark("© Lumora 2024", QRectF(340, 3200, 2400, 420), 15),
+                                  textMark("Tessivo Photography", QRectF(2840, 1800, 2400, 420), -20),
+                                  textMark("All rights reserved", QRectF(1240, 380, 2400, 420), 0),
+                                  pictureMark(picture, picturePath, QRectF(4600, 3100, 900, 600), -10),
+                                  pictureMark(picture, picturePath, QRectF(400, 1000, 600, 400), 25)});
         }
         batch.items << item;
     }
@@ -115,7 +116,6 @@ LMOrderedWorkers::Peaks saveBatch(const Batch &batch, const QString &folder, int
         photos.append(LMBatchSave::Photo::fromSnapshot(item->snapshotForSave()));
     LMSaveOptions options;
     options.formatIndex = formatIndex;
-    options.saveType = LMBatchSave::encodingForIndex(formatIndex);
     LMBatchSave save(folder, options, photos, {});
     save.setLimits(limits);
     std::atomic<bool> cancel(false);
@@ -357,6 +357,8 @@ int main(int argc, char **argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
+    // The compositor's helper threads, as the application keeps them.
+    const LMParallelBands::Threads helperThreads;
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
     QTemporaryDir work;
     QDir().mkpath(work.filePath("out"));

@@ -1,5 +1,7 @@
 #include "LMCanvasGeometry.h"
 
+#include "LMRotateTransform.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -139,12 +141,7 @@ std::optional<QRectF> LMCanvasGeometry::initialPlacement(const QSizeF &naturalSi
 
 QTransform LMCanvasGeometry::rotateTransform(const QRectF &rect, double degree)
 {
-    // QTransform composes left to right: the first factor acts first. In a y-up space
-    // QTransform::rotate turns counterclockwise.
-    const QPointF c(rect.x() + rect.width() * 0.5, rect.y() + rect.height() * 0.5);
-    QTransform rotation;
-    rotation.rotate(degree);
-    return QTransform::fromTranslate(-c.x(), -c.y()) * rotation * QTransform::fromTranslate(c.x(), c.y());
+    return lmRotateTransform(rect, degree);
 }
 
 QRectF LMCanvasGeometry::spanRect(const QPointF &a, const QPointF &b)

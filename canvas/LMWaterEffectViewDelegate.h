@@ -2,6 +2,8 @@
 
 #include "LMImageItemDataItem.h"
 
+class LMPhotoDocument;
+
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +17,9 @@ class LMWaterEffectViewDelegate
 public:
     virtual ~LMWaterEffectViewDelegate() = default;
 
-    virtual LMImageItemList *imgDataArrayToWaterEffectView() { return nullptr; }
+    virtual const LMImageItemList *imgDataArrayToWaterEffectView() { return nullptr; }
+    // Where the canvas's edits go; without one the canvas changes nothing.
+    virtual LMPhotoDocument *photoDocumentToWaterEffectView() { return nullptr; }
     virtual std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterEffectView() { return nullptr; }
     // The watermark tabs; the shown page's objectName is "textTab" or "imageTab".
     virtual QTabWidget *tabView() { return nullptr; }

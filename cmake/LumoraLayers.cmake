@@ -5,15 +5,36 @@
 # to lumora_core.
 set(LUMORA_OUTPUT_WIDGET_REGEX "/output/[^/]*(ViewController|WndController)[^/]*$")
 
+# lumora_autogen_follows_sources(<target>)
+#
+# Sources come from globs: a file added to a folder reaches the target's list when the
+# build re-runs CMake, but moc and uic would not look at it until their step runs again
+# for some other reason. When the list has changed since the last configuration, the
+# step's time stamp is removed, so the build runs it again.
+function(lumora_autogen_follows_sources target)
+  get_target_property(sources ${target} SOURCES)
+  string(SHA1 digest "${sources}")
+  set(record "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.sources")
+  set(recorded "")
+  if(EXISTS "${record}")
+    file(READ "${record}" recorded)
+  endif()
+  if(NOT recorded STREQUAL digest)
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+    file(WRITE "${record}" "${digest}")
+  endif()
+endfunction()
+
 # lumora_add_layer(<name> <folder> [ONLY <regex>] [EXCLUDE <regex>]
-#                  [LIBS <public libs...>] [PRIVATE_LIBS <libs...>])
+#                  [LIBS <public libs...>] [PRIVATE_LIBS <libs...>]
+#                  [INTERFACE_LIBS <libs...>])
 #
 # One static library from every .cpp, .h and .ui file under <folder> (ONLY keeps the
 # matching paths, EXCLUDE drops them). Its folder is its public include folder, so a
 # library sees the headers of the libraries it links and no others; its .ui files are
 # found there.
 function(lumora_add_layer name folder)
-  cmake_parse_arguments(L "" "ONLY;EXCLUDE" "LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "ONLY;EXCLUDE" "LIBS;PRIVATE_LIBS;INTERFACE_LIBS" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/${folder})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui)
   if(L_ONLY)
@@ -23,9 +44,10 @@ function(lumora_add_layer name folder)
     list(FILTER sources EXCLUDE REGEX "${L_EXCLUDE}")
   endif()
   add_library(${name} STATIC ${sources})
+  lumora_autogen_follows_sources(${name})
   target_include_directories(${name} PUBLIC ${dir})
   set_target_properties(${name} PROPERTIES AUTOUIC_SEARCH_PATHS ${dir})
-  target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+  target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS} INTERFACE ${L_INTERFACE_LIBS})
 endfunction()
 
 # lumora_forbid_links(<target> <forbidden targets...>)

@@ -5,7 +5,12 @@
 # main, which gives each run a fresh HOME of its own) and registers it with CTest on the
 # offscreen platform with a time-out and the given labels. XVFB runs it on the real xcb
 # platform under xvfb-run. GUI_ONLY uses the test main without widgets.
-set(LUMORA_TEST_TIMEOUT 600 CACHE STRING "Time-out of one test executable, in seconds")
+
+# Time-out of one test executable, in seconds. The slowest suites (tst_platform,
+# tst_model) take about 5 s in the release and ThreadSanitizer runs and up to 14 s under
+# AddressSanitizer on a busy machine: a minute leaves a margin of four, and a hang costs
+# a minute.
+set(LUMORA_TEST_TIMEOUT 60)
 
 function(lumora_add_qtest name)
   cmake_parse_arguments(T "XVFB;GUI_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -18,6 +23,7 @@ function(lumora_add_qtest name)
     set(main lumora_testmain)
   endif()
   add_executable(${name} ${T_SOURCES})
+  lumora_autogen_follows_sources(${name})
   target_link_libraries(${name} PRIVATE ${main} ${T_LIBS} Qt6::Test)
   if(T_XVFB)
     add_test(NAME ${name}

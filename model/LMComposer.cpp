@@ -1,7 +1,9 @@
 #include "LMComposer.h"
 
+#include "LMImageIO.h"
+
 #include "LMComposeMark.h"
-#include "LMImageItemDataItem.h"
+#include "LMRotateTransform.h"
 #include "LMParallelBands.h"
 #include "LMPhotoSnapshotData.h"
 #include "LMShadowBlur.h"
@@ -127,7 +129,7 @@ QTransform boxToDevice(const LMComposeMark &mark, const QTransform &photoToDevic
 {
     const QRectF r = mark.waterInPhotoRect;
     const QTransform boxToPhoto(1.0, 0.0, 0.0, -1.0, r.x(), r.y() + r.height());
-    return boxToPhoto * LMImageItemDataItem::rotateTranform(r, truncatedDegree(mark.photoRotDegree))
+    return boxToPhoto * lmRotateTransform(r, truncatedDegree(mark.photoRotDegree))
         * photoToDevice;
 }
 
@@ -616,7 +618,7 @@ LMComposer::LayerSharing::~LayerSharing()
 
 QImage::Format LMComposer::composeFormat(const QImage &photo)
 {
-    return photo.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    return LMImageIO::workingFormat(photo);
 }
 
 void LMComposer::compose(QImage &target, const LMPhotoSnapshot &snapshot, const QSizeF &scale)

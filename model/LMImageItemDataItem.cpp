@@ -38,6 +38,12 @@ LMImageItemDataItem::LMImageItemDataItem(const QString &path)
 
 LMImageItemDataItem::~LMImageItemDataItem() = default;
 
+void LMImageItemDataItem::setArrWaterObj(const LMWatermarkList &list)
+{
+    m_arrWaterObj = list;
+    raiseRevision();
+}
+
 QString LMImageItemDataItem::imageUID()
 {
     ++imgID_;

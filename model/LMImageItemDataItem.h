@@ -40,10 +40,16 @@ public:
     const QString &pathFile() const { return m_strOriginPath; }
     QSizeF photoSize() const { return m_photoSize; }
 
-    // The photo's own list, changed in place by its readers.
-    LMWatermarkList &arrWaterObj() { return m_arrWaterObj; }
+    // The watermarks, read only: in the application they change through LMPhotoDocument,
+    // which says what changed. Setting the list raises the revision.
     const LMWatermarkList &arrWaterObj() const { return m_arrWaterObj; }
-    void setArrWaterObj(const LMWatermarkList &list) { m_arrWaterObj = list; }
+    void setArrWaterObj(const LMWatermarkList &list);
+
+    // Raised, never lowered, by every change of the watermarks (membership, order, frame,
+    // angle, style, text): a drawing of them made at one revision is current while the
+    // revision stays.
+    quint64 revision() const { return m_revision; }
+    void raiseRevision() { ++m_revision; }
 
     double imageScaleValue() const { return m_imageScaleValue; }
     void setImageScaleValue(double scale) { m_imageScaleValue = scale; }
@@ -63,20 +69,9 @@ public:
     QString imageTitle() const override;
     qint64 imgID() const { return imgID_; }
 
-    // Rendering at full resolution; a null image when the photo cannot be decoded.
-    // showImage leaves out the text watermark that the delegate says is being edited.
-    QImage showImage();
-    QImage saveImage();
-    QImage imageWithAllWatermarkForShow(QImage image);
-    QImage imageWithAllWatermarkForSave(QImage image);
     // Turns the plane by degree (whole degrees) counterclockwise about rect's centre,
     // in photo space (y upward).
     static QTransform rotateTranform(const QRectF &rect, int degree);
-
-    // The photo with its watermarks as the canvas shows it, composed at displaySize
-    // (device pixels) from a decoded photo kept for the shown photo. Text is laid out in
-    // photo units, so it breaks where the saved file's does. Null when undecodable.
-    QImage showImageForDisplay(const QSize &displaySize);
 
     // Everything a worker thread needs to compose this photo for saving, copied on the
     // main thread: path, size and deep copies of the watermarks with their text.
@@ -90,6 +85,7 @@ private:
     double m_imageScaleValue = 1.0;
     qint64 imgID_ = 0;
     LMWatermarkList m_arrWaterObj;
+    quint64 m_revision = 0;
     bool m_isAdaptViewFrame = true;
     LMImageItemDataItemDelegate *m_idDelegate = nullptr;
 };

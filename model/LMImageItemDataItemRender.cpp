@@ -1,66 +1,13 @@
-// Rendering of a photo item: the photo with its watermarks, for the canvas and for saving.
+// Rendering of a photo item: the transform of its watermarks and the copy for saving.
 
 #include "LMImageItemDataItem.h"
 
-#include "LMComposer.h"
-#include "LMDisplayPhotoCache.h"
-#include "LMImageIO.h"
 #include "LMPhotoSnapshot.h"
-
-namespace {
-
-// The display rendering leaves out the text watermark being edited in place.
-qint64 hiddenTextIndex(const LMImageItemDataItemDelegate *delegate)
-{
-    return delegate ? delegate->noShowTextWaterIndex() : -1;
-}
-
-} // namespace
+#include "LMRotateTransform.h"
 
 QTransform LMImageItemDataItem::rotateTranform(const QRectF &rect, int degree)
 {
-    const QPointF c(rect.x() + rect.width() * 0.5, rect.y() + rect.height() * 0.5);
-    QTransform turn;
-    turn.rotate(double(degree));
-    return QTransform::fromTranslate(-c.x(), -c.y()) * turn * QTransform::fromTranslate(c.x(), c.y());
-}
-
-QImage LMImageItemDataItem::showImage()
-{
-    return imageWithAllWatermarkForShow(LMImageIO::decode(m_strOriginPath));
-}
-
-QImage LMImageItemDataItem::saveImage()
-{
-    return snapshotForSave().composeForSave();
-}
-
-QImage LMImageItemDataItem::imageWithAllWatermarkForShow(QImage image)
-{
-    const LMPhotoSnapshot snapshot = LMPhotoSnapshot::capture(
-        m_strOriginPath, m_photoSize, m_arrWaterObj, hiddenTextIndex(m_idDelegate));
-    LMComposer::compose(image, snapshot);
-    return image;
-}
-
-QImage LMImageItemDataItem::imageWithAllWatermarkForSave(QImage image)
-{
-    LMComposer::compose(image, snapshotForSave());
-    return image;
-}
-
-QImage LMImageItemDataItem::showImageForDisplay(const QSize &displaySize)
-{
-    const LMDisplayPhotoCache::Photo photo = LMDisplayPhotoCache::shared().photoAt(m_strOriginPath, displaySize);
-    if (photo.image.isNull())
-        return {};
-    QImage image = photo.image;
-    const QSizeF scale(double(displaySize.width()) / photo.fullSize.width(),
-                       double(displaySize.height()) / photo.fullSize.height());
-    const LMPhotoSnapshot snapshot = LMPhotoSnapshot::capture(
-        m_strOriginPath, m_photoSize, m_arrWaterObj, hiddenTextIndex(m_idDelegate));
-    LMComposer::compose(image, snapshot, scale);
-    return image;
+    return lmRotateTransform(rect, double(degree));
 }
 
 LMPhotoSnapshot LMImageItemDataItem::snapshotForSave() const

@@ -1,5 +1,6 @@
 #include "LMRichText.h"
 
+#include "LMFontSizeLimit.h"
 #include "LMKeyedArchiver.h"
 #include "LMKeyedUnarchiver.h"
 #include "LMTextFormatCoding.h"
@@ -44,18 +45,19 @@ LMRichText::LMRichText()
 LMRichText LMRichText::fromDocument(const QTextDocument &doc)
 {
     LMRichText rich;
-    rich.m_defaultFont = doc.defaultFont();
+    rich.m_defaultFont = LMFontSizeLimit::clampedFont(doc.defaultFont());
     bool first = true;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextCharFormat blockCharFormat = LMFontSizeLimit::clampedCharFormat(block.charFormat());
         if (first)
-            rich.setFirstBlockFormat(block.blockFormat(), block.charFormat());
+            rich.setFirstBlockFormat(block.blockFormat(), blockCharFormat);
         else
-            rich.appendBlock(block.blockFormat(), block.charFormat());
+            rich.appendBlock(block.blockFormat(), blockCharFormat);
         first = false;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.isValid())
-                rich.appendFragment(fragment.text(), fragment.charFormat());
+                rich.appendFragment(fragment.text(), LMFontSizeLimit::clampedCharFormat(fragment.charFormat()));
         }
     }
     return rich;

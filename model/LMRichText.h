@@ -38,6 +38,7 @@ public:
     // One empty block, the application's default font.
     LMRichText();
 
+    // Font sizes above kLMMaxFontSize are clamped to it (LMFontSizeLimit).
     static LMRichText fromDocument(const QTextDocument &doc);
 
     // Replaces the document's content and default font with this text. The edit is

@@ -1,5 +1,6 @@
 #include "LMTextFormatCoding.h"
 
+#include "LMFontSizeLimit.h"
 #include "LMKeyedArchiver.h"
 #include "LMKeyedUnarchiver.h"
 
@@ -163,7 +164,7 @@ QTextCharFormat LMTextFormatCoding::decodeCharFormat(LMKeyedUnarchiver &coder)
 {
     QTextCharFormat format;
     decodeAttributes(coder, format, kCharAttributes);
-    return format;
+    return LMFontSizeLimit::clampedCharFormat(format);
 }
 
 void LMTextFormatCoding::encodeBlockFormat(LMKeyedArchiver &coder, const QTextBlockFormat &format)
@@ -190,5 +191,5 @@ std::optional<QFont> LMTextFormatCoding::fontFromDescription(const QString &desc
         return std::nullopt;
     if (font.pointSizeF() > kMaxFontSize || font.pixelSize() > kMaxFontSize)
         return std::nullopt;
-    return font;
+    return LMFontSizeLimit::clampedFont(font);
 }

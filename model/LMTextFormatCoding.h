@@ -15,6 +15,8 @@ class LMKeyedUnarchiver;
 class LMTextFormatCoding
 {
 public:
+    // Larger sizes are damage and are dropped; sizes up to this that the text engine
+    // cannot draw are clamped to kLMMaxFontSize (LMFontSizeLimit).
     static constexpr double kMaxFontSize = 100000.0;
 
     // These write into and read from the scope being coded.

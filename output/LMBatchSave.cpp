@@ -1,6 +1,7 @@
 #include "LMBatchSave.h"
 
 #include "LMComposer.h"
+#include "LMFileTypes.h"
 #include "LMImageIO.h"
 #include "LMMetadataCopier.h"
 #include "LMParallelBands.h"
@@ -212,10 +213,7 @@ qint64 LMBatchSave::bytesInHand(const QSize &pixelSize)
 
 QString LMBatchSave::encodingForIndex(int formatIndex)
 {
-    static const char *const encodings[] = {"jpg", "jpeg", "bmp", "png", "gif", "tiff"};
-    if (formatIndex < 0 || formatIndex >= int(std::size(encodings)))
-        return QString::fromLatin1(encodings[0]);
-    return QString::fromLatin1(encodings[formatIndex]);
+    return LMFileTypes::saveFormat(formatIndex).extension;
 }
 
 bool LMBatchSave::encode(const QImage &image, QIODevice *device, const QString &saveType, const Markers &markers)

@@ -1,5 +1,7 @@
 #include "LMMetadataCopier.h"
 
+#include "LMFileTypes.h"
+
 #include <QFile>
 #include <exiv2/exiv2.hpp>
 #include <mutex>
@@ -116,9 +118,8 @@ QByteArray LMMetadataCopier::iccProfile() const
 
 bool LMMetadataCopier::formatHoldsMetadata(const QString &saveType)
 {
-    static const QStringList holding = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                        QStringLiteral("tiff")};
-    return holding.contains(saveType.toLower());
+    const LMFileTypes::SaveFormat *format = LMFileTypes::saveFormatForExtension(saveType);
+    return format && format->carriesMetadata;
 }
 
 bool LMMetadataCopier::writeTo(const QString &targetPath, const QString &saveType, const QSize &pixelSize) const

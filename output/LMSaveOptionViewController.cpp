@@ -1,6 +1,6 @@
 #include "LMSaveOptionViewController.h"
 
-#include "LMBatchSave.h"
+#include "LMPublicResource.h"
 #include "ui_LMSaveOptionViewController.h"
 
 LMSaveOptionViewController::LMSaveOptionViewController(QWidget *parent)
@@ -8,8 +8,7 @@ LMSaveOptionViewController::LMSaveOptionViewController(QWidget *parent)
     , ui(std::make_unique<Ui::LMSaveOptionViewController>())
 {
     ui->setupUi(this);
-    for (int i = 0; i < 6; ++i)
-        ui->m_formatComboBox->addItem(LMBatchSave::encodingForIndex(i));
+    ui->m_formatComboBox->addItems(LMPublicResource::saveTypes());
     ui->m_formatComboBox->setCurrentIndex(0);
     connect(ui->m_cheekBtn, &QCheckBox::toggled, this, &LMSaveOptionViewController::changeCheekBtnState);
     changeCheekBtnState();
@@ -29,7 +28,6 @@ LMSaveOptions LMSaveOptionViewController::saveOptions() const
     if (options.commonName.isEmpty())
         options.commonName = ui->m_nameTextField->placeholderText();
     options.formatIndex = ui->m_formatComboBox->currentIndex();
-    options.saveType = ui->m_formatComboBox->currentText();
     return options;
 }
 

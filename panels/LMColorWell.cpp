@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyleOptionToolButton>
 
 LMColorWell::LMColorWell(QWidget *parent)
@@ -15,8 +16,11 @@ LMColorWell::LMColorWell(QWidget *parent)
 void LMColorWell::setColor(const QColor &color)
 {
     m_color = color;
-    if (m_panel)
+    if (m_panel) {
+        // The dialog reports the colour it is given as a pick of its own.
+        const QSignalBlocker quiet(m_panel);
         m_panel->setCurrentColor(color);
+    }
     update();
 }
 
@@ -30,6 +34,9 @@ void LMColorWell::openColorPanel()
         m_panel->setWindowTitle(tr("Shadow Colour"));
         m_panel->setModal(false);
         connect(m_panel, &QColorDialog::currentColorChanged, this, [this](const QColor &color) {
+            // One pick can be reported more than once (colour, then alpha).
+            if (color == m_color)
+                return;
             m_color = color;
             update();
             emit colorChanged(color);

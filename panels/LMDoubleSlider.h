@@ -1,9 +1,12 @@
 #pragma once
 
+#include "LMSliderCell.h"
+
 #include <QSlider>
 
 // A horizontal slider over a range of doubles: the integer positions of QSlider are
-// mapped linearly onto [minimum, maximum] in a fixed number of steps.
+// mapped linearly onto [minimum, maximum] in a fixed number of steps. It draws with
+// LMSliderCell and shows its value as a small number at its right end.
 class LMDoubleSlider : public QSlider
 {
     Q_OBJECT
@@ -20,10 +23,24 @@ public:
     // Clamped into the range; the knob moves to the nearest step.
     void setDoubleValue(double value);
 
+    // The value as shown beside the track, to the precision of one step.
+    QString valueText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void doubleValueChanged(double value);
 
+protected:
+    // The track and knob leave room for the value at the right end.
+    void initStyleOption(QStyleOptionSlider *option) const override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    QString textOf(double value) const;
+    int valueWidth() const;
+
     double valueOfPosition(int position) const;
     int positionOfValue(double value) const;
 
@@ -31,4 +48,5 @@ private:
     double m_maximum = 1.0;
     double m_value = 0.0;
     bool m_settingValue = false;
+    LMSliderCell m_cell;
 };

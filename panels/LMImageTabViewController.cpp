@@ -1,6 +1,7 @@
 #include "LMImageTabViewController.h"
 #include "ui_LMImageTabViewController.h"
 
+#include "LMImageBrowserView.h"
 #include "LMUserDefaults.h"
 
 LMImageTabViewController::LMImageTabViewController(QWidget *parent)
@@ -10,6 +11,7 @@ LMImageTabViewController::LMImageTabViewController(QWidget *parent)
     m_ui->setupUi(this);
     m_waterImgDataArry.reserve(4);
     readTemplates();
+    setUpTemplateBrowser();
 }
 
 void LMImageTabViewController::readTemplates()
@@ -38,6 +40,11 @@ void LMImageTabViewController::setBtnAddImgWaterEnabled(bool enabled)
 void LMImageTabViewController::setBtnApplyImageTemplateEnabled(bool enabled)
 {
     m_ui->m_btnApplyImageTemplate->setEnabled(enabled);
+}
+
+bool LMImageTabViewController::doesBrowserSelectItem() const
+{
+    return m_ImageWaterTemplateIndex >= 0;
 }
 
 QPushButton *LMImageTabViewController::btnAddImgWater() const { return m_ui->m_btnAddImgWater; }

@@ -1,5 +1,6 @@
 #include "LMImageIO.h"
 
+#include "LMFileTypes.h"
 #include "LMImageFormatsPlugin.h"
 #include "LMJpegCodec.h"
 #include "LMPhotoReader.h"
@@ -30,14 +31,8 @@ void raiseAllocationLimit()
 // The Qt writer format of a save type; empty for types we do not write.
 QByteArray writerFormat(const QString &saveType)
 {
-    const QString type = saveType.toLower();
-    if (type == u"jpg" || type == u"jpeg")
-        return "jpeg";
-    if (type == u"gif")
-        return "lmgif";
-    if (type == u"bmp" || type == u"png" || type == u"tiff")
-        return type.toLatin1();
-    return {};
+    const LMFileTypes::SaveFormat *format = LMFileTypes::saveFormatForExtension(saveType);
+    return format ? format->encoder : QByteArray();
 }
 
 } // namespace
@@ -64,6 +59,21 @@ QImage LMImageIO::decodeScaled(const QString &path, const QSize &bound)
 {
     raiseAllocationLimit();
     return LMPhotoReader(path).read(bound);
+}
+
+QImage::Format LMImageIO::workingFormat(const QImage &image)
+{
+    return image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+}
+
+QImage LMImageIO::resizedForDisplay(const QImage &image, const QSize &size)
+{
+    if (image.isNull() || size.isEmpty())
+        return {};
+    const QImage working = image.convertToFormat(workingFormat(image));
+    if (size == working.size())
+        return working;
+    return working.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QByteArray LMImageIO::readerFormat(const QString &path)

@@ -42,10 +42,17 @@ public:
     // several at once; done gets PanelOK and the chosen paths in the panel's order.
     virtual void beginOpenFiles(QWidget *window, const QStringList &extensions,
                                 std::function<void(int, QStringList)> done);
+    // The same for one file at most.
+    virtual void beginOpenFile(QWidget *window, const QStringList &extensions,
+                               std::function<void(int, QStringList)> done);
     // Window-modal open panel for folders, several at once.
     virtual void beginOpenFolders(QWidget *window, std::function<void(int, QStringList)> done);
     // Window-modal folder panel that may create folders, with prompt as its accept button
     // and accessory shown inside the panel; done gets PanelOK and the chosen folder.
     virtual void beginChooseFolder(QWidget *window, const QString &prompt, QWidget *accessory,
                                    std::function<void(int, QString)> done);
+
+private:
+    static void beginOpenFilePanel(QWidget *window, int fileMode, const QStringList &extensions,
+                                   std::function<void(int, QStringList)> done);
 };

@@ -73,7 +73,7 @@ private:
 
     static void addWatermark(LMImageItemDataItem &photo)
     {
-        photo.arrWaterObj().append(std::make_shared<LMTextWatermarkItem>());
+        photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
     }
 
 private slots:

@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "LMAnsweringDialogs.h"
+#include "LMCanvasGeometry.h"
 #include "LMTestRegistry.h"
 
 #include "LMColorWell.h"
@@ -110,7 +111,7 @@ private slots:
         const auto photo = f.app.imgDataArray().first();
         const auto text = textMark(QStringLiteral("©"), 1.0);
         const auto image = imageMark(1.0);
-        photo->arrWaterObj() = {text, image};
+        photo->setArrWaterObj({text, image});
         QCOMPARE(f.app.imageItemDataToLMImageTabViewCtrl(), photo);
         QCOMPARE(f.canvas()->editingWaterIndex(), -1);
         QVERIFY(!f.app.watermarkBaseItem());
@@ -149,7 +150,7 @@ private slots:
         shadow.blurRadius = 7.5;
         shadow.offset = QSizeF(4.0, -3.0);
         mark->setPhotoShadow(shadow);
-        f.app.shownPhoto()->arrWaterObj() = {imageMark(1.0), mark};
+        f.app.shownPhoto()->setArrWaterObj({imageMark(1.0), mark});
         if (tab == QLatin1String("textTab"))
             f.app.selectImageWaterTabViewItem();
 
@@ -203,7 +204,7 @@ private slots:
         QFETCH(bool, reset);
         Fixture f({m_photo, m_photo});
         if (otherPhotoMarked)
-            f.app.imgDataArray()[1]->arrWaterObj().append(textMark(QStringLiteral("x"), 1.0));
+            f.app.imgDataArray()[1]->setArrWaterObj(f.app.imgDataArray()[1]->arrWaterObj() + LMWatermarkList{textMark(QStringLiteral("x"), 1.0)});
         f.app.setIsNeedSave(false);
         f.app.setTextWaterParameterControlStatus(true);
         f.panel()->setWaterTranspSliderValue(0.25);
@@ -242,7 +243,7 @@ private slots:
         QFETCH(QRectF, drawn);
         QFETCH(double, photoWidth);
         QFETCH(QRectF, expected);
-        const std::optional<QRectF> photo = AppDelegate::photoRectFromCanvasRect(canvas, drawn, photoWidth);
+        const std::optional<QRectF> photo = LMCanvasGeometry::viewToPhoto(canvas, drawn, QSizeF(photoWidth, photoWidth));
         QVERIFY(photo);
         QCOMPARE(*photo, expected);
     }
@@ -252,17 +253,17 @@ private slots:
         Fixture f({m_photo});
         const auto mark = textMark(QStringLiteral("x"), 1.0);
         mark->setWaterInPhotoRect(QRectF(1, 2, 3, 4));
-        f.app.shownPhoto()->arrWaterObj() = {mark};
+        f.app.shownPhoto()->setArrWaterObj({mark});
         const QRectF canvasRect(300, 200, 120, 40);
         f.app.setWatermarkInPhotoRectToWaterParamViewCtrl(canvasRect);
         QCOMPARE(mark->waterInPhotoRect(), QRectF(1, 2, 3, 4));
-        QVERIFY(!AppDelegate::photoRectFromCanvasRect(canvasRect, QRectF(5, 5, 0, 10), 100.0));
+        QVERIFY(!LMCanvasGeometry::viewToPhoto(canvasRect, QRectF(5, 5, 0, 10), QSizeF(100.0, 100.0)));
 
         f.canvas()->setEditingWaterIndex(0);
         f.app.setWatermarkInPhotoRectToWaterParamViewCtrl(canvasRect);
         const QRectF drawn = f.canvas()->drawImageRectOfImageScale(*f.app.shownPhoto());
         QVERIFY(drawn.width() > 0);
-        QCOMPARE(mark->waterInPhotoRect(), *AppDelegate::photoRectFromCanvasRect(canvasRect, drawn, 1024.0));
+        QCOMPARE(mark->waterInPhotoRect(), *LMCanvasGeometry::viewToPhoto(canvasRect, drawn, f.app.shownPhoto()->photoSize()));
     }
 
     void zoomSteps_data()
@@ -340,7 +341,7 @@ private slots:
     {
         Fixture f({m_photo, m_photo});
         const auto mark = textMark(QStringLiteral("x"), 1.0);
-        f.app.shownPhoto()->arrWaterObj() = {mark};
+        f.app.shownPhoto()->setArrWaterObj({mark});
         f.canvas()->setEditingWaterIndex(0);
         f.app.refreshWaterParaPanel(0);
         f.button("m_btnImagemarkTabItem")->click();

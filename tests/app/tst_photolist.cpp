@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,7 +165,7 @@ private slots:
         // Each addition is its own photo with its own watermarks.
         const auto &list = f.app.imgDataArray();
         QVERIFY(list[list.size() - 1] != list[list.size() - 2]);
-        list[list.size() - 1]->arrWaterObj().append(std::make_shared<LMTextWatermarkItem>());
+        list[list.size() - 1]->setArrWaterObj(list[list.size() - 1]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         QCOMPARE(list[list.size() - 2]->arrWaterObj().size(), 0);
     }
 
@@ -205,6 +206,86 @@ private slots:
         QCOMPARE(companion->photoSize(), QSizeF(0, 0));
         QCOMPARE(f.app.imageBrowser()->selectionIndexes(), (QList<qint64>{1, 2, 3, 4}));
         QCOMPARE(f.app.selectedPhotoIndex(), 1);
+    }
+
+    void folderAdds_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("recursive");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("flat") << "folder" << false << QStringList{"._one.jpg", "one.png", "two.JPG"};
+        QTest::newRow("recursive") << "folder" << true << QStringList{"._one.jpg", "deep.png", "one.png", "two.JPG"};
+        QTest::newRow("flat, photos only deeper") << "nested" << false << QStringList{};
+        QTest::newRow("recursive, photos only deeper") << "nested" << true << QStringList{"deep.png"};
+    }
+
+    // Every entry goes in at the insertion index, between the photos already there.
+    void folderAdds()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, recursive);
+        QFETCH(QStringList, expected);
+        Fixture f;
+        f.addFiles(paths({"X", "Y"}));
+        f.app.addImagesWithPath(photo(folder), 1, recursive);
+        QStringList names;
+        for (const auto &item : f.app.imgDataArray())
+            names.append(QFileInfo(item->pathFile()).fileName());
+        QCOMPARE(names.first(), QStringLiteral("X.png"));
+        QCOMPARE(names.last(), QStringLiteral("Y.png"));
+        QStringList added = names.mid(1, names.size() - 2);
+        added.sort();
+        QCOMPARE(added, expected);
+    }
+
+    // All chosen folders become one addition: the strip, the canvas and the panels are set once.
+    void addFoldersIsOneAddition()
+    {
+        Fixture f;
+        QSignalSpy changes(&f.app.document(), &LMPhotoDocument::changed);
+        QSignalSpy repaints(&f.app, &AppDelegate::canvasRepaintRequested);
+        f.app.addFolders();
+        f.dialogs.answerPanel(LMDialogs::PanelOK, {photo(QStringLiteral("folder")), photo(QStringLiteral("single"))});
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(repaints.size(), 1);
+        QCOMPARE(f.app.imageBrowser()->selectionIndexes().size(), f.app.imgDataArray().size());
+        QCOMPARE(f.app.selectedPhotoIndex(), 0);
+    }
+
+    void removeGivenIndexes_data()
+    {
+        QTest::addColumn<QList<qint64>>("stripSelection");
+        QTest::addColumn<QList<qint64>>("removed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("others than the shown photo") << QList<qint64>{2} << QList<qint64>{0, 4} << QStringList{"b", "c", "d"}
+                                                    << "c";
+        QTest::newRow("the shown photo among them") << QList<qint64>{1} << QList<qint64>{3, 1} << QStringList{"a", "c", "e"}
+                                                   << "";
+        QTest::newRow("not the strip's selection") << QList<qint64>{0, 1} << QList<qint64>{2} << QStringList{"a", "b", "d", "e"}
+                                                  << "a";
+        QTest::newRow("repeated and out of range") << QList<qint64>{0} << QList<qint64>{4, 4, 9, -1}
+                                                  << QStringList{"a", "b", "c", "d"} << "a";
+        QTest::newRow("none") << QList<qint64>{3} << QList<qint64>{} << QStringList{"a", "b", "c", "d", "e"} << "d";
+    }
+
+    // The photos at the indexes given go, whatever the strip has selected; the canvas keeps
+    // its photo unless that one went.
+    void removeGivenIndexes()
+    {
+        QFETCH(QList<qint64>, stripSelection);
+        QFETCH(QList<qint64>, removed);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, shown);
+        Fixture f;
+        f.addFiles(paths({"a", "b", "c", "d", "e"}));
+        f.app.imageBrowser()->setSelectionIndexes(stripSelection, false);
+        f.app.imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), removed);
+        QCOMPARE(f.names(), expected);
+        QCOMPARE(f.shownName(), shown);
+        QCOMPARE(f.enabled("m_btnAdaptViewScale"), !shown.isEmpty());
+        if (!shown.isEmpty())
+            QCOMPARE(f.app.imgDataArray().at(f.app.selectedPhotoIndex())->pathFile(), photo(shown + ".png"));
     }
 
     void dropOnStrip()
@@ -340,9 +421,9 @@ private slots:
         Fixture f;
         f.addFiles(paths({"a", "b", "c", "d", "e"}));
         const auto &list = f.app.imgDataArray();
-        list[1]->arrWaterObj().append(std::make_shared<LMTextWatermarkItem>());
+        list[1]->setArrWaterObj(list[1]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         if (remainingMarked)
-            list[4]->arrWaterObj().append(std::make_shared<LMTextWatermarkItem>());
+            list[4]->setArrWaterObj(list[4]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         f.app.setIsNeedSave(true);
         LMImageBrowserView *strip = f.app.imageBrowser();
         strip->setSelectionIndexes({1, 3}, false);
@@ -363,7 +444,7 @@ private slots:
     {
         Fixture f;
         f.addFiles(paths({"a", "b"}));
-        f.app.imgDataArray()[0]->arrWaterObj().append(std::make_shared<LMTextWatermarkItem>());
+        f.app.imgDataArray()[0]->setArrWaterObj(f.app.imgDataArray()[0]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         f.app.setIsNeedSave(true);
         f.app.imageBrowser()->setSelectionIndexes({0, 1}, false);
         f.app.imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {0, 1});
@@ -388,7 +469,7 @@ private slots:
         QFETCH(bool, cleared);
         Fixture f;
         f.addFiles(paths({"a", "b"}));
-        f.app.imgDataArray()[0]->arrWaterObj().append(std::make_shared<LMTextWatermarkItem>());
+        f.app.imgDataArray()[0]->setArrWaterObj(f.app.imgDataArray()[0]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         f.app.setIsNeedSave(true);
         f.dialogs.modalAnswer = answer;
         f.app.clearPhotos();
@@ -418,7 +499,7 @@ private slots:
         f.addFiles(paths({"a", "b", "c"}));
         f.app.setisNeedSaveOfAllPhoto();
         QVERIFY(!f.app.isNeedSave());
-        f.app.imgDataArray()[2]->arrWaterObj().append(std::make_shared<LMTextWatermarkItem>());
+        f.app.imgDataArray()[2]->setArrWaterObj(f.app.imgDataArray()[2]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         f.app.setisNeedSaveOfAllPhoto();
         QVERIFY(f.app.isNeedSave());
     }

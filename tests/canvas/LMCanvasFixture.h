@@ -1,6 +1,8 @@
 #pragma once
 
+#include "LMDisplayPhotoCache.h"
 #include "LMImageItemDataItem.h"
+#include "LMPhotoDocument.h"
 #include "LMTestSupport.h"
 #include "LMWaterEffectView.h"
 #include "LMWaterEffectViewDelegate.h"
@@ -13,11 +15,13 @@
 #include <QTest>
 
 // A stand-in for the application controller: owns the photo list, the selection, the
-// scroll area holding the canvas and the watermark tabs, and records the notices.
+// display's photo cache (unless given another), the scroll area holding the canvas and
+// the watermark tabs, and records the notices.
 class LMFakeCanvasController : public LMWaterEffectViewDelegate
 {
 public:
-    explicit LMFakeCanvasController(const QSize &visibleSize)
+    explicit LMFakeCanvasController(const QSize &visibleSize, LMDisplayPhotoCache *photoCache = nullptr)
+        : m_photoCache(photoCache ? photoCache : &m_ownPhotoCache)
     {
         m_scrollArea.setFrameShape(QFrame::NoFrame);
         m_scrollArea.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -25,6 +29,7 @@ public:
         m_scrollArea.resize(visibleSize);
         m_canvas = new LMWaterEffectView;
         m_canvas->setDelegate(this);
+        m_canvas->setDisplayPhotoCache(m_photoCache);
         m_scrollArea.setWidget(m_canvas);
         auto *textPage = new QWidget;
         textPage->setObjectName(QStringLiteral("textTab"));
@@ -37,23 +42,34 @@ public:
         m_canvas->awakeFromNib();
     }
 
-    LMImageItemList *imgDataArrayToWaterEffectView() override { return &m_photos; }
+    const LMImageItemList *imgDataArrayToWaterEffectView() override { return &m_document.photos(); }
+    LMPhotoDocument *photoDocumentToWaterEffectView() override { return &m_document; }
     std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterEffectView() override
     {
-        return m_selected >= 0 && m_selected < m_photos.size() ? m_photos.at(m_selected) : nullptr;
+        return m_document.photo(m_selected);
     }
     QTabWidget *tabView() override { return &m_tabs; }
     QScrollArea *scrollView() override { return &m_scrollArea; }
     void setParaCtrlStatus(const QString &command) override { m_commands.append(command); }
 
     LMWaterEffectView &canvas() { return *m_canvas; }
+    LMDisplayPhotoCache &photoCache() { return *m_photoCache; }
+    QScrollArea &scrollArea() { return m_scrollArea; }
 
     // Adds the photo at path and shows it, as the controller does for a new selection.
     std::shared_ptr<LMImageItemDataItem> addAndSelect(const QString &path)
     {
-        m_photos.append(LMImageItemDataItem::initWithPathFile(path));
-        select(m_photos.size() - 1);
-        return m_photos.last();
+        m_document.appendPhotos({LMImageItemDataItem::initWithPathFile(path)});
+        select(m_document.count() - 1);
+        return m_document.photos().last();
+    }
+    // addAndSelect at the fit zoom, the canvas sized for it.
+    std::shared_ptr<LMImageItemDataItem> showFitted(const QString &path)
+    {
+        const std::shared_ptr<LMImageItemDataItem> photo = addAndSelect(path);
+        m_canvas->setAdaptViewFrameImageSacle(*photo);
+        m_canvas->setViewFrame();
+        return photo;
     }
     void select(qint64 index)
     {
@@ -61,11 +77,13 @@ public:
         m_canvas->initVariables();
     }
 
-    LMImageItemList m_photos;
+    LMPhotoDocument m_document;
     qint64 m_selected = -1;
     QStringList m_commands;
 
 private:
+    LMDisplayPhotoCache m_ownPhotoCache;
+    LMDisplayPhotoCache *m_photoCache;
     QScrollArea m_scrollArea;
     QTabWidget m_tabs;
     LMWaterEffectView *m_canvas = nullptr;

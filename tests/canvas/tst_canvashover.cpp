@@ -23,8 +23,7 @@ struct HoverFixture {
         text->setWaterInPhotoRect(QRectF(100, 100, 200, 100));
         picture->setWaterInPhotoRect(QRectF(500, 300, 100, 100));
         picture->setPhotoRotDegree(45.0);
-        photo->arrWaterObj().append(text);
-        photo->arrWaterObj().append(picture);
+        photo->setArrWaterObj({text, picture});
         canvas().window()->activateWindow();
     }
     LMWaterEffectView &canvas() { return controller.canvas(); }

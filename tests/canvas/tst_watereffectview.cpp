@@ -27,7 +27,7 @@ std::shared_ptr<LMImageWatermarkItem> addImageWatermark(LMImageItemDataItem &pho
 {
     auto watermark = std::make_shared<LMImageWatermarkItem>();
     watermark->setWaterInPhotoRect(photoRect);
-    photo.arrWaterObj().append(watermark);
+    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{watermark});
     return watermark;
 }
 
@@ -207,7 +207,7 @@ private slots:
         LMFakeCanvasController controller(QSize(400, 300));
         LMWaterEffectView &canvas = controller.canvas();
         const auto photo = controller.addAndSelect(LMCanvasFixture::writePhoto(m_dir, "edit.png", QSize(40, 30)));
-        photo->arrWaterObj().append(std::make_shared<LMTextWatermarkItem>());
+        photo->setArrWaterObj(photo->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         canvas.setEditingWaterIndex(0);
         canvas.setNoShowTextWaterIndex(0);
         QPointer<QGraphicsView> editor = new QGraphicsView(&canvas);
@@ -244,7 +244,7 @@ private slots:
         fixed->setImageScaleValue(1.5);
         broken->setImageScaleValue(0.9);
         controller.select(0);
-        fitted->arrWaterObj().append(std::make_shared<LMTextWatermarkItem>());
+        fitted->setArrWaterObj(fitted->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         canvas.setEditingWaterIndex(0);
         canvas.setNoShowTextWaterIndex(0);
         canvas.setTextView(new QGraphicsView(&canvas));

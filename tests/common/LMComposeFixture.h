@@ -4,6 +4,7 @@
 
 #include "LMImageItemDataItem.h"
 #include "LMImageWatermarkItem.h"
+#include "LMPhotoSnapshot.h"
 #include "LMTestSupport.h"
 #include "LMTextWatermarkItem.h"
 
@@ -155,16 +156,6 @@ inline bool samePixels(const QImage &a, const QImage &b)
     return a.size() == b.size()
         && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
 }
-
-class FixedIndexDelegate : public LMImageItemDataItemDelegate
-{
-public:
-    explicit FixedIndexDelegate(qint64 index) : m_index(index) {}
-    qint64 noShowTextWaterIndex() const override { return m_index; }
-
-private:
-    qint64 m_index;
-};
 
 } // namespace ComposeFixture
 

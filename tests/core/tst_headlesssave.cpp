@@ -50,18 +50,17 @@ private slots:
         auto photo = LMImageItemDataItem::initWithPathFile(path);
         const QRectF textRect(20, 110, 280, 70);
         const QRectF pictureRect(200, 20, 80, 60);
-        photo->arrWaterObj() = {textMark(textRect, QStringLiteral("HHHH"), 48.0, Qt::black),
-                                pictureMark(pictureRect, solidPicture(QSize(8, 6), Qt::red))};
+        photo->setArrWaterObj({textMark(textRect, QStringLiteral("HHHH"), 48.0, Qt::black),
+                               pictureMark(pictureRect, solidPicture(QSize(8, 6), Qt::red))});
         const LMPhotoSnapshot snapshot = photo->snapshotForSave();
 
         LMSaveOptions options;
         options.formatIndex = formatIndex;
-        options.saveType = LMBatchSave::encodingForIndex(formatIndex);
         LMBatchSave save(target.path(), options, {LMBatchSave::Photo::fromSnapshot(snapshot)}, {});
         const std::atomic<bool> cancel(false);
         const LMBatchSave::Outcome outcome = save.saveData(cancel, [](const QVariantList &) {});
 
-        const QString written = target.filePath(QStringLiteral("Beach.") + options.saveType);
+        const QString written = target.filePath(QStringLiteral("Beach.") + options.saveType());
         QCOMPARE(outcome.writtenPaths, QStringList{written});
         const QImage saved = LMImageIO::decode(written);
         QCOMPARE(saved.size(), QSize(320, 200));
@@ -69,7 +68,7 @@ private slots:
         QVERIFY(near(photoPixel(saved, 100, 50), paper, tolerance));
         const QRect ink = inkInPhoto(saved.copy(0, 0, 320, 100), paper, 100);
         QVERIFY2(!ink.isEmpty() && textRect.contains(QRectF(ink).translated(0, 100)),
-                 qPrintable(LMTestSupport::saveForInspection(QStringLiteral("headless-") + options.saveType, saved,
+                 qPrintable(LMTestSupport::saveForInspection(QStringLiteral("headless-") + options.saveType(), saved,
                                                              snapshot.composeForSave())));
 
         // Nothing here made or loaded widget code.

@@ -1,3 +1,5 @@
+#include "LMComposer.h"
+#include "LMImageIO.h"
 #include "LMParallelBands.h"
 #include "LMPhotoSnapshot.h"
 #include "LMTestRegistry.h"
@@ -15,6 +17,7 @@ class TestComposeThreads : public QObject
     Q_OBJECT
 
 private:
+    LMParallelBands::Threads m_threads;
     QTemporaryDir m_dir;
 
     // Large enough that its watermarks are drawn band by band on helper threads.
@@ -24,11 +27,11 @@ private:
             writePhoto(m_dir, QStringLiteral("threads.png"), QSize(1600, 1200), Qt::white, true));
         QImage logo(64, 48, QImage::Format_ARGB32_Premultiplied);
         logo.fill(QColor(200, 30, 90, 200));
-        item->arrWaterObj() = {
+        item->setArrWaterObj({
             textMark(QRectF(100, 500, 1300, 500), QStringLiteral("Worker and canvas\nsame pixels"), 120.0,
                      QColor(255, 255, 255, 230), shadow(QColor(0, 0, 0, 150), QSizeF(12, -12), 14.0), 17.4),
             pictureMark(QRectF(950, 100, 500, 380), logo, 0.5, shadow(QColor(0, 0, 0, 120), QSizeF(-15, 10), 10.0), -25.0),
-            textMark(QRectF(50, 50, 750, 200), QStringLiteral("© 2026"), 75.0, QColor(20, 20, 160))};
+            textMark(QRectF(50, 50, 750, 200), QStringLiteral("© 2026"), 75.0, QColor(20, 20, 160))});
         return item;
     }
 
@@ -41,7 +44,7 @@ private slots:
         QVERIFY(!onMain.isNull());
         const QImage onWorker = QtConcurrent::run([snapshot] { return snapshot.composeForSave(); }).result();
         COMPOSE_COMPARE_PIXELS("worker-vs-main", onWorker, onMain);
-        COMPOSE_COMPARE_PIXELS("worker-vs-saveImage", onWorker, item->saveImage());
+        COMPOSE_COMPARE_PIXELS("worker-vs-saveImage", onWorker, item->snapshotForSave().composeForSave());
     }
 
     // A worker that keeps its core busy draws the layers itself, to the same pixels.
@@ -76,8 +79,14 @@ private slots:
         });
         int redraws = 0;
         auto *text = static_cast<LMTextWatermarkItem *>(item->arrWaterObj().first().get());
+        QImage decoded = LMImageIO::decode(item->pathFile());
+        decoded.convertTo(LMComposer::composeFormat(decoded));
         while (!done || redraws < 3) {
-            const QImage shown = item->showImageForDisplay(QSize(800 + redraws % 3, 600));
+            // The canvas composes at display size from the photo it keeps decoded.
+            const QSize display(800 + redraws % 3, 600);
+            QImage shown = decoded.scaled(display, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            LMComposer::compose(shown, LMPhotoSnapshot::capture(item->pathFile(), item->photoSize(), item->arrWaterObj()),
+                                QSizeF(display.width() / 1600.0, display.height() / 1200.0));
             QVERIFY(!shown.isNull());
             // The model keeps changing under the canvas, never under the worker.
             QTextCursor(text->textStorage()).insertText(QStringLiteral("+"));

@@ -1,3 +1,4 @@
+#include "LMComposer.h"
 #include "LMImageIO.h"
 #include "LMPhotoSnapshot.h"
 #include "LMTestRegistry.h"
@@ -28,9 +29,6 @@ private slots:
         auto item = LMImageItemDataItem::initWithPathFile(path);
         const QImage decoded = LMImageIO::decode(path);
         QVERIFY(!decoded.isNull());
-        COMPOSE_COMPARE_PIXELS("plain-show", item->showImage(), decoded);
-        COMPOSE_COMPARE_PIXELS("plain-save", item->saveImage(), decoded);
-        COMPOSE_COMPARE_PIXELS("plain-display", item->showImageForDisplay(decoded.size()), decoded);
         COMPOSE_COMPARE_PIXELS("plain-snapshot", item->snapshotForSave().composeForSave(), decoded);
     }
 
@@ -42,23 +40,20 @@ private slots:
         file.write("not an image at all");
         file.close();
         auto item = LMImageItemDataItem::initWithPathFile(path);
-        item->arrWaterObj().append(pictureMark(QRectF(0, 0, 10, 10), solidPicture(QSize(4, 4), Qt::red)));
-        QVERIFY(item->showImage().isNull());
-        QVERIFY(item->saveImage().isNull());
-        QVERIFY(item->showImageForDisplay(QSize(40, 30)).isNull());
+        item->setArrWaterObj(item->arrWaterObj() + LMWatermarkList{pictureMark(QRectF(0, 0, 10, 10), solidPicture(QSize(4, 4), Qt::red))});
         QVERIFY(item->snapshotForSave().composeForSave().isNull());
     }
 
     void laterWatermarkLiesOnTop()
     {
         auto item = whitePhoto();
-        item->arrWaterObj() = {pictureMark(QRectF(50, 50, 100, 100), solidPicture(QSize(8, 8), Qt::red)),
-                               pictureMark(QRectF(100, 80, 100, 100), solidPicture(QSize(8, 8), Qt::blue))};
-        QImage image = item->saveImage();
+        item->setArrWaterObj({pictureMark(QRectF(50, 50, 100, 100), solidPicture(QSize(8, 8), Qt::red)),
+                               pictureMark(QRectF(100, 80, 100, 100), solidPicture(QSize(8, 8), Qt::blue))});
+        QImage image = item->snapshotForSave().composeForSave();
         QCOMPARE(photoPixel(image, 120, 120), QColor(Qt::blue));
         QCOMPARE(photoPixel(image, 60, 60), QColor(Qt::red));
-        std::swap(item->arrWaterObj()[0], item->arrWaterObj()[1]);
-        image = item->saveImage();
+        item->setArrWaterObj({item->arrWaterObj()[1], item->arrWaterObj()[0]});
+        image = item->snapshotForSave().composeForSave();
         QCOMPARE(photoPixel(image, 120, 120), QColor(Qt::red));
         QCOMPARE(photoPixel(image, 180, 170), QColor(Qt::blue));
     }
@@ -81,25 +76,21 @@ private slots:
         QFETCH(QList<bool>, shown);
         auto item = whitePhoto(QSize(400, 100));
         const QString block(QChar(0x2588));
-        item->arrWaterObj() = {textMark(QRectF(0, 0, 100, 100), block, 40.0, Qt::black),
+        item->setArrWaterObj({textMark(QRectF(0, 0, 100, 100), block, 40.0, Qt::black),
                                pictureMark(QRectF(100, 0, 100, 100), solidPicture(QSize(8, 8), Qt::red)),
                                textMark(QRectF(200, 0, 100, 100), block, 40.0, Qt::black),
-                               pictureMark(QRectF(300, 0, 100, 100), solidPicture(QSize(8, 8), Qt::red))};
-        FixedIndexDelegate delegate(edited);
-        item->setDelegate(&delegate);
-
+                               pictureMark(QRectF(300, 0, 100, 100), solidPicture(QSize(8, 8), Qt::red))});
         const auto drawn = [](const QImage &image, int column) {
             return inkInPhoto(image.copy(column * 100, 0, 100, 100), Qt::white).isValid();
         };
-        const QImage show = item->showImage();
-        const QImage display = item->showImageForDisplay(QSize(400, 100));
-        const QImage save = item->saveImage();
+        // The display's composition leaves out the text being edited; the save draws it.
+        QImage show = LMImageIO::decode(item->pathFile());
+        LMComposer::compose(show, LMPhotoSnapshot::capture(item->pathFile(), item->photoSize(), item->arrWaterObj(), edited));
+        const QImage save = item->snapshotForSave().composeForSave();
         for (int column = 0; column < 4; ++column) {
             QCOMPARE(drawn(show, column), shown.at(column));
-            QCOMPARE(drawn(display, column), shown.at(column));
             QVERIFY(drawn(save, column));
         }
-        COMPOSE_COMPARE_PIXELS("edited-display", display, show);
     }
 
     void angleIsTruncatedTowardZero_data()
@@ -119,10 +110,10 @@ private slots:
         QFETCH(double, next);
         const auto render = [this](double degree) {
             auto item = whitePhoto();
-            item->arrWaterObj() = {
+            item->setArrWaterObj({
                 pictureMark(QRectF(60, 40, 180, 120), solidPicture(QSize(8, 8), Qt::darkGreen), 1.0, noShadow(), degree),
-                textMark(QRectF(60, 40, 180, 120), QStringLiteral("Tilt"), 50.0, Qt::white, noShadow(), degree)};
-            return item->saveImage();
+                textMark(QRectF(60, 40, 180, 120), QStringLiteral("Tilt"), 50.0, Qt::white, noShadow(), degree)});
+            return item->snapshotForSave().composeForSave();
         };
         const QImage actual = render(angle);
         COMPOSE_COMPARE_PIXELS(QStringLiteral("angle-%1").arg(angle), actual, render(whole));
@@ -155,9 +146,9 @@ private slots:
         QFETCH(QPoint, corner);
         QFETCH(bool, topLeft);
         auto item = whitePhoto();
-        item->arrWaterObj() = {textMark(QRectF(40, 30, 200, 100), QString(QChar(0x2588)), 40.0, Qt::black,
-                                        noShadow(), angle)};
-        const QImage image = item->saveImage();
+        item->setArrWaterObj({textMark(QRectF(40, 30, 200, 100), QString(QChar(0x2588)), 40.0, Qt::black,
+                                        noShadow(), angle)});
+        const QImage image = item->snapshotForSave().composeForSave();
         const QRect ink = inkInPhoto(image, Qt::white, 100);
         QVERIFY(ink.isValid());
         // Photo rectangles here: left/top are the lowest x/y, so the photo's top edge is bottom().
@@ -182,8 +173,8 @@ private slots:
         QFETCH(double, transparency);
         QFETCH(QColor, expected);
         auto item = whitePhoto();
-        item->arrWaterObj() = {pictureMark(QRectF(50, 50, 100, 100), solidPicture(QSize(8, 8), Qt::red), transparency)};
-        const QColor actual = photoPixel(item->saveImage(), 100, 100);
+        item->setArrWaterObj({pictureMark(QRectF(50, 50, 100, 100), solidPicture(QSize(8, 8), Qt::red), transparency)});
+        const QColor actual = photoPixel(item->snapshotForSave().composeForSave(), 100, 100);
         QVERIFY2(near(actual, expected, 2), qPrintable(actual.name()));
     }
 
@@ -194,8 +185,8 @@ private slots:
         picture.fill(Qt::blue);
         QPainter(&picture).fillRect(0, 0, 100, 25, Qt::red);
         auto item = whitePhoto(QSize(300, 300));
-        item->arrWaterObj() = {pictureMark(QRectF(50, 40, 200, 200), picture)};
-        const QImage image = item->saveImage();
+        item->setArrWaterObj({pictureMark(QRectF(50, 40, 200, 200), picture)});
+        const QImage image = item->snapshotForSave().composeForSave();
         QCOMPARE(inkInPhoto(image, Qt::white), QRect(50, 40, 200, 200));
         QCOMPARE(photoPixel(image, 51, 238), QColor(Qt::red));
         QCOMPARE(photoPixel(image, 248, 238), QColor(Qt::red));
@@ -206,13 +197,13 @@ private slots:
     void entriesOfOtherKindsAndDegenerateRectanglesDrawNothing()
     {
         auto item = whitePhoto();
-        const QImage plain = item->saveImage();
-        item->arrWaterObj() = {pictureMark(QRectF(10, 10, 0, 50), solidPicture(QSize(4, 4), Qt::red)),
+        const QImage plain = item->snapshotForSave().composeForSave();
+        item->setArrWaterObj({pictureMark(QRectF(10, 10, 0, 50), solidPicture(QSize(4, 4), Qt::red)),
                                pictureMark(QRectF(10, 10, 50, 50), QImage()),
                                textMark(QRectF(10, 10, -40, 50), QStringLiteral("x")),
                                pictureMark(QRectF(1e12, -1e12, 1e13, 5), solidPicture(QSize(4, 4), Qt::red), 1.0,
-                                           shadow(Qt::black, QSizeF(1e15, 3), 1e9))};
-        COMPOSE_COMPARE_PIXELS("degenerate", item->saveImage(), plain);
+                                           shadow(Qt::black, QSizeF(1e15, 3), 1e9))});
+        COMPOSE_COMPARE_PIXELS("degenerate", item->snapshotForSave().composeForSave(), plain);
     }
 };
 

@@ -20,8 +20,8 @@ private:
                   const QColor &color = Qt::black)
     {
         auto item = LMImageItemDataItem::initWithPathFile(photo);
-        item->arrWaterObj() = {textMark(rect, text, size, color)};
-        return item->saveImage();
+        item->setArrWaterObj({textMark(rect, text, size, color)});
+        return item->snapshotForSave().composeForSave();
     }
 
     // The height of one line of 40-unit text, from the layout the compositor uses.

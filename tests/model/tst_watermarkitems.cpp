@@ -1,3 +1,4 @@
+#include "LMFontSizeRows.h"
 #include "LMImageWatermarkItem.h"
 #include "LMKeyedArchive.h"
 #include "LMRichText.h"
@@ -431,6 +432,35 @@ private slots:
         QCOMPARE(decoded->textStorage()->toPlainText(), QStringLiteral("x"));
         const LMRichText rich = richTextOf(*decoded);
         QVERIFY(rich.blocks().first().fragments.first().format.properties().isEmpty());
+    }
+
+    void storedFontSizesAreClampedToTheLimit_data() { addFontSizesAroundTheLimit(); }
+    void storedFontSizesAreClampedToTheLimit()
+    {
+        QFETCH(double, size);
+        QFETCH(double, expected);
+        LMTextWatermarkItem item;
+        QTextCharFormat format;
+        format.setFontPointSize(12.0);
+        QTextCursor(item.textStorage()).insertText(QStringLiteral("x"), format);
+        QFont stored(QStringLiteral("DejaVu Sans"));
+        stored.setPointSizeF(size);
+        // Stored by a version without the limit: the run and the default font at size.
+        const QVariantList textKeys = kRootKeysPath + QVariantList{QString(kLMTextStorage), QStringLiteral("keys")};
+        const QByteArray withFont = editedArchive(item, textKeys, [&](QCborMap &keys) {
+            keys.insert(QStringLiteral("LMDefaultFont"), stored.toString());
+        });
+        const QVariantList runKeys = textKeys
+            + QVariantList{QStringLiteral("LMBlocks"), 0, QStringLiteral("keys"), QStringLiteral("LMFragments"), 0,
+                           QStringLiteral("keys"), QStringLiteral("LMCharFormat"), QStringLiteral("keys")};
+        const QCborValue withRun = editedAt(QCborValue::fromCbor(withFont), runKeys,
+                                            [&](QCborMap &keys) { keys.insert(QStringLiteral("fontPointSize"), size); });
+
+        const auto decoded = LMKeyedUnarchiver::unarchiveObjectOfClassWithData<LMTextWatermarkItem>(withRun.toCbor());
+        QVERIFY(decoded);
+        const QTextDocument &text = *decoded->textStorage();
+        QCOMPARE(text.defaultFont().pointSizeF(), expected);
+        QCOMPARE(text.firstBlock().begin().fragment().charFormat().fontPointSize(), expected);
     }
 
     void truncatedOrDamagedArchivesNeverBreak()

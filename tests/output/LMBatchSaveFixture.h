@@ -64,7 +64,6 @@ inline LMSaveOptions options(bool keep, const QString &name, int formatIndex)
     o.keepFileName = keep;
     o.commonName = name;
     o.formatIndex = formatIndex;
-    o.saveType = LMBatchSave::encodingForIndex(formatIndex);
     return o;
 }
 

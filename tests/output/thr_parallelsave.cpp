@@ -130,7 +130,7 @@ QList<LMBatchSave::Photo> decoratedPhotos(const QTemporaryDir &dir, int count)
         picture->setImage(logo);
         picture->setWaterInPhotoRect(QRectF(600, 400, 180, 120));
         picture->setTransparency(0.3);
-        item->arrWaterObj() << text << picture;
+        item->setArrWaterObj({text, picture});
         photos.append(LMBatchSave::Photo::fromSnapshot(item->snapshotForSave()));
     }
     return photos;

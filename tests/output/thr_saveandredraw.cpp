@@ -73,9 +73,9 @@ private slots:
         dialogs.answerFiles(paths);
         QCOMPARE(app.imgDataArray().size(), 4);
         for (const auto &photo : app.imgDataArray()) {
-            photo->arrWaterObj() << textMark("© Lumora", QRectF(40, 40, 300, 60), 15)
-                                 << textMark("Second line", QRectF(200, 300, 260, 60), -30)
-                                 << pictureMark(QRectF(400, 100, 120, 80));
+            photo->setArrWaterObj({textMark("© Lumora", QRectF(40, 40, 300, 60), 15),
+                                   textMark("Second line", QRectF(200, 300, 260, 60), -30),
+                                   pictureMark(QRectF(400, 100, 120, 80))});
         }
         app.setIsNeedSave(true);
 
@@ -87,6 +87,8 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         while (app.isNeedSave() && timer.elapsed() < 60000) {
+            // Each redraw composes the shown photo's watermarks anew.
+            app.shownPhoto()->raiseRevision();
             canvas->grab();
             ++redraws;
             QCoreApplication::processEvents();

@@ -159,7 +159,7 @@ private slots:
         const LMSaveOptions options = view.saveOptions();
         QVERIFY(options.keepFileName);
         QCOMPARE(options.formatIndex, 0);
-        QCOMPARE(options.saveType, QStringLiteral("jpg"));
+        QCOMPARE(options.saveType(), QStringLiteral("jpg"));
     }
 
     void checkBoxTogglesTheNameField()
@@ -176,7 +176,7 @@ private slots:
         QVERIFY(!options.keepFileName);
         QCOMPARE(options.commonName, QStringLiteral("Trip"));
         QCOMPARE(options.formatIndex, 3);
-        QCOMPARE(options.saveType, QStringLiteral("png"));
+        QCOMPARE(options.saveType(), QStringLiteral("png"));
 
         QTest::mouseClick(view.cheekBtn(), Qt::LeftButton);
         QVERIFY(!view.nameTextField()->isEnabled());

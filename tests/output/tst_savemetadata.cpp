@@ -109,7 +109,6 @@ private slots:
         const QString source = m_camera;
         LMSaveOptions options;
         options.formatIndex = format;
-        options.saveType = LMBatchSave::encodingForIndex(format);
         QList<LMBatchSave::Photo> photos{{source, [source, composedKeepsColorSpace] {
             QImage image = LMImageIO::decode(source);
             if (!composedKeepsColorSpace)
@@ -190,7 +189,6 @@ private slots:
         const QString source = m_camera;
         LMSaveOptions options;
         options.formatIndex = format;
-        options.saveType = LMBatchSave::encodingForIndex(format);
         LMBatchSave save(target.path(), options, {{source, [source] { return LMImageIO::decode(source); }, QSize()}}, {});
         const LMBatchSave::Outcome outcome = save.saveData(std::atomic<bool>(false), [](const QVariantList &) {});
         QCOMPARE(outcome.writtenPaths.size(), 1);

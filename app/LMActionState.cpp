@@ -1,0 +1,35 @@
+#include "LMActionState.h"
+
+bool LMActionState::canZoomOut(double scale)
+{
+    return scale > double(0.2f);
+}
+
+bool LMActionState::canZoomIn(double scale)
+{
+    return !canZoomOut(scale) || scale < 2.0;
+}
+
+LMActionState::Enabled LMActionState::enabled() const
+{
+    const bool photos = photoCount > 0;
+    Enabled e;
+    // A running save leaves the buttons behind its sheet and turns the menu items off.
+    e.shareMenuItems = photos && !saveRunning;
+    e.saveMenuItem = photos && !saveRunning;
+    e.clearMenuItem = photos && !saveRunning;
+    e.addMenuItems = !saveRunning;
+    e.listButtons = photos;
+    e.zoomOut = photoShown && canZoomOut(shownScale);
+    e.zoomIn = photoShown && canZoomIn(shownScale);
+    e.oneToOneAndFit = photoShown;
+    e.applyToAll = photoShown && shownWatermarkCount >= 1 && photoCount >= 2;
+    e.commonParameters = commonParameters;
+    e.saveToTextTemplate = textParameters;
+    e.textFont = textParameters || textFontOnly;
+    e.textTemplateTable = photoShown;
+    e.applyTextTemplate = photoShown && textTemplateSelected;
+    e.addImageWatermark = photoShown;
+    e.applyImageTemplate = photoShown && imageTemplateSelected;
+    return e;
+}

@@ -1,0 +1,209 @@
+#include "LMPhotoDocument.h"
+
+#include "LMImageWatermarkItem.h"
+#include "LMTextWatermarkItem.h"
+
+#include <algorithm>
+
+using Aspect = LMDocumentChange::Aspect;
+
+LMPhotoDocument::LMPhotoDocument(QObject *parent)
+    : QObject(parent)
+{
+    m_photos.reserve(8);
+}
+
+LMPhotoDocument::~LMPhotoDocument()
+{
+    // Commands hold photos; they go before the list.
+    m_undoStack.clear();
+}
+
+std::shared_ptr<LMImageItemDataItem> LMPhotoDocument::photo(qint64 index) const
+{
+    return index >= 0 && index < m_photos.size() ? m_photos.at(index) : nullptr;
+}
+
+bool LMPhotoDocument::contains(const std::shared_ptr<LMImageItemDataItem> &photo) const
+{
+    return photo && m_photos.contains(photo);
+}
+
+bool LMPhotoDocument::hasWatermarks() const
+{
+    return std::any_of(m_photos.cbegin(), m_photos.cend(), [](const std::shared_ptr<LMImageItemDataItem> &item) {
+        return item && !item->arrWaterObj().isEmpty();
+    });
+}
+
+void LMPhotoDocument::notify(Aspect aspect, const std::shared_ptr<LMImageItemDataItem> &photo, qint64 watermarkIndex,
+                             bool added)
+{
+    ++m_revision;
+    if (photo)
+        photo->raiseRevision();
+    emit changed(LMDocumentChange{aspect, photo, watermarkIndex, added, m_revision});
+}
+
+// Photo list ---------------------------------------------------------------------------------
+
+void LMPhotoDocument::insertPhotos(qint64 index, const LMImageItemList &items)
+{
+    if (items.isEmpty())
+        return;
+    qint64 at = std::clamp<qint64>(index, 0, m_photos.size());
+    for (const std::shared_ptr<LMImageItemDataItem> &item : items)
+        m_photos.insert(at++, item);
+    notify(Aspect::PhotoMembership, nullptr, -1, true);
+}
+
+QList<qint64> LMPhotoDocument::indexesInRange(const QList<qint64> &indexes) const
+{
+    QList<qint64> sorted;
+    for (qint64 index : indexes) {
+        if (index >= 0 && index < m_photos.size() && !sorted.contains(index))
+            sorted.append(index);
+    }
+    std::sort(sorted.begin(), sorted.end(), std::greater<qint64>());
+    return sorted;
+}
+
+void LMPhotoDocument::removePhotos(const QList<qint64> &indexes)
+{
+    const QList<qint64> sorted = indexesInRange(indexes);
+    if (sorted.isEmpty())
+        return;
+    // Undoing an edit of a photo that left the list would change nothing anyone sees.
+    m_undoStack.clear();
+    for (qint64 index : sorted)
+        m_photos.removeAt(index);
+    notify(Aspect::PhotoMembership, nullptr, -1, false);
+}
+
+void LMPhotoDocument::clearPhotos()
+{
+    m_undoStack.clear();
+    m_photos.clear();
+    notify(Aspect::PhotoMembership, nullptr, -1, false);
+}
+
+QList<qint64> LMPhotoDocument::movePhotos(const QList<qint64> &indexes, qint64 destination)
+{
+    const QList<qint64> sorted = indexesInRange(indexes);
+    qint64 target = std::clamp<qint64>(destination, 0, m_photos.size());
+    LMImageItemList moved;
+    for (qint64 index : sorted) {
+        if (index < target)
+            --target;
+        moved.append(m_photos.takeAt(index));
+    }
+    // Each insertion at target pushes the earlier ones right: the highest former index
+    // was taken first and ends up last.
+    for (const std::shared_ptr<LMImageItemDataItem> &item : moved)
+        m_photos.insert(target, item);
+    QList<qint64> placed;
+    for (qint64 i = 0; i < moved.size(); ++i)
+        placed.append(target + i);
+    if (!moved.isEmpty())
+        notify(Aspect::PhotoOrder, nullptr, -1);
+    return placed;
+}
+
+// Watermarks -----------------------------------------------------------------------------------
+
+std::shared_ptr<LMWatermarkBaseItem> LMPhotoDocument::watermark(const std::shared_ptr<LMImageItemDataItem> &photo,
+                                                                qint64 index) const
+{
+    if (!contains(photo))
+        return nullptr;
+    const LMWatermarkList &list = photo->arrWaterObj();
+    return index >= 0 && index < list.size() ? list.at(index) : nullptr;
+}
+
+bool LMPhotoDocument::insertWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
+                                      const std::shared_ptr<LMWatermarkBaseItem> &watermark)
+{
+    if (!contains(photo) || !watermark || index < 0 || index > photo->arrWaterObj().size())
+        return false;
+    LMWatermarkList list = photo->arrWaterObj();
+    list.insert(index, watermark);
+    photo->setArrWaterObj(list);
+    notify(Aspect::WatermarkMembership, photo, index, true);
+    return true;
+}
+
+std::shared_ptr<LMWatermarkBaseItem> LMPhotoDocument::removeWatermark(const std::shared_ptr<LMImageItemDataItem> &photo,
+                                                                      qint64 index)
+{
+    std::shared_ptr<LMWatermarkBaseItem> removed = watermark(photo, index);
+    if (!removed)
+        return nullptr;
+    LMWatermarkList list = photo->arrWaterObj();
+    list.removeAt(index);
+    photo->setArrWaterObj(list);
+    notify(Aspect::WatermarkMembership, photo, index, false);
+    return removed;
+}
+
+bool LMPhotoDocument::moveWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 from, qint64 to)
+{
+    if (!watermark(photo, from) || to < 0 || to >= photo->arrWaterObj().size())
+        return false;
+    if (from == to)
+        return true;
+    LMWatermarkList list = photo->arrWaterObj();
+    list.move(from, to);
+    photo->setArrWaterObj(list);
+    notify(Aspect::WatermarkOrder, photo, to);
+    return true;
+}
+
+template <class Item, class Edit>
+bool LMPhotoDocument::editWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index, Aspect aspect,
+                                    Edit edit)
+{
+    auto *entry = dynamic_cast<Item *>(watermark(photo, index).get());
+    if (!entry)
+        return false;
+    edit(*entry);
+    notify(aspect, photo, index);
+    return true;
+}
+
+bool LMPhotoDocument::setWatermarkRect(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
+                                       const QRectF &rect)
+{
+    return editWatermark<LMWatermarkBaseItem>(photo, index, Aspect::Frame,
+                                              [&](LMWatermarkBaseItem &entry) { entry.setWaterInPhotoRect(rect); });
+}
+
+bool LMPhotoDocument::setWatermarkAngle(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
+                                        double degree)
+{
+    return editWatermark<LMWatermarkBaseItem>(photo, index, Aspect::Angle,
+                                              [&](LMWatermarkBaseItem &entry) { entry.setPhotoRotDegree(degree); });
+}
+
+bool LMPhotoDocument::setWatermarkShadow(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
+                                         const LMShadow &shadow)
+{
+    return editWatermark<LMWatermarkBaseItem>(photo, index, Aspect::Style,
+                                              [&](LMWatermarkBaseItem &entry) { entry.setPhotoShadow(shadow); });
+}
+
+bool LMPhotoDocument::setWatermarkTransparency(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
+                                               double transparency)
+{
+    return editWatermark<LMImageWatermarkItem>(photo, index, Aspect::Style, [&](LMImageWatermarkItem &entry) {
+        entry.setTransparency(transparency);
+    });
+}
+
+bool LMPhotoDocument::setWatermarkText(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
+                                       const LMRichText &text)
+{
+    // In place: an editor showing the document keeps showing it.
+    return editWatermark<LMTextWatermarkItem>(photo, index, Aspect::Text, [&](LMTextWatermarkItem &entry) {
+        text.applyTo(*entry.textStorage());
+    });
+}

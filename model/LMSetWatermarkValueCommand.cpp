@@ -1,0 +1,145 @@
+#include "LMSetWatermarkValueCommand.h"
+
+#include "LMImageWatermarkItem.h"
+#include "LMPhotoDocument.h"
+#include "LMTextWatermarkItem.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// Ids of mergeable steps, one per property.
+constexpr int kGestureIdBase = 0x4c4d00;
+
+QString commandText(LMSetWatermarkValueCommand::Property property)
+{
+    using Property = LMSetWatermarkValueCommand::Property;
+    switch (property) {
+    case Property::Rect:
+        return QCoreApplication::translate("LMWatermarkCommands", "Move Watermark");
+    case Property::Angle:
+        return QCoreApplication::translate("LMWatermarkCommands", "Rotate Watermark");
+    case Property::Shadow:
+        return QCoreApplication::translate("LMWatermarkCommands", "Change Shadow");
+    case Property::Transparency:
+        return QCoreApplication::translate("LMWatermarkCommands", "Change Transparency");
+    case Property::Text:
+        return QCoreApplication::translate("LMWatermarkCommands", "Change Text");
+    }
+    return QString();
+}
+
+bool holdsTypeOf(LMSetWatermarkValueCommand::Property property, const LMSetWatermarkValueCommand::Value &value)
+{
+    using Property = LMSetWatermarkValueCommand::Property;
+    switch (property) {
+    case Property::Rect:
+        return std::holds_alternative<QRectF>(value);
+    case Property::Angle:
+    case Property::Transparency:
+        return std::holds_alternative<double>(value);
+    case Property::Shadow:
+        return std::holds_alternative<LMShadow>(value);
+    case Property::Text:
+        return std::holds_alternative<LMRichText>(value);
+    }
+    return false;
+}
+
+} // namespace
+
+LMSetWatermarkValueCommand::LMSetWatermarkValueCommand(LMPhotoDocument &document,
+                                                       std::shared_ptr<LMImageItemDataItem> photo, qint64 index,
+                                                       Property property, Value value, quint64 gesture,
+                                                       QUndoCommand *parent)
+    : QUndoCommand(commandText(property), parent)
+    , m_document(document)
+    , m_photo(std::move(photo))
+    , m_watermark(document.watermark(m_photo, index))
+    , m_index(index)
+    , m_property(property)
+    , m_after(std::move(value))
+    , m_gesture(gesture)
+{
+    const std::optional<Value> before = currentValue(document, m_photo, index, property);
+    if (before && holdsTypeOf(property, m_after))
+        m_before = *before;
+    else
+        setObsolete(true);
+}
+
+std::optional<LMSetWatermarkValueCommand::Value>
+LMSetWatermarkValueCommand::currentValue(const LMPhotoDocument &document,
+                                         const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
+                                         Property property)
+{
+    const std::shared_ptr<LMWatermarkBaseItem> entry = document.watermark(photo, index);
+    if (!entry)
+        return std::nullopt;
+    switch (property) {
+    case Property::Rect:
+        return entry->waterInPhotoRect();
+    case Property::Angle:
+        return entry->photoRotDegree();
+    case Property::Shadow:
+        return entry->photoShadow();
+    case Property::Transparency:
+        if (const auto *image = dynamic_cast<const LMImageWatermarkItem *>(entry.get()))
+            return image->transparency();
+        return std::nullopt;
+    case Property::Text:
+        if (const auto *text = dynamic_cast<const LMTextWatermarkItem *>(entry.get()))
+            return LMRichText::fromDocument(*text->textStorage());
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void LMSetWatermarkValueCommand::apply(const Value &value)
+{
+    // The list may have changed since: the watermark must still be where it was.
+    if (isObsolete() || m_document.watermark(m_photo, m_index) != m_watermark)
+        return;
+    switch (m_property) {
+    case Property::Rect:
+        m_document.setWatermarkRect(m_photo, m_index, std::get<QRectF>(value));
+        break;
+    case Property::Angle:
+        m_document.setWatermarkAngle(m_photo, m_index, std::get<double>(value));
+        break;
+    case Property::Shadow:
+        m_document.setWatermarkShadow(m_photo, m_index, std::get<LMShadow>(value));
+        break;
+    case Property::Transparency:
+        m_document.setWatermarkTransparency(m_photo, m_index, std::get<double>(value));
+        break;
+    case Property::Text:
+        m_document.setWatermarkText(m_photo, m_index, std::get<LMRichText>(value));
+        break;
+    }
+}
+
+void LMSetWatermarkValueCommand::redo()
+{
+    apply(m_after);
+}
+
+void LMSetWatermarkValueCommand::undo()
+{
+    apply(m_before);
+}
+
+int LMSetWatermarkValueCommand::id() const
+{
+    return m_gesture != 0 ? kGestureIdBase + int(m_property) : -1;
+}
+
+bool LMSetWatermarkValueCommand::mergeWith(const QUndoCommand *other)
+{
+    const auto *step = dynamic_cast<const LMSetWatermarkValueCommand *>(other);
+    if (!step || step->m_gesture != m_gesture || step->m_watermark != m_watermark || step->m_photo != m_photo || step->m_index != m_index
+        || step->m_property != m_property)
+        return false;
+    m_after = step->m_after;
+    return true;
+}

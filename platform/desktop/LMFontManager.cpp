@@ -1,0 +1,84 @@
+#include "LMFontManager.h"
+
+#include "LMFontChangeTarget.h"
+#include "LMFontPanel.h"
+
+#include <QApplication>
+
+LMFontManager &LMFontManager::sharedFontManager()
+{
+    // A child of the application, made with it once and gone with it.
+    static LMFontManager *manager = new LMFontManager(qApp);
+    return *manager;
+}
+
+LMFontManager::LMFontManager(QObject *parent)
+    : QObject(parent)
+{
+    // Made once, with the application: the focus is followed from then on.
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { rememberWindow(now); });
+    rememberWindow(QApplication::focusWidget());
+}
+
+void LMFontManager::rememberWindow(QWidget *focused)
+{
+    if (focused && !belongsToPanel(focused))
+        m_window = focused->window();
+}
+
+bool LMFontManager::belongsToPanel(const QWidget *widget) const
+{
+    // The panel's own dialogs (its colour dialog) are windows of their own.
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w == m_panel)
+            return true;
+    }
+    return false;
+}
+
+void LMFontManager::setSelectedFont(const QFont &font, bool multiple)
+{
+    m_selectedFont = font;
+    m_multiple = multiple;
+    if (m_panel)
+        m_panel->showFont(m_selectedFont, m_multiple);
+}
+
+void LMFontManager::orderFrontFontPanel()
+{
+    if (!m_panel) {
+        // The panel belongs to the window it floats over; without one the caller deletes it.
+        QWidget *over = m_window ? m_window.data() : QApplication::activeWindow();
+        m_panel = new LMFontPanel(over);
+        connect(m_panel, &LMFontPanel::conversionChosen, this, &LMFontManager::recordConversion);
+    }
+    m_panel->showFont(m_selectedFont, m_multiple);
+    m_panel->show();
+    m_panel->raise();
+}
+
+LMFontChangeTarget *LMFontManager::currentTarget() const
+{
+    if (m_window) {
+        for (QWidget *w = m_window->focusWidget(); w; w = w->parentWidget()) {
+            if (auto *target = qobject_cast<LMFontChangeTarget *>(w))
+                return target;
+        }
+    }
+    return qobject_cast<LMFontChangeTarget *>(m_defaultTarget.data());
+}
+
+void LMFontManager::recordConversion(const LMFontConversion &conversion)
+{
+    m_conversion = conversion;
+    if (conversion.changesFont())
+        m_selectedFont = conversion.convertFont(m_selectedFont);
+    LMFontChangeTarget *target = currentTarget();
+    if (!target)
+        return;
+    if (conversion.changesFont())
+        target->changeFont(*this);
+    else
+        target->changeAttributes(*this);
+}
