@@ -1,5 +1,7 @@
 #include "LMJpegCodec.h"
 
+#include "LMImageIO.h"
+
 #include <QColorSpace>
 #include <QIODevice>
 #include <QtEndian>
@@ -174,6 +176,12 @@ QImage LMJpegCodec::decode(QIODevice *device, const QSize &atLeast, bool *unsupp
     info.src = &source->manager;
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xffff);
     jpeg_read_header(&info, TRUE);
+    // The codec's own reading of the frame bounds the allocation, whatever a header parser
+    // saw before.
+    if (qint64(info.image_width) * qint64(info.image_height) > LMImageIO::kMaxPixels) {
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
     if (!grey && info.jpeg_color_space != JCS_YCbCr && info.jpeg_color_space != JCS_RGB) {
         if (unsupported)
