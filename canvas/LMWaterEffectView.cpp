@@ -24,6 +24,7 @@ const QColor kKnobOutlineColor(0, 0, 0);
 const QColor kHandleFillColor = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
 constexpr double kHandleSize = 6.0;
 const QString kFrameChangedCommand = QStringLiteral("btnIncreaseOrDecreaseStatus");
+const QColor kNoticeColor(200, 200, 200);
 
 // The tips picture, at double resolution on high-density screens.
 const QImage &tipsImage(double devicePixelRatio)
@@ -356,6 +357,10 @@ void LMWaterEffectView::drawTipsPicture(QPainter &painter)
 void LMWaterEffectView::drawPhoto(QPainter &painter, LMImageItemDataItem &item)
 {
     m_photoPending = false;
+    if (item.photoSize().isEmpty()) {
+        drawUnreadableNotice(painter);
+        return;
+    }
     const QRectF target = viewRectToWidget(drawImageRectOfImageScale(item));
     if (target.isEmpty())
         return;
@@ -369,6 +374,10 @@ void LMWaterEffectView::drawPhoto(QPainter &painter, LMImageItemDataItem &item)
     const LMDisplayPhotoCache::Lookup found
         = LMDisplayPhotoCache::shared().lookup(item.pathFile(), composeSize(deviceSize, item));
     m_photoPending = !found.ready;
+    if (found.ready && found.photo.image.isNull()) {
+        drawUnreadableNotice(painter);
+        return;
+    }
     if (found.photo.image.isNull() || found.photo.fullSize.isEmpty()) {
         drawPlainStandIn(painter, target);
         return;
@@ -383,6 +392,16 @@ void LMWaterEffectView::drawPhoto(QPainter &painter, LMImageItemDataItem &item)
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(target, composed);
+}
+
+void LMWaterEffectView::drawUnreadableNotice(QPainter &painter)
+{
+    // Centred in the part of the canvas the scroll area shows.
+    const QRect shown = visibleRegion().boundingRect();
+    painter.save();
+    painter.setPen(kNoticeColor);
+    painter.drawText(shown.isEmpty() ? rect() : shown, Qt::AlignCenter, QString::fromUtf8(kLMUnreadablePhotoText));
+    painter.restore();
 }
 
 void LMWaterEffectView::drawPlainStandIn(QPainter &painter, const QRectF &target)

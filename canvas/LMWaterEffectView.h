@@ -12,6 +12,9 @@
 #include <memory>
 
 class QGraphicsView;
+
+// What the canvas shows for a photo whose file cannot be decoded.
+inline constexpr char kLMUnreadablePhotoText[] = "This photo cannot be read";
 class QPainter;
 
 // The editing canvas: the document widget of a scroll area showing the selected photo
@@ -112,6 +115,7 @@ private:
     void drawTipsPicture(QPainter &painter);
     void drawPhoto(QPainter &painter, LMImageItemDataItem &item);
     void drawPlainStandIn(QPainter &painter, const QRectF &target);
+    void drawUnreadableNotice(QPainter &painter);
     void photoReady(const QString &path);
     void drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item);
     QRectF viewRectToWidget(const QRectF &viewRect) const;
