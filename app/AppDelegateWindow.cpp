@@ -25,6 +25,13 @@
 
 namespace {
 
+// The platform's keys for a standard action; fallback where the platform names none.
+QList<QKeySequence> standardKeys(QKeySequence::StandardKey key, const QKeySequence &fallback)
+{
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    return keys.isEmpty() ? QList<QKeySequence>{fallback} : keys;
+}
+
 // One wheel notch, in eighths of a degree.
 constexpr int kWheelNotch = 120;
 
@@ -60,7 +67,7 @@ void AppDelegate::setUpEditMenu()
     QAction *undo = m_document.undoStack()->createUndoAction(edit, tr("Undo"));
     undo->setObjectName(QStringLiteral("m_undoMenuItem"));
     undo->setToolTip(tr("Undo the last change to the watermarks"));
-    undo->setShortcuts(QKeySequence::Undo);
+    undo->setShortcuts(standardKeys(QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)));
     QAction *redo = m_document.undoStack()->createRedoAction(edit, tr("Redo"));
     redo->setObjectName(QStringLiteral("m_redoMenuItem"));
     redo->setToolTip(tr("Redo the change last undone"));
@@ -73,16 +80,16 @@ void AppDelegate::setUpEditMenu()
 void AppDelegate::setUpShortcuts()
 {
     Ui::MainWindow &ui = *m_ui;
-    ui.m_addFilesMenuItem->setShortcuts(QKeySequence::Open);
-    ui.m_saveMenuItem->setShortcuts(QKeySequence::Save);
-    ui.m_quitMenuItem->setShortcuts(QKeySequence::Quit);
-    ui.m_deleteMenuItem->setShortcuts(QKeySequence::Delete);
-    ui.m_selectAllMenuItem->setShortcuts(QKeySequence::SelectAll);
-    ui.m_productHelp->setShortcuts(QKeySequence::HelpContents);
+    ui.m_addFilesMenuItem->setShortcuts(standardKeys(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
+    ui.m_saveMenuItem->setShortcuts(standardKeys(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
+    ui.m_quitMenuItem->setShortcuts(standardKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    ui.m_deleteMenuItem->setShortcuts(standardKeys(QKeySequence::Delete, QKeySequence(Qt::Key_Delete)));
+    ui.m_selectAllMenuItem->setShortcuts(standardKeys(QKeySequence::SelectAll, QKeySequence(Qt::CTRL | Qt::Key_A)));
+    ui.m_productHelp->setShortcuts(standardKeys(QKeySequence::HelpContents, QKeySequence(Qt::Key_F1)));
     // Ctrl+= as well: on most layouts + is the shifted =.
-    ui.m_zoomInMenuItem->setShortcuts(QList<QKeySequence>(QKeySequence::keyBindings(QKeySequence::ZoomIn))
+    ui.m_zoomInMenuItem->setShortcuts(standardKeys(QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Plus))
                                       << QKeySequence(Qt::CTRL | Qt::Key_Equal));
-    ui.m_zoomOutMenuItem->setShortcuts(QKeySequence::ZoomOut);
+    ui.m_zoomOutMenuItem->setShortcuts(standardKeys(QKeySequence::ZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus)));
 }
 
 void AppDelegate::syncZoomMenuItems()
