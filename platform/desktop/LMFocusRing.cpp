@@ -82,16 +82,26 @@ void LMFocusRing::place()
     if (!m_target)
         return;
     // The visible part only: a canvas larger than its scroll area is ringed where it shows.
-    const QRect visible = m_target->visibleRegion().boundingRect();
+    const QRect visible = visibleRectInWindow(m_target);
     if (visible.isEmpty()) {
         hide();
         return;
     }
-    const QRect inWindow(m_target->mapTo(window(), visible.topLeft()), visible.size());
-    setGeometry(inWindow.adjusted(-kMargin, -kMargin, kMargin, kMargin));
+    setGeometry(visible.adjusted(-kMargin, -kMargin, kMargin, kMargin));
     raise();
     show();
     update();
+}
+
+QRect LMFocusRing::visibleRectInWindow(const QWidget *widget)
+{
+    if (!widget || !widget->isVisible())
+        return QRect();
+    const QWidget *top = widget->window();
+    QRect visible(widget->mapTo(top, QPoint(0, 0)), widget->size());
+    for (const QWidget *parent = widget->parentWidget(); parent && parent != top; parent = parent->parentWidget())
+        visible &= QRect(parent->mapTo(top, QPoint(0, 0)), parent->size());
+    return visible;
 }
 
 void LMFocusRing::paintEvent(QPaintEvent *)

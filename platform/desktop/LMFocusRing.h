@@ -17,6 +17,8 @@ public:
 
     // The control the ring is around, or nullptr while it is hidden.
     QWidget *target() const { return isVisible() ? m_target.data() : nullptr; }
+    // The part of widget its ancestors leave on the screen, in its window's coordinates.
+    static QRect visibleRectInWindow(const QWidget *widget);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
