@@ -2,6 +2,8 @@
 #include "ui_MainWindow.h"
 
 #include "LMDialogs.h"
+#include "LMDisplayPhotoCache.h"
+#include "LMParallelBands.h"
 #include "LMImageTabViewController.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
@@ -49,7 +51,19 @@ AppDelegate::~AppDelegate()
 {
     releaseSaveControllers();
     // The window goes first: its strip and canvas still ask for the list while they close.
+    // With it go the strips' thumbnail loaders, which wait for their running decodes.
     m_lumoraWnd.reset();
+    stopBackgroundWork();
+}
+
+void AppDelegate::stopBackgroundWork()
+{
+    // The display cache is the process's: its decode must end while Qt is still there,
+    // not among the static destructors after the application object has gone.
+    LMDisplayPhotoCache &cache = LMDisplayPhotoCache::shared();
+    cache.clear();
+    cache.waitForIdle();
+    LMParallelBands::stopHelpers();
 }
 
 void AppDelegate::init()

@@ -52,7 +52,11 @@ class AppDelegate : public QObject,
 public:
     // Creates the list and the panels, builds the main window and wires it (awakeFromNib).
     explicit AppDelegate(QObject *parent = nullptr);
+    // Ends the save thread and the window's and the display cache's background work.
     ~AppDelegate() override;
+    // Ends the threads the process shares (the display cache's decoding, the compositor's
+    // helpers), waiting for the work they run.
+    static void stopBackgroundWork();
 
     // Application -------------------------------------------------------------------------
     void applicationDidFinishLaunching();

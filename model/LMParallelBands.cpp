@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -20,9 +21,9 @@ struct Job {
     int finished = 0;  // pieces done
 };
 
-// Helper threads that live as long as the process, so that what they keep per thread
-// (fonts above all) is made once. Made on first use and never destroyed: the threads
-// wait on the queue until the process ends.
+// Helper threads that live until stop(), so that what they keep per thread (fonts above
+// all) is made once. Made on first use and never destroyed; work submitted after a stop
+// starts the threads again.
 class HelperPool
 {
 public:
@@ -42,12 +43,14 @@ public:
         return *pool;
     }
 
-    int helperCount() const { return int(m_threads.size()); }
+    int helperCount() const { return m_helpers; }
 
     void submit(Job &job)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_threads.empty())
+                startThreads();
             m_jobs.push_back(&job);
         }
         m_wake.notify_all();
@@ -68,13 +71,38 @@ public:
         finish(job);
     }
 
+    // Lets the helpers finish the pieces they hold and ends them; pieces not taken yet
+    // are left to their callers, who run them while they wait.
+    void stop()
+    {
+        std::vector<std::thread> ending;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+            ending.swap(m_threads);
+        }
+        m_wake.notify_all();
+        for (std::thread &thread : ending)
+            thread.join();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = false;
+    }
+
 private:
     explicit HelperPool(int helpers)
+        : m_helpers(std::max(0, helpers))
     {
-        for (int i = 0; i < helpers; ++i)
-            m_threads.emplace_back([this] { serve(); });
-        for (std::thread &thread : m_threads)
-            thread.detach();
+    }
+
+    // Called with the lock held.
+    void startThreads()
+    {
+        for (int i = 0; i < m_helpers; ++i)
+            m_threads.emplace_back([this] {
+                // Named, so that a thread of ours is told from Qt's own.
+                pthread_setname_np(pthread_self(), "LMParallelBands");
+                serve();
+            });
     }
 
     // Called with the lock held; runs one piece without it.
@@ -94,7 +122,9 @@ private:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return !m_jobs.empty(); });
+            m_wake.wait(lock, [this] { return !m_jobs.empty() || m_stopping; });
+            if (m_stopping)
+                return;
             runOnePiece(*m_jobs.front(), lock);
         }
     }
@@ -104,6 +134,8 @@ private:
     std::condition_variable m_done;
     std::deque<Job *> m_jobs;
     std::vector<std::thread> m_threads;
+    const int m_helpers;
+    bool m_stopping = false;
 };
 
 } // namespace
@@ -152,6 +184,12 @@ void LMParallelBands::run(int count, const std::function<void(int)> &task)
     job.task = &task;
     job.count = count;
     pool.run(job);
+}
+
+void LMParallelBands::stopHelpers()
+{
+    HelperPool::instance().stop();
+    HelperPool::starter().stop();
 }
 
 int LMParallelBands::bandCount(int items, int preferred, qint64 work)
