@@ -7,11 +7,16 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
-// Qt's panels as LMDialogs opens them: the output folder panel has its own title and
-// starts in the last output folder, never where photos were last added from.
-class TestOutputFolderPanel : public QObject
+// Qt's dialogs as LMDialogs opens them: the output folder panel has its own title and
+// starts in the last output folder, never where photos were last added from; an alert's
+// question reads on one or two lines.
+class TestQtDialogs : public QObject
 {
     Q_OBJECT
 
@@ -33,7 +38,32 @@ private:
     }
 
 private slots:
-    void startsInItsOwnLastFolder()
+    void alertQuestionIsNotSqueezed()
+    {
+        QSize size;
+        int lines = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            size = box->size();
+            for (QLabel *label : box->findChildren<QLabel *>()) {
+                if (label->text() == QLatin1String("Do you want to delete all the photos?"))
+                    lines = label->height() / label->fontMetrics().lineSpacing();
+            }
+            box->reject();
+        });
+        LMDialogs::Alert alert;
+        alert.title = QStringLiteral("Note");
+        alert.message = QStringLiteral("Do you want to delete all the photos?");
+        alert.defaultButton = QStringLiteral("OK");
+        alert.alternateButton = QStringLiteral("Cancel");
+        QCOMPARE(LMDialogs::instance().runModalAlert(alert), int(LMDialogs::AlertAlternate));
+        QVERIFY2(size.width() >= 380, qPrintable(QString::number(size.width())));
+        QVERIFY(lines >= 1 && lines <= 2);
+    }
+
+    void outputPanelStartsInItsOwnLastFolder()
     {
         QTemporaryDir root;
         QVERIFY(root.isValid());
@@ -92,5 +122,5 @@ private slots:
     }
 };
 
-LM_REGISTER_TEST(TestOutputFolderPanel);
-#include "tst_outputfolderpanel.moc"
+LM_REGISTER_TEST(TestQtDialogs);
+#include "tst_qtdialogs.moc"
