@@ -3,7 +3,7 @@
 
 #include "LMDialogs.h"
 #include "LMDisplayPhotoCache.h"
-#include "LMParallelBands.h"
+#include "LMFontManager.h"
 #include "LMImageTabViewController.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
@@ -53,17 +53,9 @@ AppDelegate::~AppDelegate()
     // The window goes first: its strip and canvas still ask for the list while they close.
     // With it go the strips' thumbnail loaders, which wait for their running decodes.
     m_lumoraWnd.reset();
-    stopBackgroundWork();
-}
-
-void AppDelegate::stopBackgroundWork()
-{
-    // The display cache is the process's: its decode must end while Qt is still there,
-    // not among the static destructors after the application object has gone.
-    LMDisplayPhotoCache &cache = LMDisplayPhotoCache::shared();
-    cache.clear();
-    cache.waitForIdle();
-    LMParallelBands::stopHelpers();
+    // The display cache, a member, waits for its running decode as it goes.
+    m_displayPhotoCache.clear();
+    m_displayPhotoCache.waitForIdle();
 }
 
 void AppDelegate::init()
@@ -96,9 +88,11 @@ void AppDelegate::awakeFromNib()
     setUpPhotoStrip();
     m_lumoraWnd->setDelegate(this);
     m_ui->m_waterBrowseView->setDelegate(this);
+    m_ui->m_waterBrowseView->setDisplayPhotoCache(&m_displayPhotoCache);
 
     embedPanels();
-    // Font changes reach the text tab through LMFontManager, wired by the font panel's owner.
+    // Font panel changes that no focused widget takes go to the text tab.
+    LMFontManager::sharedFontManager().setDefaultTarget(m_textTabViewCtrl);
     m_waterParamViewCtrl->setDelegate(this);
     m_textTabViewCtrl->setDelegate(this);
     m_imageTabViewCtrl->setDelegate(this);
@@ -151,6 +145,7 @@ void AppDelegate::connectActions()
     connect(ui.m_btnSaveFiles, &QToolButton::clicked, this, &AppDelegate::saveFile);
     connect(ui.m_btnTextmarkTabItem, &QToolButton::clicked, this, &AppDelegate::selectTextWaterTabViewItem);
     connect(ui.m_btnImagemarkTabItem, &QToolButton::clicked, this, &AppDelegate::selectImageWaterTabViewItem);
+    connect(ui.m_btnWaterApplyToAll, &QAbstractButton::clicked, this, &AppDelegate::applyWaterToAll);
     for (QToolButton *zoom : {ui.m_btnDecreaseViewScale, ui.m_btnIncreaseViewScale, ui.m_btnOneToOneViewScale,
                               ui.m_btnAdaptViewScale})
         connectZoomButton(zoom);
@@ -270,10 +265,9 @@ void AppDelegate::storeTemplates()
 
 void AppDelegate::removeTemporaryTemplateFolder()
 {
-    const QStringList dataLocations = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    if (dataLocations.isEmpty())
+    const QString tempFolder = LMImageWaterTemplateItem::temporaryFolderPath();
+    if (tempFolder.isEmpty())
         return;
-    const QString tempFolder = dataLocations.first() + QLatin1Char('/') + QLatin1String(kLMImageWatermarkTemplateTempFolder);
     const QFileInfo info(tempFolder);
     // A link is removed itself, never what it points to.
     if (info.isDir() && !info.isSymLink())

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "LMActionState.h"
+#include "LMDisplayPhotoCache.h"
 #include "LMImageBrowserView.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageTabViewControllerDelegate.h"
 #include "LMMainWindow.h"
+#include "LMParallelBands.h"
 #include "LMPhotoDocument.h"
 #include "LMTextTabViewControllerDelegate.h"
 #include "LMWaterEffectViewDelegate.h"
@@ -21,6 +23,7 @@
 class QAction;
 class QToolButton;
 class LMImageTabViewController;
+class LMImageWatermarkItem;
 class LMTextTabViewController;
 class LMWaterEffectView;
 class LMWaterParamViewController;
@@ -29,9 +32,6 @@ class LMProgressWndController;
 namespace Ui { class MainWindow; }
 
 inline constexpr char kLMCancelProgress[] = "LMCancelProgress";
-// The folder of template copies used by applied image templates, inside the
-// application-support folder; removed at termination.
-inline constexpr char kLMImageWatermarkTemplateTempFolder[] = "ImageWatermarkTemplateTemp";
 
 // The application controller: owns the photo document, the index of the shown photo and
 // the needs-saving flag; builds the main window and the three panels; answers the canvas, the
@@ -54,9 +54,6 @@ public:
     explicit AppDelegate(QObject *parent = nullptr);
     // Ends the save thread and the window's and the display cache's background work.
     ~AppDelegate() override;
-    // Ends the threads the process shares (the display cache's decoding, the compositor's
-    // helpers), waiting for the work they run.
-    static void stopBackgroundWork();
 
     // Application -------------------------------------------------------------------------
     void applicationDidFinishLaunching();
@@ -160,6 +157,9 @@ public:
     std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterParamViewCtrl() override { return shownPhoto(); }
     void setWatermarkInPhotoRectToWaterParamViewCtrl(const QRectF &rect) override { setWatermarkInPhotoRect(rect); }
     LMPhotoDocument *photoDocumentToWaterParamViewCtrl() override { return &m_document; }
+    bool isTextEditingToWaterParamViewCtrl() override;
+    void stopEditingToWaterParamViewCtrl() override;
+    std::optional<QRectF> placedWatermarkInViewRectToWaterParamViewCtrl(int tag) override;
 
     // LMTextTabViewControllerDelegate
     const LMImageItemList *imgDataArrayToLMTextTabViewCtrl() override { return &m_document.photos(); }
@@ -170,6 +170,11 @@ public:
     void setNeedSaveToLMTextTabViewCtrl(bool needSave) override { setNeedsSaving(needSave); }
     void refreshWaterParaToLMTextTabViewCtrl(qint64 index) override { refreshWaterParaPanel(index); }
     void setBtnApplyToAllStatusToLMTextTabViewCtrl() override { setBtnWaterApplyToAllStatus(); }
+    qint64 editingWaterIndexToLMTextTabViewCtrl() override;
+    void setEditingWaterIndexToLMTextTabViewCtrl(qint64 index) override;
+    bool isTextEditingToLMTextTabViewCtrl() override;
+    void stopEditingToLMTextTabViewCtrl() override;
+    QGraphicsView *textViewToLMTextTabViewCtrl() override;
 
     // LMImageTabViewControllerDelegate
     const LMImageItemList *imgDataArrayToLMImageTabViewCtrl() override { return &m_document.photos(); }
@@ -180,6 +185,23 @@ public:
     void setNeedSaveToLMImageTabViewCtrl(bool needSave) override { setNeedsSaving(needSave); }
     void refreshWaterParaToLMImageTabViewCtrl(qint64 index) override { refreshWaterParaPanel(index); }
     void setBtnApplyToAllStatusToLMImageTabViewCtrl() override { setBtnWaterApplyToAllStatus(); }
+    qint64 editingWaterIndexToLMImageTabViewCtrl() override;
+    void setEditingWaterIndexToLMImageTabViewCtrl(qint64 index) override;
+    QRectF photoDrawRectToLMImageTabViewCtrl(const LMImageItemDataItem &photo) override;
+    void initWaterRectInViewAndPhotoToLMImageTabViewCtrl(const QSizeF &naturalSize, const QRectF &photoDrawRect) override;
+
+    // Apply to all (AppDelegateApplyToAll.cpp) ---------------------------------------------
+    // Replaces every other photo's watermarks with copies of the shown photo's, each placed
+    // for its photo's size, as one undo step. Nothing changes when the shown photo's file
+    // can no longer be read.
+    void applyWaterToAll();
+    // Sets the new watermark's rectangle from the reference's by the picture rule, for a
+    // reference photo of referencePhotoSize (nominal); false, and nothing set, without sizes.
+    static bool processEachImageWaterArrDataInSameScale(LMImageWatermarkItem &newWater,
+                                                        const LMImageItemDataItem &eachPhoto,
+                                                        const LMImageWatermarkItem &referenceWater,
+                                                        const QSizeF &referencePhotoSize);
+    // -------------------------------------------------------------------------------------
 
     // Batch save (implemented in AppDelegateSave.cpp) ----------------------------------------
     void saveFile();
@@ -271,6 +293,12 @@ private:
     static QStringList folderEntries(const QString &folder, bool recursive);
     static QStringList supportedFiles(const QStringList &paths);
     static bool folderHoldsSupportedFile(const QString &folder);
+
+    // Threads kept for the whole run and joined when the controller goes, before the
+    // application object: the compositor's helpers (first, so they go last, after the
+    // save thread) and the canvas's photo decoder.
+    LMParallelBands::Threads m_parallelBandsThreads;
+    LMDisplayPhotoCache m_displayPhotoCache;
 
     // The batch save's state, kept by AppDelegateSave.cpp.
     LMSaveOptionViewController *m_saveOptionViewCtrl = nullptr; // owned

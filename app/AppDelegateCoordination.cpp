@@ -2,6 +2,7 @@
 #include "ui_MainWindow.h"
 
 #include "LMCanvasGeometry.h"
+#include "LMPlacementGrid.h"
 
 #include "LMImageTabViewController.h"
 #include "LMImageWatermarkItem.h"
@@ -124,6 +125,30 @@ void AppDelegate::setWatermarkInPhotoRect(const QRectF &canvasRect)
         m_document.undoStack()->push(new LMSetWatermarkValueCommand(m_document, photo,
                                                                     m_ui->m_waterBrowseView->editingWaterIndex(),
                                                                     LMSetWatermarkValueCommand::Property::Rect, *rect));
+}
+
+bool AppDelegate::isTextEditingToWaterParamViewCtrl()
+{
+    return m_ui->m_waterBrowseView->textView() != nullptr;
+}
+
+void AppDelegate::stopEditingToWaterParamViewCtrl()
+{
+    m_ui->m_waterBrowseView->stopEditing();
+}
+
+std::optional<QRectF> AppDelegate::placedWatermarkInViewRectToWaterParamViewCtrl(int tag)
+{
+    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
+    const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem();
+    if (!photo || !watermark)
+        return std::nullopt;
+    const QRectF drawRect = m_ui->m_waterBrowseView->drawImageRectOfImageScale(*photo);
+    const std::optional<LMPlacementGrid::Placement> placed =
+        LMPlacementGrid::place(tag, drawRect, photo->photoSize(), watermark->waterInPhotoRect());
+    if (!placed)
+        return std::nullopt;
+    return placed->viewRect;
 }
 
 void AppDelegate::setViewFrameType(int tag)

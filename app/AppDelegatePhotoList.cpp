@@ -297,7 +297,7 @@ void AppDelegate::clearCanvas()
         canvas->stopEditing();
     canvas->setCacheShowImage(QImage());
     // The canvas shows no photo now: free the decoded one kept for its display.
-    LMDisplayPhotoCache::shared().clear();
+    m_displayPhotoCache.clear();
     canvas->setGeometry(QRect(QPoint(0, 0), m_ui->m_scrollView->viewport()->size()));
     canvas->update();
 }

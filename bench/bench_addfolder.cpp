@@ -6,6 +6,7 @@
 //     for: they fill in afterwards, off the window's thread.
 // The photos are copies of one synthetic 24-megapixel JPEG. Target: (b) <= 1.5 x (a).
 
+#include "LMParallelBands.h"
 #include "BenchSupport.h"
 #include "LMImageBrowserModel.h"
 #include "LMImageBrowserView.h"
@@ -90,6 +91,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The compositor's helper threads, as the application keeps them.
+    const LMParallelBands::Threads helperThreads;
     QTemporaryDir folder;
     std::printf("writing %d copies of a 6000 x 4000 JPEG...\n", kPhotos);
     const QStringList paths = BenchSupport::writePhotoCopies(folder.path(), kPhotos, 6000, 4000);

@@ -1,6 +1,9 @@
-// One canvas redraw of a 24-megapixel photo with five watermarks at fit zoom in a
-// 1600 x 1000 view, through the real widget, against the full-resolution path: decoding
-// and composing the whole photo, then scaling it into the photo rectangle, per redraw.
+// Canvas repaints of a 24-megapixel photo with five shadowed watermarks at fit zoom in a
+// 1600 x 1000 view, through the real widget: a hover or selection repaint, which draws
+// the kept composition, against a repaint after a watermark changed, which composes at
+// display size; and that one against the full-resolution path: decoding and composing the
+// whole photo, then scaling it into the photo rectangle, per repaint. The three alternate
+// round by round.
 
 #include "BenchSupport.h"
 #include "LMComposer.h"
@@ -8,6 +11,7 @@
 #include "LMImageIO.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageWatermarkItem.h"
+#include "LMParallelBands.h"
 #include "LMPhotoSnapshot.h"
 #include "LMTextWatermarkItem.h"
 #include "LMWaterEffectView.h"
@@ -25,8 +29,9 @@ namespace {
 
 constexpr int kPhotoWidth = 6000;
 constexpr int kPhotoHeight = 4000;
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 constexpr double kRequiredSpeedUp = 15.0;
+constexpr double kRequiredKeptSpeedUp = 10.0;
 
 class BenchController : public LMWaterEffectViewDelegate
 {
@@ -83,6 +88,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const LMParallelBands::Threads helperThreads;
+    LMDisplayPhotoCache photoCache;
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
@@ -96,6 +103,7 @@ int main(int argc, char **argv)
     controller.scrollArea.resize(1600, 1000);
     auto *canvas = new LMWaterEffectView;
     canvas->setDelegate(&controller);
+    canvas->setDisplayPhotoCache(&photoCache);
     controller.scrollArea.setWidget(canvas);
     controller.scrollArea.show();
     QCoreApplication::processEvents();
@@ -122,6 +130,28 @@ int main(int argc, char **argv)
 
     QImage target(canvas->size(), QImage::Format_ARGB32_Premultiplied);
     const auto redraw = [&] { canvas->render(&target); };
+    // Repaints as the window makes them: what was marked for repainting, painted at once.
+    BenchSupport::PaintCounter paints;
+    canvas->installEventFilter(&paints);
+    const auto repaintWindow = [&] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); };
+    int step = 0;
+    const auto hoverOrSelect = [&] {
+        // Odd steps move the pointer over another watermark, even ones pick another.
+        ++step;
+        if (step % 2) {
+            canvas->setMouseMoveWaterIndex(canvas->mouseMoveWaterIndex() == 0 ? 1 : 0);
+        } else {
+            const qint64 before = canvas->editingWaterIndex();
+            canvas->setEditingWaterIndex(before == 4 ? 2 : 4);
+            canvas->updateWaterFrames(before, canvas->editingWaterIndex());
+        }
+        repaintWindow();
+    };
+    const auto afterAChange = [&] {
+        photo->raiseRevision();
+        canvas->update();
+        repaintWindow();
+    };
     const auto fullResolution = [&] {
         QImage composed = LMImageIO::decode(photo->pathFile());
         LMComposer::compose(composed, LMPhotoSnapshot::capture(photo->pathFile(), photo->photoSize(),
@@ -134,21 +164,33 @@ int main(int argc, char **argv)
                           composed);
     };
     redraw(); // the first redraw starts decoding the shown photo off the UI thread
-    LMDisplayPhotoCache::shared().waitForIdle();
+    photoCache.waitForIdle();
     QCoreApplication::processEvents();
     redraw();
     if (target.pixelColor(canvas->width() / 2, canvas->height() / 2) == QColor(45, 45, 45)) {
         std::printf("the canvas drew no photo\n");
         return 1;
     }
-    const double firstRedrawMs = BenchSupport::timeMs(redraw);
-    const std::vector<double> medians = BenchSupport::roundRobinMedians({redraw, fullResolution}, kRounds);
-    const double speedUp = medians[0] > 0.0 ? medians[1] / medians[0] : 0.0;
+    const double firstRedrawMs = BenchSupport::timeMs(afterAChange);
+    paints.paints = 0;
+    const std::vector<double> medians
+        = BenchSupport::roundRobinMedians({hoverOrSelect, afterAChange, fullResolution}, kRounds);
+    if (paints.paints != 2 * kRounds) {
+        std::printf("the canvas painted %d times, not once per repaint asked for\n", paints.paints);
+        return 1;
+    }
+    const double keptSpeedUp = medians[0] > 0.0 ? medians[1] / medians[0] : 0.0;
+    const double speedUp = medians[1] > 0.0 ? medians[2] / medians[1] : 0.0;
+    const bool keptPasses = keptSpeedUp >= kRequiredKeptSpeedUp;
+    const bool passes = speedUp >= kRequiredSpeedUp;
 
-    std::printf("canvas redraw (kept photo, display-size compose): median %.2f ms (after warm-up %.2f ms)\n",
-                medians[0], firstRedrawMs);
-    std::printf("full-resolution decode + compose + scale:         median %.2f ms\n", medians[1]);
-    std::printf("speed-up %.1fx (required %.0fx): %s\n", speedUp, kRequiredSpeedUp,
-                speedUp >= kRequiredSpeedUp ? "PASS" : "FAIL");
-    return speedUp >= kRequiredSpeedUp ? 0 : 1;
+    std::printf("hover or selection repaint (kept composition):   median %.2f ms\n", medians[0]);
+    std::printf("repaint after a change (display-size compose):   median %.2f ms (after warm-up %.2f ms)\n",
+                medians[1], firstRedrawMs);
+    std::printf("full-resolution decode + compose + scale:         median %.2f ms\n", medians[2]);
+    std::printf("hover or selection against recomposing: %.1fx (required %.0fx): %s\n", keptSpeedUp,
+                kRequiredKeptSpeedUp, keptPasses ? "PASS" : "FAIL");
+    std::printf("recomposing against full resolution:    %.1fx (required %.0fx): %s\n", speedUp, kRequiredSpeedUp,
+                passes ? "PASS" : "FAIL");
+    return keptPasses && passes ? 0 : 1;
 }

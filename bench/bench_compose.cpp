@@ -4,10 +4,10 @@
 
 #include "BenchSupport.h"
 #include "LMComposer.h"
-#include "LMDisplayPhotoCache.h"
 #include "LMImageIO.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageWatermarkItem.h"
+#include "LMParallelBands.h"
 #include "LMPhotoSnapshot.h"
 #include "LMTextWatermarkItem.h"
 
@@ -77,6 +77,22 @@ void decorate(LMImageItemDataItem &photo)
                            pictureMark(QRectF(300, 1200, 900, 560), -12.0)});
 }
 
+// What the canvas composes when a watermark changed: the watermarks drawn at display
+// scale onto the photo's reduction, which it keeps decoded.
+QImage displayRendering(const QImage &reduction, const LMImageItemDataItem &photo)
+{
+    QImage image = reduction;
+    const LMPhotoSnapshot snapshot = LMPhotoSnapshot::capture(photo.pathFile(), photo.photoSize(), photo.arrWaterObj());
+    LMComposer::compose(image, snapshot,
+                        QSizeF(double(image.width()) / kPhotoWidth, double(image.height()) / kPhotoHeight));
+    return image;
+}
+
+QImage reduced(const QImage &full, const QSize &size)
+{
+    return full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 void printRatio(const char *what, double value, double limit, bool atMost)
 {
     const bool ok = atMost ? value <= limit : value >= limit;
@@ -91,6 +107,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The compositor's helper threads, as the application keeps them.
+    const LMParallelBands::Threads helperThreads;
     QTemporaryDir dir;
     const QString path = BenchSupport::writeSyntheticPhoto(dir.path(), QStringLiteral("photo24.jpg"),
                                                            kPhotoWidth, kPhotoHeight);
@@ -102,7 +120,6 @@ int main(int argc, char **argv)
                 snapshot.markCount(), decodedMB);
 
     // Peak memory first, while nothing else has been decoded in this process.
-    LMDisplayPhotoCache::shared().clear();
     const long long before = BenchSupport::currentRssBytes();
     BenchSupport::resetPeakRss();
     encodeJpeg(snapshot.composeForSave());
@@ -128,18 +145,18 @@ int main(int argc, char **argv)
     target = QImage();
 
     // Display rendering from the kept photo against decode, full compose and reduce.
-    photo->showImageForDisplay(kDisplaySize);
+    QImage kept = LMImageIO::decode(path);
+    kept.convertTo(LMComposer::composeFormat(kept));
+    const QImage keptReduction = reduced(kept, kDisplaySize);
     const std::vector<double> display = BenchSupport::roundRobinMedians(
-        {[&] {
-             const QImage reduced =
-                 photo->snapshotForSave().composeForSave().scaled(kDisplaySize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-             (void)reduced;
-         },
-         [&] { photo->showImageForDisplay(kDisplaySize); }},
+        {[&] { (void)reduced(photo->snapshotForSave().composeForSave(), kDisplaySize); },
+         [&] { (void)displayRendering(keptReduction, *photo); }},
         7);
     // A change of display size (a zoom step) resamples the kept photo once.
-    const double resized = BenchSupport::median({BenchSupport::timeMs([&] { photo->showImageForDisplay(QSize(1200, 800)); }),
-                                                 BenchSupport::timeMs([&] { photo->showImageForDisplay(kDisplaySize); })});
+    const double resized = BenchSupport::median(
+        {BenchSupport::timeMs([&] { (void)displayRendering(reduced(kept, QSize(1200, 800)), *photo); }),
+         BenchSupport::timeMs([&] { (void)displayRendering(reduced(kept, kDisplaySize), *photo); })});
+    kept = QImage();
 
     std::printf("  decode + encode (floor)                      %8.1f ms\n", save[0]);
     std::printf("  decode + compose + encode                    %8.1f ms\n", save[1]);

@@ -1,5 +1,5 @@
-// Photo reading speed: header-only sizes against full decodes, and LMImageIO's decode
-// against a plain QImageReader decode of the same file.
+// Photo reading speed: header-only sizes against full decodes for every readable type,
+// and LMImageIO's decode against a plain QImageReader decode of the same file.
 
 #include "BenchSupport.h"
 #include "LMImageIO.h"
@@ -61,6 +61,89 @@ QByteArray tgaOf(const QImage &photo)
     return f;
 }
 
+void appendLe(QByteArray &b, quint64 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b.append(char((v >> (8 * i)) & 0xff));
+}
+
+// A 64-bit float RGB TIFF (the samples Qt's reader cannot decode), 64 rows per strip.
+QByteArray floatTiffOf(const QImage &photo)
+{
+    const QImage rgb = photo.convertToFormat(QImage::Format_RGB888);
+    const int w = rgb.width();
+    const int h = rgb.height();
+    const int rowsPerStrip = 64;
+    QByteArray f("II*\0", 4);
+    appendLe(f, 0, 4);
+    QList<quint32> offsets, sizes;
+    for (int y0 = 0; y0 < h; y0 += rowsPerStrip) {
+        offsets.append(quint32(f.size()));
+        const int rows = qMin(rowsPerStrip, h - y0);
+        for (int y = y0; y < y0 + rows; ++y) {
+            const uchar *row = rgb.constScanLine(y);
+            for (int i = 0; i < 3 * w; ++i) {
+                const double v = row[i] / 255.0;
+                f.append(reinterpret_cast<const char *>(&v), 8);
+            }
+        }
+        sizes.append(quint32(rows) * w * 24);
+    }
+    const auto array = [&f](const QList<quint32> &values, int bytes) {
+        const quint32 at = quint32(f.size());
+        for (quint32 v : values)
+            appendLe(f, v, bytes);
+        return at;
+    };
+    const quint32 bits = array({64, 64, 64}, 2);
+    const quint32 formats = array({3, 3, 3}, 2);
+    const quint32 stripOffsets = array(offsets, 4);
+    const quint32 stripSizes = array(sizes, 4);
+    struct Entry { int tag, type; quint32 count, value; };
+    const QList<Entry> entries = {
+        {256, 4, 1, quint32(w)}, {257, 4, 1, quint32(h)}, {258, 3, 3, bits}, {259, 3, 1, 1}, {262, 3, 1, 2},
+        {273, 4, quint32(offsets.size()), stripOffsets}, {277, 3, 1, 3}, {278, 4, 1, quint32(rowsPerStrip)},
+        {279, 4, quint32(sizes.size()), stripSizes}, {284, 3, 1, 1}, {339, 3, 3, formats},
+    };
+    const quint32 ifd = quint32(f.size());
+    for (int i = 0; i < 4; ++i)
+        f[4 + i] = char((ifd >> (8 * i)) & 0xff);
+    appendLe(f, quint64(entries.size()), 2);
+    for (const Entry &e : entries) {
+        appendLe(f, quint64(e.tag), 2);
+        appendLe(f, quint64(e.type), 2);
+        appendLe(f, e.count, 4);
+        appendLe(f, e.value, e.type == 3 && e.count == 1 ? 2 : 4);
+        if (e.type == 3 && e.count == 1)
+            appendLe(f, 0, 2);
+    }
+    appendLe(f, 0, 4);
+    return f;
+}
+
+// An ICO file holding each image as PNG.
+QByteArray icoOf(const QList<QImage> &images)
+{
+    QByteArray head;
+    appendLe(head, 0, 2);
+    appendLe(head, 1, 2);
+    appendLe(head, quint64(images.size()), 2);
+    QByteArray data;
+    for (const QImage &image : images) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "png");
+        head.append(char(image.width() % 256)).append(char(image.height() % 256)).append(2, '\0');
+        appendLe(head, 1, 2);
+        appendLe(head, 32, 2);
+        appendLe(head, quint64(png.size()), 4);
+        appendLe(head, quint64(6 + 16 * images.size() + data.size()), 4);
+        data.append(png);
+    }
+    return head + data;
+}
+
 QString writeFile(const QString &path, const QByteArray &data)
 {
     QFile file(path);
@@ -87,11 +170,11 @@ double headerAgainstDecode(const char *label, const QString &path, int rounds)
         [&] { sink = sink + LMImageIO::decode(path).width(); },
     }, rounds);
     const double ratio = medians[2] / qMax(medians[0], 1e-6);
-    std::printf("%-6s %-26s header size %8.3f ms, nominal size %8.3f ms, full decode %8.1f ms: %7.0fx faster\n",
+    std::printf("%-6s %-26s header size %8.3f ms, nominal size %8.3f ms, full decode %8.1f ms: %7.0fx faster %s\n",
                 label, qPrintable(LMImageIO::pixelSize(path).isValid()
                                       ? QStringLiteral("%1 x %2").arg(LMImageIO::pixelSize(path).width()).arg(LMImageIO::pixelSize(path).height())
                                       : QStringLiteral("(unreadable)")),
-                medians[0], medians[1], medians[2], ratio);
+                medians[0], medians[1], medians[2], ratio, ratio >= 50 ? "(met)" : "(MISSED)");
     return ratio;
 }
 
@@ -111,15 +194,26 @@ int main(int argc, char **argv)
     const QString gif = encodeFile(dir.filePath("photo.gif"), small, "gif");
     const QString psd = writeFile(dir.filePath("photo.psd"), psdOf(photo));
     const QString tga = writeFile(dir.filePath("photo.tga"), tgaOf(photo));
+    const QString floatTiff = writeFile(dir.filePath("float64.tif"), floatTiffOf(photo.scaled(1500, 1000)));
+    // Icons hold a few sizes; the largest, 256 x 256, as PNG.
+    QList<QImage> sizes;
+    for (int side : {16, 32, 48, 256})
+        sizes.append(photo.scaled(side, side));
+    const QString ico = writeFile(dir.filePath("icon.ico"), icoOf(sizes));
+    QByteArray icnsData;
+    {
+        QBuffer buffer(&icnsData);
+        buffer.open(QIODevice::WriteOnly);
+        sizes.last().save(&buffer, "icns");
+    }
+    const QString icns = writeFile(dir.filePath("icon.icns"), icnsData);
 
-    std::printf("\nHeader-only size against a full decode (target for the 24-MP JPEG: at least 50x)\n");
+    std::printf("\nHeader-only size against a full decode (target for every type: at least 50x)\n");
     const double jpegRatio = headerAgainstDecode("jpeg", jpeg, 7);
-    headerAgainstDecode("png", png, 3);
-    headerAgainstDecode("tiff", tiff, 3);
-    headerAgainstDecode("bmp", bmp, 3);
-    headerAgainstDecode("gif", gif, 3);
-    headerAgainstDecode("psd", psd, 3);
-    headerAgainstDecode("tga", tga, 3);
+    double worst = jpegRatio;
+    for (const auto &[label, path] : {std::pair{"png", png}, {"tiff", tiff}, {"f64tif", floatTiff}, {"bmp", bmp},
+                                      {"gif", gif}, {"psd", psd}, {"tga", tga}, {"ico", ico}, {"icns", icns}})
+        worst = qMin(worst, headerAgainstDecode(label, path, label == QLatin1String("ico") || label == QLatin1String("icns") ? 21 : 3));
 
     std::printf("\nLMImageIO::decode against a plain QImageReader decode of the 24-MP JPEG (target: at most 5%% slower)\n");
     volatile int sink = 0;
@@ -139,7 +233,8 @@ int main(int argc, char **argv)
     }, 3);
     std::printf("JPEG %.0f ms, PNG %.0f ms, GIF (quantised, dithered) %.0f ms\n", writes[0], writes[1], writes[2]);
 
-    std::printf("\nheader-only JPEG %.0fx faster than decoding (target >= 50x): %s\n", jpegRatio, jpegRatio >= 50 ? "met" : "MISSED");
+    std::printf("\nheader-only size at least %.0fx faster than decoding for every type (target >= 50x): %s\n", worst,
+                worst >= 50 ? "met" : "MISSED");
     std::printf("LMImageIO decode %+.1f%% against QImageReader (target <= +5%%): %s\n", 100.0 * slower, slower <= 0.05 ? "met" : "MISSED");
     return 0;
 }

@@ -9,6 +9,7 @@
 // Usage: bench_save [photo count (default 20)] [memory|jpeg|imagemagick|encoders|png|tiff|gif ...]
 // (default all; imagemagick runs the JPEG batch too).
 
+#include "LMParallelBands.h"
 #include "BenchSupport.h"
 #include "LMBatchSave.h"
 #include "LMImageIO.h"
@@ -289,6 +290,8 @@ int main(int argc, char **argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
+    // The compositor's helper threads, as the application keeps them.
+    const LMParallelBands::Threads helperThreads;
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
     QTemporaryDir work;
     QDir().mkpath(work.filePath("out"));

@@ -1,15 +1,15 @@
 #include "LMWaterEffectView.h"
 
 #include "LMCanvasGeometry.h"
-#include "LMComposer.h"
 #include "LMDisplayPhotoCache.h"
 #include "LMPhotoDocument.h"
-#include "LMPhotoSnapshot.h"
 #include "LMSetWatermarkValueCommand.h"
 #include "LMTextWatermarkItem.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGraphicsView>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -56,18 +56,10 @@ QSize composeSize(const QSize &deviceSize, const LMImageItemDataItem &item)
     return deviceSize.scaled(photoPixels, Qt::KeepAspectRatio);
 }
 
-// The photo with the item's watermarks, at the photo's own resolution; the text being
-// edited in place is left out.
-QImage composedForDisplay(const LMImageItemDataItem &item, const LMDisplayPhotoCache::Photo &photo)
+// The text being edited in place, which the display leaves out.
+qint64 hiddenTextOf(const LMImageItemDataItem &item)
 {
-    QImage image = photo.image;
-    const QSizeF scale(double(image.width()) / photo.fullSize.width(),
-                       double(image.height()) / photo.fullSize.height());
-    const qint64 hiddenText = item.delegate() ? item.delegate()->noShowTextWaterIndex() : -1;
-    const LMPhotoSnapshot snapshot
-        = LMPhotoSnapshot::capture(item.pathFile(), item.photoSize(), item.arrWaterObj(), hiddenText);
-    LMComposer::compose(image, snapshot, scale);
-    return image;
+    return item.delegate() ? item.delegate()->noShowTextWaterIndex() : -1;
 }
 
 // Canvas sizes are whole pixels; tiny rounding excess must not add a scrolled pixel.
@@ -82,9 +74,18 @@ LMWaterEffectView::LMWaterEffectView(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Queued: the cache reports from its worker thread.
-    connect(&LMDisplayPhotoCache::shared(), &LMDisplayPhotoCache::photoReady, this,
-            &LMWaterEffectView::photoReady, Qt::QueuedConnection);
+    // To see the application become active again.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool LMWaterEffectView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance()
+        && (event->type() == QEvent::ApplicationActivate
+            || (event->type() == QEvent::ApplicationStateChange
+                && QGuiApplication::applicationState() == Qt::ApplicationActive)))
+        checkShownPhotoFile();
+    return QWidget::eventFilter(watched, event);
 }
 
 LMWaterEffectView::~LMWaterEffectView()
@@ -118,6 +119,33 @@ void LMWaterEffectView::initVariables()
     if (item)
         item->setDelegate(this);
     m_delegatingItem = item;
+    checkShownPhotoFile();
+}
+
+void LMWaterEffectView::setDisplayPhotoCache(LMDisplayPhotoCache *cache)
+{
+    if (m_displayPhotoCache)
+        disconnect(m_displayPhotoCache, nullptr, this, nullptr);
+    m_displayPhotoCache = cache;
+    m_composedDisplay.clear();
+    // Queued: the cache reports from its worker thread.
+    if (cache)
+        connect(cache, &LMDisplayPhotoCache::photoReady, this, &LMWaterEffectView::photoReady,
+                Qt::QueuedConnection);
+}
+
+void LMWaterEffectView::checkShownPhotoFile()
+{
+    const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
+    if (item && m_displayPhotoCache && m_displayPhotoCache->checkFile(item->pathFile()))
+        update();
+}
+
+bool LMWaterEffectView::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        checkShownPhotoFile();
+    return QWidget::event(event);
 }
 
 const LMImageItemList *LMWaterEffectView::imgDataArray() const
@@ -288,7 +316,11 @@ double LMWaterEffectView::distanceBetweenAndLineFrom(const QPointF &p, const QPo
 
 void LMWaterEffectView::stopEditing()
 {
-    m_noShowTextWaterIndex = -1;
+    // The text typed in place is drawn into the photo again, as it now reads.
+    if (std::exchange(m_noShowTextWaterIndex, -1) >= 0) {
+        if (const std::shared_ptr<LMImageItemDataItem> item = imageItemData())
+            item->raiseRevision();
+    }
     if (QGraphicsView *editor = std::exchange(m_textView, nullptr)) {
         disconnect(editor, nullptr, this, nullptr);
         const QWidget *focused = QApplication::focusWidget();
@@ -320,20 +352,21 @@ void LMWaterEffectView::resizeEvent(QResizeEvent *event)
 
 // Drawing ------------------------------------------------------------------------------
 
-void LMWaterEffectView::paintEvent(QPaintEvent *)
+void LMWaterEffectView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), kBackgroundColor);
     const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
     if (!item) {
         m_photoPending = false;
+        m_composedDisplay.clear();
+        painter.fillRect(rect(), kBackgroundColor);
         drawTipsPicture(painter);
         return;
     }
-    drawPhoto(painter, *item);
+    drawPhoto(painter, item);
     painter.setTransform(viewToWidgetTransform());
     if (!item->arrWaterObj().isEmpty())
-        drawWatermarkOverlays(painter, *item);
+        drawWatermarkOverlays(painter, *item, event->region());
     if (m_isTextWaterNeedCreate)
         drawMouseMoveWaterFrame(painter, m_textWaterDragCreateRect);
 }
@@ -354,44 +387,57 @@ void LMWaterEffectView::drawTipsPicture(QPainter &painter)
     painter.drawImage(viewRectToWidget(viewRect).topLeft(), tips);
 }
 
-void LMWaterEffectView::drawPhoto(QPainter &painter, LMImageItemDataItem &item)
+const QImage *LMWaterEffectView::shownComposition(const std::shared_ptr<LMImageItemDataItem> &item,
+                                                 const QRectF &target)
 {
     m_photoPending = false;
-    if (item.photoSize().isEmpty()) {
-        drawUnreadableNotice(painter);
-        return;
-    }
-    const QRectF target = viewRectToWidget(drawImageRectOfImageScale(item));
-    if (target.isEmpty())
-        return;
     const double ratio = devicePixelRatioF();
     const QSize deviceSize(qRound(target.width() * ratio), qRound(target.height() * ratio));
-    if (deviceSize.isEmpty()) {
-        drawPlainStandIn(painter, target);
-        return;
-    }
+    if (deviceSize.isEmpty() || !m_displayPhotoCache)
+        return nullptr;
     // Never decodes here: what the cache lacks is made on its worker, which reports back.
     const LMDisplayPhotoCache::Lookup found
-        = LMDisplayPhotoCache::shared().lookup(item.pathFile(), composeSize(deviceSize, item));
+        = m_displayPhotoCache->lookup(item->pathFile(), composeSize(deviceSize, *item));
     m_photoPending = !found.ready;
-    if (found.ready && found.photo.image.isNull()) {
-        drawUnreadableNotice(painter);
+    m_photoUnreadable = found.ready && found.photo.image.isNull();
+    if (found.photo.image.isNull() || found.photo.fullSize.isEmpty())
+        return nullptr;
+    // A repaint that changed no watermark draws what was composed before.
+    return &m_composedDisplay.composed(item, found.photo, hiddenTextOf(*item), ratio);
+}
+
+void LMWaterEffectView::drawPhoto(QPainter &painter, const std::shared_ptr<LMImageItemDataItem> &item)
+{
+    const QRectF target = viewRectToWidget(drawImageRectOfImageScale(*item));
+    // A file whose header gave no size has nothing to decode.
+    m_photoUnreadable = item->photoSize().isEmpty();
+    if (m_photoUnreadable)
+        m_photoPending = false;
+    const QImage *composed = m_photoUnreadable ? nullptr : shownComposition(item, target);
+    const double ratio = devicePixelRatioF();
+    // At device resolution the composition is a plain copy, no resampling; an opaque one
+    // leaves nothing of the background to be seen under it.
+    const bool atDeviceSize = composed && composed->width() == qRound(target.width() * ratio)
+        && composed->height() == qRound(target.height() * ratio);
+    const QPointF deviceAligned(std::round(target.x() * ratio) / ratio, std::round(target.y() * ratio) / ratio);
+    QRegion background(rect());
+    if (atDeviceSize && !composed->hasAlphaChannel())
+        background -= QRect(deviceAligned.toPoint(), composed->deviceIndependentSize().toSize()).adjusted(1, 1, -1, -1);
+    for (const QRect &area : background)
+        painter.fillRect(area, kBackgroundColor);
+    if (!composed) {
+        if (m_photoUnreadable)
+            drawUnreadableNotice(painter);
+        else if (!target.isEmpty())
+            drawPlainStandIn(painter, target);
         return;
     }
-    if (found.photo.image.isNull() || found.photo.fullSize.isEmpty()) {
-        drawPlainStandIn(painter, target);
-        return;
-    }
-    QImage composed = composedForDisplay(item, found.photo);
-    if (composed.size() == deviceSize) {
-        // Already at device resolution: a plain copy, no resampling.
-        composed.setDevicePixelRatio(ratio);
-        painter.drawImage(QPointF(std::round(target.x() * ratio) / ratio, std::round(target.y() * ratio) / ratio),
-                          composed);
+    if (atDeviceSize) {
+        painter.drawImage(deviceAligned, *composed);
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(target, composed);
+    painter.drawImage(target, *composed);
 }
 
 void LMWaterEffectView::drawUnreadableNotice(QPainter &painter)
@@ -413,8 +459,11 @@ void LMWaterEffectView::drawPlainStandIn(QPainter &painter, const QRectF &target
     painter.drawImage(target, m_cacheShowImage);
 }
 
-void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item)
+void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item,
+                                              const QRegion &dirty)
 {
+    // A frame wholly outside what is repainted is not drawn: clipping would discard it all.
+    const auto needed = [&](qint64 index) { return dirty.intersects(waterFrameArea(index)); };
     const LMWatermarkList &list = item.arrWaterObj();
     const auto entryAt = [&list](qint64 index) -> std::shared_ptr<LMWatermarkBaseItem> {
         return index >= 0 && index < list.size() ? list.at(index) : nullptr;
@@ -422,7 +471,8 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
     if (dynamic_cast<const LMTextWatermarkItem *>(entryAt(m_noShowTextWaterIndex).get()))
         drawMouseMoveWaterFrame(painter, watermarkInViewRect(m_noShowTextWaterIndex));
     if (m_noShowTextWaterIndex < 0) {
-        if (const std::shared_ptr<LMWatermarkBaseItem> selected = entryAt(m_editingWaterIndex)) {
+        const std::shared_ptr<LMWatermarkBaseItem> selected = entryAt(m_editingWaterIndex);
+        if (selected && needed(m_editingWaterIndex)) {
             const QRectF rect = watermarkInViewRect(m_editingWaterIndex);
             painter.save();
             painter.setWorldTransform(rotateTranform(rect, selected->photoRotDegree()), true);
@@ -431,7 +481,8 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
         }
     }
     if (m_mouseMoveWaterIndex != m_editingWaterIndex) {
-        if (const std::shared_ptr<LMWatermarkBaseItem> hovered = entryAt(m_mouseMoveWaterIndex)) {
+        const std::shared_ptr<LMWatermarkBaseItem> hovered = entryAt(m_mouseMoveWaterIndex);
+        if (hovered && needed(m_mouseMoveWaterIndex)) {
             const QRectF rect = watermarkInViewRect(m_mouseMoveWaterIndex);
             painter.save();
             painter.setWorldTransform(rotateTranform(rect, hovered->photoRotDegree()), true);
@@ -439,6 +490,35 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
             painter.restore();
         }
     }
+}
+
+void LMWaterEffectView::setMouseMoveWaterIndex(qint64 index)
+{
+    if (index == m_mouseMoveWaterIndex)
+        return;
+    updateWaterFrames(std::exchange(m_mouseMoveWaterIndex, index), index);
+}
+
+QRect LMWaterEffectView::waterFrameArea(qint64 index) const
+{
+    const std::shared_ptr<LMWatermarkBaseItem> entry = objectInWaterArrAtIndex(index);
+    if (!entry)
+        return QRect();
+    const QRectF rect = watermarkInViewRect(index);
+    // Handles reach half their size and their outline beyond the frame, the knob up to
+    // twice its size above the top edge.
+    const double reach = kHandleSize / 2.0 + 2.0;
+    const QRectF covered = rect.adjusted(-reach, -reach, reach, 2.0 * kHandleSize + 2.0);
+    const QTransform toWidget = rotateTranform(rect, entry->photoRotDegree()) * viewToWidgetTransform();
+    // One more pixel for antialiasing.
+    return toWidget.mapRect(covered).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+void LMWaterEffectView::updateWaterFrames(qint64 before, qint64 after)
+{
+    const QRegion area = QRegion(waterFrameArea(before)) + waterFrameArea(after);
+    if (!area.isEmpty())
+        update(area);
 }
 
 void LMWaterEffectView::drawMouseMoveWaterFrame(QPainter &painter, const QRectF &rect)

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "LMComposedDisplay.h"
 #include "LMImageItemDataItem.h"
 #include "LMWaterEffectViewDelegate.h"
 #include "LMWatermarkHitTest.h"
 
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QTransform>
 #include <QWidget>
 #include <memory>
 
+class LMDisplayPhotoCache;
 class QGraphicsView;
 
 // What the canvas shows for a photo whose file cannot be decoded.
@@ -38,6 +41,11 @@ public:
     void setDelegate(LMWaterEffectViewDelegate *delegate) { m_idDelegate = delegate; }
     LMWaterEffectViewDelegate *delegate() const { return m_idDelegate; }
 
+    // Where the shown photo's decode comes from; not owned. Without one only the plain
+    // stand-in (cacheShowImage) is drawn.
+    void setDisplayPhotoCache(LMDisplayPhotoCache *cache);
+    LMDisplayPhotoCache *displayPhotoCache() const { return m_displayPhotoCache; }
+
     // Delegate accessors (nullptr without an answer).
     const LMImageItemList *imgDataArray() const;
     std::shared_ptr<LMImageItemDataItem> imageItemData() const;
@@ -61,7 +69,8 @@ public:
     // Editing state, set by the mouse and key handling (and by tests).
     void setNoShowTextWaterIndex(qint64 index) { m_noShowTextWaterIndex = index; }
     qint64 mouseMoveWaterIndex() const { return m_mouseMoveWaterIndex; }
-    void setMouseMoveWaterIndex(qint64 index) { m_mouseMoveWaterIndex = index; }
+    // Repaints only where the hover frame was and where it now is.
+    void setMouseMoveWaterIndex(qint64 index);
     bool isTextWaterNeedCreate() const { return m_isTextWaterNeedCreate; }
     void setIsTextWaterNeedCreate(bool creating) { m_isTextWaterNeedCreate = creating; }
     QRectF textWaterDragCreateRect() const { return m_textWaterDragCreateRect; }
@@ -99,6 +108,13 @@ public:
     // the photos in fit mode and tells the controller to re-evaluate its zoom buttons.
     void setNeedsDisplayForSelfViewFrameChangeNotification();
 
+    // The widget pixels that the frame of entry index (with knob and handles, turned with
+    // the watermark) covers; empty when there is no such entry.
+    QRect waterFrameArea(qint64 index) const;
+    // Schedules a repaint of the frames of two entries, the one that had a frame and the
+    // one that has it now: a change of hover or selection redraws no more.
+    void updateWaterFrames(qint64 before, qint64 after);
+
     // Overlays, drawn in view space with the painter's current transformation.
     static void drawMouseMoveWaterFrame(QPainter &painter, const QRectF &rect);
     static void drawEditingWaterFrame(QPainter &painter, const QRectF &rect);
@@ -106,18 +122,27 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Hover and leaving (LMWaterEffectViewPointer.cpp): a movement without buttons
     // follows the pointer and sets the cursor; the document is not changed.
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
 private:
+    // Decodes the shown photo again on the next paint when its file changed on disk.
+    void checkShownPhotoFile();
     void drawTipsPicture(QPainter &painter);
-    void drawPhoto(QPainter &painter, LMImageItemDataItem &item);
+    // The photo with its watermarks as it is to be shown in target (widget space), or
+    // nullptr while there is none; sets isPhotoPending().
+    const QImage *shownComposition(const std::shared_ptr<LMImageItemDataItem> &item, const QRectF &target);
+    // The background and the photo over it.
+    void drawPhoto(QPainter &painter, const std::shared_ptr<LMImageItemDataItem> &item);
     void drawPlainStandIn(QPainter &painter, const QRectF &target);
     void drawUnreadableNotice(QPainter &painter);
     void photoReady(const QString &path);
-    void drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item);
+    // The frames, those of dirty (widget space) alone.
+    void drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item, const QRegion &dirty);
     QRectF viewRectToWidget(const QRectF &viewRect) const;
     LMWatermarkHitTest::Target hitTarget(qint64 index) const;
     bool isTextTabShown() const;
@@ -141,5 +166,9 @@ private:
     qint64 m_noShowTextWaterIndex = -1;
     QImage m_cacheShowImage;
     bool m_photoPending = false;
+    // The shown photo's file cannot be decoded: the canvas says so.
+    bool m_photoUnreadable = false;
     LMWaterEffectViewDelegate *m_idDelegate = nullptr;
+    QPointer<LMDisplayPhotoCache> m_displayPhotoCache;
+    LMComposedDisplay m_composedDisplay;
 };

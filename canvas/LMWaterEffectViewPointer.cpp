@@ -58,6 +58,7 @@ void LMWaterEffectView::mouseMoved(QMouseEvent *event)
         return;
     }
     const QPointF point = viewToWidgetTransform().map(event->position());
+    const qint64 hoveredBefore = m_mouseMoveWaterIndex;
     m_mouseMoveWaterIndex = indexOfPointInWaterRect(point);
 
     LMCanvasCursors::HoverState state;
@@ -73,8 +74,9 @@ void LMWaterEffectView::mouseMoved(QMouseEvent *event)
     const LMCanvasCursors::Reaction reaction = LMCanvasCursors::hoverReaction(state);
     if (reaction.cursor)
         setCursor(LMCanvasCursors::cursor(*reaction.cursor));
+    // Only the hover frame changes: where it was and where it is now.
     if (reaction.redraw)
-        update();
+        updateWaterFrames(hoveredBefore, m_mouseMoveWaterIndex);
 }
 
 void LMWaterEffectView::leaveEvent(QEvent *event)

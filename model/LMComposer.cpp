@@ -1,5 +1,7 @@
 #include "LMComposer.h"
 
+#include "LMImageIO.h"
+
 #include "LMComposeMark.h"
 #include "LMRotateTransform.h"
 #include "LMParallelBands.h"
@@ -469,7 +471,7 @@ void LMComposer::finish(QImage &target, Prepared &prepared)
 
 QImage::Format LMComposer::composeFormat(const QImage &photo)
 {
-    return photo.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    return LMImageIO::workingFormat(photo);
 }
 
 void LMComposer::compose(QImage &target, const LMPhotoSnapshot &snapshot, const QSizeF &scale)

@@ -19,7 +19,8 @@ qint64 area(const QSize &size)
 
 } // namespace
 
-LMDisplayPhotoCache::LMDisplayPhotoCache()
+LMDisplayPhotoCache::LMDisplayPhotoCache(QObject *parent)
+    : QObject(parent)
 {
     m_pool.setMaxThreadCount(1);
     m_pool.setObjectName(QStringLiteral("LMDisplayPhotoCache"));
@@ -30,14 +31,9 @@ LMDisplayPhotoCache::~LMDisplayPhotoCache()
     {
         QMutexLocker locker(&m_lock);
         m_pending.reset();
+        m_wanted.clear();
     }
     m_pool.waitForDone();
-}
-
-LMDisplayPhotoCache &LMDisplayPhotoCache::shared()
-{
-    static LMDisplayPhotoCache cache;
-    return cache;
 }
 
 LMDisplayPhotoCache::FileStamp LMDisplayPhotoCache::stampOf(const QString &path)
@@ -63,12 +59,12 @@ QImage LMDisplayPhotoCache::reduced(const QImage &full, const QSize &displaySize
 {
     if (full.isNull() || displaySize == full.size())
         return full;
-    return full.scaled(displaySize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return LMImageIO::resizedForDisplay(full, displaySize);
 }
 
-bool LMDisplayPhotoCache::holds(const FileStamp &stamp) const
+bool LMDisplayPhotoCache::holds(const QString &path) const
 {
-    return m_loaded && m_stamp == stamp;
+    return m_loaded && m_stamp.path == path;
 }
 
 void LMDisplayPhotoCache::install(const FileStamp &stamp, const QImage &full, const QImage &reduction)
@@ -77,20 +73,29 @@ void LMDisplayPhotoCache::install(const FileStamp &stamp, const QImage &full, co
     m_loaded = true;
     m_full = full;
     m_reduced = reduction;
-    if (m_standIn && m_standIn->stamp == stamp)
+    if (m_standIn && m_standIn->path == stamp.path)
         m_standIn.reset();
+}
+
+// Called with the lock held.
+void LMDisplayPhotoCache::forgetKept()
+{
+    m_stamp = FileStamp();
+    m_loaded = false;
+    m_full = QImage();
+    m_reduced = QImage();
 }
 
 LMDisplayPhotoCache::Lookup LMDisplayPhotoCache::lookup(const QString &path, const QSize &displaySize)
 {
     if (!isDisplayable(displaySize))
         return Lookup{true, {}};
-    const Request request{stampOf(path), displaySize};
+    const Request request{path, displaySize};
     QMutexLocker locker(&m_lock);
-    m_wanted = request.stamp;
-    if (m_standIn && !(m_standIn->stamp == request.stamp))
+    m_wanted = path;
+    if (m_standIn && m_standIn->path != path)
         m_standIn.reset();
-    if (holds(request.stamp)) {
+    if (holds(path)) {
         if (m_full.isNull())
             return Lookup{true, {}};
         if (m_reduced.size() == displaySize)
@@ -100,9 +105,21 @@ LMDisplayPhotoCache::Lookup LMDisplayPhotoCache::lookup(const QString &path, con
         return Lookup{false, Photo{m_reduced, m_full.size()}};
     }
     enqueue(request);
-    if (m_standIn && m_standIn->stamp == request.stamp)
+    if (m_standIn)
         return Lookup{false, m_standIn->photo};
     return Lookup{false, {}};
+}
+
+bool LMDisplayPhotoCache::checkFile(const QString &path)
+{
+    const FileStamp now = stampOf(path);
+    QMutexLocker locker(&m_lock);
+    if (!holds(path) || m_stamp == now)
+        return false;
+    if (!m_reduced.isNull())
+        m_standIn = StandIn{path, Photo{m_reduced, m_full.size()}};
+    forgetKept();
+    return true;
 }
 
 // Called with the lock held.
@@ -143,73 +160,75 @@ void LMDisplayPhotoCache::runQueue()
 
 void LMDisplayPhotoCache::process(const Request &job)
 {
+    FileStamp stamp;
     QImage full;
     {
         QMutexLocker locker(&m_lock);
-        if (!isWanted(job.stamp))
+        if (!isWanted(job.path))
             return;
-        if (holds(job.stamp))
+        if (holds(job.path)) {
+            stamp = m_stamp;
             full = m_full;
+        }
     }
-    if (full.isNull()) {
+    if (stamp.path.isEmpty()) {
         makeStandIn(job);
         if (isSuperseded(job))
             return;
-        full = decodeForCompose(job.stamp.path);
+        // Stamped before decoding: a change made meanwhile is seen by the next check.
+        stamp = stampOf(job.path);
+        full = decodeForCompose(job.path);
     }
     const QImage reduction = reduced(full, job.displaySize);
     {
         QMutexLocker locker(&m_lock);
         // A photo no longer shown must not push out the one that is.
-        if (!isWanted(job.stamp))
+        if (!isWanted(job.path))
             return;
-        install(job.stamp, full, reduction);
+        install(stamp, full, reduction);
     }
-    emit photoReady(job.stamp.path);
+    emit photoReady(job.path);
 }
 
 void LMDisplayPhotoCache::makeStandIn(const Request &job)
 {
-    const QSize fullSize = LMImageIO::pixelSize(job.stamp.path);
-    if (fullSize.isEmpty() || area(fullSize) < area(job.displaySize) * kStandInMinimumReduction)
-        return;
     {
         QMutexLocker locker(&m_lock);
-        if (m_standIn && m_standIn->stamp == job.stamp)
+        if (m_standIn && m_standIn->path == job.path)
             return;
     }
-    QImage preview = LMImageIO::decodeScaled(job.stamp.path, job.displaySize);
+    const QSize fullSize = LMImageIO::pixelSize(job.path);
+    if (fullSize.isEmpty() || area(fullSize) < area(job.displaySize) * kStandInMinimumReduction)
+        return;
+    QImage preview = LMImageIO::decodeScaled(job.path, job.displaySize);
     if (preview.isNull())
         return;
     preview.convertTo(LMComposer::composeFormat(preview));
     {
         QMutexLocker locker(&m_lock);
-        if (!isWanted(job.stamp))
+        if (!isWanted(job.path))
             return;
-        m_standIn = StandIn{job.stamp, Photo{preview, fullSize}};
+        m_standIn = StandIn{job.path, Photo{preview, fullSize}};
     }
-    emit photoReady(job.stamp.path);
+    emit photoReady(job.path);
 }
 
-bool LMDisplayPhotoCache::isWanted(const FileStamp &stamp) const
+bool LMDisplayPhotoCache::isWanted(const QString &path) const
 {
-    return m_wanted == stamp;
+    return m_wanted == path;
 }
 
 bool LMDisplayPhotoCache::isSuperseded(const Request &job) const
 {
     QMutexLocker locker(&m_lock);
-    return !isWanted(job.stamp) || (m_pending && !(m_pending->stamp == job.stamp));
+    return !isWanted(job.path) || (m_pending && m_pending->path != job.path);
 }
 
 void LMDisplayPhotoCache::clear()
 {
     QMutexLocker locker(&m_lock);
-    m_stamp = FileStamp();
-    m_wanted = FileStamp();
-    m_loaded = false;
-    m_full = QImage();
-    m_reduced = QImage();
+    forgetKept();
+    m_wanted.clear();
     m_standIn.reset();
     m_pending.reset();
 }

@@ -10,13 +10,16 @@
 #include <optional>
 
 // The decoded photo behind the canvas's display rendering, kept for one photo at most:
-// the full decode and its reduction to the last display size asked for. Each use checks
-// the file's size and modification time, so a changed file is read again. Save and
-// upload never use it; they decode afresh and keep nothing.
+// the full decode and its reduction to the last display size asked for. The file's size
+// and modification time are read when it is decoded and again only when checkFile() is
+// called (when a photo is shown and when the window becomes active), so a repaint reads
+// nothing from disk. Save and upload never use it; they decode afresh and keep nothing.
 //
 // lookup() never decodes: what it lacks is made on the cache's own worker thread, one
 // job at a time plus the latest request, and photoReady() tells when it is there. The
 // lock is held only to read or install results, never while decoding or resampling.
+// Its owner (the application controller; tests make their own) destroys it before the
+// application object, which waits for the job running.
 class LMDisplayPhotoCache : public QObject
 {
     Q_OBJECT
@@ -32,20 +35,24 @@ public:
     struct Lookup {
         // False while the photo at that size is still being made.
         bool ready = false;
-        // Ready: the photo at the size asked for (null when the file cannot be decoded).
-        // Not ready: a stand-in of another size to show meanwhile, or nothing yet.
+        // Ready: the photo at the size asked for (null when the file cannot be decoded or
+        // the size is empty or too large). Not ready: a stand-in of another size to show
+        // meanwhile, or nothing yet.
         Photo photo;
     };
 
+    explicit LMDisplayPhotoCache(QObject *parent = nullptr);
     ~LMDisplayPhotoCache() override;
-
-    // The one cache of the process.
-    static LMDisplayPhotoCache &shared();
 
     // What is kept now for path at displaySize (resampled smoothly, proportions as given),
     // and a request for the rest. Ready with a null image when the file cannot be decoded
     // or the size is empty or too large.
     Lookup lookup(const QString &path, const QSize &displaySize);
+
+    // Reads the file's size and modification time again. When the photo kept for path was
+    // decoded from another version of the file, it is forgotten (its reduction stands in
+    // until the file is decoded again) and true is returned.
+    bool checkFile(const QString &path);
 
     // Forgets the kept photo; a result still being made for it is dropped.
     void clear();
@@ -66,29 +73,28 @@ private:
         bool operator==(const FileStamp &other) const = default;
     };
     struct Request {
-        FileStamp stamp;
+        QString path;
         QSize displaySize;
         bool operator==(const Request &other) const = default;
     };
     struct StandIn {
-        FileStamp stamp;
+        QString path;
         Photo photo;
     };
-
-    LMDisplayPhotoCache();
 
     static FileStamp stampOf(const QString &path);
     static bool isDisplayable(const QSize &displaySize);
     static QImage decodeForCompose(const QString &path);
     static QImage reduced(const QImage &full, const QSize &displaySize);
 
-    bool holds(const FileStamp &stamp) const;
+    bool holds(const QString &path) const;
     void install(const FileStamp &stamp, const QImage &full, const QImage &reduction);
+    void forgetKept();
     void enqueue(const Request &request);
     void runQueue();
     void process(const Request &job);
     void makeStandIn(const Request &job);
-    bool isWanted(const FileStamp &stamp) const;
+    bool isWanted(const QString &path) const;
     bool isSuperseded(const Request &job) const;
 
     mutable QMutex m_lock;
@@ -97,7 +103,7 @@ private:
     QImage m_full;
     QImage m_reduced;
     // The photo the display asked for last; results for any other are dropped.
-    FileStamp m_wanted;
+    QString m_wanted;
     std::optional<StandIn> m_standIn;
     std::optional<Request> m_inFlight;
     std::optional<Request> m_pending;

@@ -73,11 +73,6 @@ public:
     // in photo space (y upward).
     static QTransform rotateTranform(const QRectF &rect, int degree);
 
-    // The photo with its watermarks as the canvas shows it, composed at displaySize
-    // (device pixels) onto the display cache's copy, waiting for it; the text the delegate
-    // says is being edited is left out. Null when undecodable.
-    QImage showImageForDisplay(const QSize &displaySize);
-
     // Everything a worker thread needs to compose this photo for saving, copied on the
     // main thread: path, size and deep copies of the watermarks with their text.
     LMPhotoSnapshot snapshotForSave() const;

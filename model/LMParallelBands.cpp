@@ -21,36 +21,38 @@ struct Job {
     int finished = 0;  // pieces done
 };
 
-// Helper threads that live until stop(), so that what they keep per thread (fonts above
-// all) is made once. Made on first use and never destroyed; work submitted after a stop
-// starts the threads again.
+// Helper threads kept as long as their owner, so that what they keep per thread (fonts
+// above all) is made once. stop() joins them; a job still queued then is finished by its
+// caller.
 class HelperPool
 {
 public:
-    static HelperPool &instance()
+    HelperPool(int helpers, const char *threadName)
     {
-        static HelperPool *pool = new HelperPool(
-            std::min(kMaxThreads, int(std::max(1u, std::thread::hardware_concurrency()))) - 1);
-        return *pool;
+        for (int i = 0; i < helpers; ++i) {
+            m_threads.emplace_back([this] { serve(); });
+            pthread_setname_np(m_threads.back().native_handle(), threadName);
+        }
     }
+    ~HelperPool() { stop(); }
 
-    // The one thread that runs started work. Always the same thread, so the large
-    // buffers such work makes and frees (watermark layers) come back from one malloc
-    // arena and are reused, instead of lingering in the arena of whichever helper ran it.
-    static HelperPool &starter()
+    void stop()
     {
-        static HelperPool *pool = new HelperPool(1);
-        return *pool;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &thread : m_threads) {
+            if (thread.joinable())
+                thread.join();
+        }
     }
-
-    int helperCount() const { return m_helpers; }
 
     void submit(Job &job)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_threads.empty())
-                startThreads();
             m_jobs.push_back(&job);
         }
         m_wake.notify_all();
@@ -71,40 +73,7 @@ public:
         finish(job);
     }
 
-    // Lets the helpers finish the pieces they hold and ends them; pieces not taken yet
-    // are left to their callers, who run them while they wait.
-    void stop()
-    {
-        std::vector<std::thread> ending;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopping = true;
-            ending.swap(m_threads);
-        }
-        m_wake.notify_all();
-        for (std::thread &thread : ending)
-            thread.join();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = false;
-    }
-
 private:
-    explicit HelperPool(int helpers)
-        : m_helpers(std::max(0, helpers))
-    {
-    }
-
-    // Called with the lock held.
-    void startThreads()
-    {
-        for (int i = 0; i < m_helpers; ++i)
-            m_threads.emplace_back([this] {
-                // Named, so that a thread of ours is told from Qt's own.
-                pthread_setname_np(pthread_self(), "LMParallelBands");
-                serve();
-            });
-    }
-
     // Called with the lock held; runs one piece without it.
     void runOnePiece(Job &job, std::unique_lock<std::mutex> &lock)
     {
@@ -122,7 +91,7 @@ private:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return !m_jobs.empty() || m_stopping; });
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
             if (m_stopping)
                 return;
             runOnePiece(*m_jobs.front(), lock);
@@ -133,16 +102,80 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_done;
     std::deque<Job *> m_jobs;
-    std::vector<std::thread> m_threads;
-    const int m_helpers;
     bool m_stopping = false;
+    std::vector<std::thread> m_threads;
 };
 
+// The pools of the living Threads owners. It holds no thread itself, so being a static
+// object does not keep any past the end of the application.
+struct Pools {
+    std::mutex mutex;
+    int owners = 0;
+    std::shared_ptr<HelperPool> bands;
+    // The one thread that runs started work. Always the same thread, so the large
+    // buffers such work makes and frees (watermark layers) come back from one malloc
+    // arena and are reused, instead of lingering in the arena of whichever helper ran it.
+    std::shared_ptr<HelperPool> starter;
+};
+
+Pools &pools()
+{
+    static Pools instance;
+    return instance;
+}
+
+std::shared_ptr<HelperPool> bandsPool()
+{
+    Pools &all = pools();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    return all.bands;
+}
+
+std::shared_ptr<HelperPool> starterPool()
+{
+    Pools &all = pools();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    return all.starter;
+}
+
 } // namespace
+
+LMParallelBands::Threads::Threads()
+{
+    Pools &all = pools();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    if (all.owners++ > 0)
+        return;
+    const int helpers = std::min(kMaxThreads, int(std::max(1u, std::thread::hardware_concurrency()))) - 1;
+    if (helpers > 0)
+        all.bands = std::make_shared<HelperPool>(helpers, "LMBands");
+    all.starter = std::make_shared<HelperPool>(1, "LMStartedWork");
+}
+
+LMParallelBands::Threads::~Threads()
+{
+    std::shared_ptr<HelperPool> bands;
+    std::shared_ptr<HelperPool> starter;
+    {
+        Pools &all = pools();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        if (--all.owners > 0)
+            return;
+        bands = std::move(all.bands);
+        starter = std::move(all.starter);
+    }
+    // Joined without the lock: a piece still running may call run() again.
+    if (starter)
+        starter->stop();
+    if (bands)
+        bands->stop();
+}
 
 struct LMParallelBands::Started::Work {
     std::function<void(int)> task;
     Job job;
+    std::shared_ptr<HelperPool> pool;
+    bool ranHere = false;
 };
 
 LMParallelBands::Started::Started(std::function<void()> work)
@@ -151,7 +184,9 @@ LMParallelBands::Started::Started(std::function<void()> work)
     m_work->task = [work = std::move(work)](int) { work(); };
     m_work->job.task = &m_work->task;
     m_work->job.count = 1;
-    HelperPool::starter().submit(m_work->job);
+    m_work->pool = starterPool();
+    if (m_work->pool)
+        m_work->pool->submit(m_work->job);
 }
 
 LMParallelBands::Started::~Started()
@@ -162,7 +197,11 @@ LMParallelBands::Started::~Started()
 // Finishing a finished job returns at once, so waiting twice is harmless.
 void LMParallelBands::Started::wait()
 {
-    HelperPool::starter().finish(m_work->job);
+    if (m_work->pool) {
+        m_work->pool->finish(m_work->job);
+    } else if (!std::exchange(m_work->ranHere, true)) {
+        m_work->task(0);
+    }
 }
 
 std::unique_ptr<LMParallelBands::Started> LMParallelBands::start(std::function<void()> work)
@@ -174,8 +213,8 @@ void LMParallelBands::run(int count, const std::function<void(int)> &task)
 {
     if (count <= 0)
         return;
-    HelperPool &pool = HelperPool::instance();
-    if (count == 1 || pool.helperCount() == 0) {
+    const std::shared_ptr<HelperPool> pool = count > 1 ? bandsPool() : nullptr;
+    if (!pool) {
         for (int i = 0; i < count; ++i)
             task(i);
         return;
@@ -183,13 +222,7 @@ void LMParallelBands::run(int count, const std::function<void(int)> &task)
     Job job;
     job.task = &task;
     job.count = count;
-    pool.run(job);
-}
-
-void LMParallelBands::stopHelpers()
-{
-    HelperPool::instance().stop();
-    HelperPool::starter().stop();
+    pool->run(job);
 }
 
 int LMParallelBands::bandCount(int items, int preferred, qint64 work)

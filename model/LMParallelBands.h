@@ -5,16 +5,32 @@
 #include <memory>
 
 // Runs independent pieces of an image operation (bands of rows, strips of columns,
-// watermarks) on a few helper threads kept for the whole run, and waits for all of them.
-// The split depends only on the caller's count, never on the number of cores, so results
-// do not vary by machine. Pieces are handed out and finished under one std::mutex, so
-// every write of a piece is visible to the caller afterwards. Calls may nest and may
-// come from several threads at once.
+// watermarks) on a few helper threads, and waits for all of them. The split depends only
+// on the caller's count, never on the number of cores, so results do not vary by machine.
+// Pieces are handed out and finished under one std::mutex, so every write of a piece is
+// visible to the caller afterwards. Calls may nest and may come from several threads at
+// once.
+//
+// The helper threads exist while a Threads object does; the application keeps one for
+// its whole run. Without one, run() works on the calling thread alone and started work
+// runs when it is waited for: the results are the same, only slower.
 class LMParallelBands
 {
 public:
-    // Work started on the pool's one thread for started work; the caller goes on and
-    // waits for it later.
+    // Owner of the helper threads: the first one alive starts them, the last one to go
+    // stops and joins them. Every caller of run() and start() must be done first
+    // (pieces already taken are finished; the rest fall to their callers).
+    class Threads
+    {
+    public:
+        Threads();
+        ~Threads();
+        Threads(const Threads &) = delete;
+        Threads &operator=(const Threads &) = delete;
+    };
+
+    // Work started on the one thread for started work; the caller goes on and waits
+    // for it later.
     class Started
     {
     public:

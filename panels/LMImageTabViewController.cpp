@@ -11,6 +11,7 @@ LMImageTabViewController::LMImageTabViewController(QWidget *parent)
     m_ui->setupUi(this);
     m_waterImgDataArry.reserve(4);
     readTemplates();
+    setUpTemplateBrowser();
 }
 
 void LMImageTabViewController::readTemplates()
@@ -43,7 +44,7 @@ void LMImageTabViewController::setBtnApplyImageTemplateEnabled(bool enabled)
 
 bool LMImageTabViewController::doesBrowserSelectItem() const
 {
-    return !m_ui->m_waterImageBrowser->selectionIndexes().isEmpty();
+    return m_ImageWaterTemplateIndex >= 0;
 }
 
 QPushButton *LMImageTabViewController::btnAddImgWater() const { return m_ui->m_btnAddImgWater; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LMImageTabViewControllerDelegate.h"
+#include "LMImageBrowserView.h"
 #include "LMImageWaterTemplateItem.h"
 
 #include <QWidget>
@@ -8,10 +9,12 @@
 
 class QPushButton;
 class LMImageBrowserView;
+class LMImageWaterTemplateTipView;
+class LMImageWatermarkItem;
 namespace Ui { class LMImageTabViewController; }
 
 // The image tab: adding picture watermarks and the image templates.
-class LMImageTabViewController : public QWidget
+class LMImageTabViewController : public QWidget, public LMImageBrowserDataSource, public LMImageBrowserDelegate
 {
     Q_OBJECT
 
@@ -33,6 +36,45 @@ public:
     QPushButton *btnAddImgWater() const;
     QPushButton *btnApplyImageTemplate() const;
     LMImageBrowserView *waterImageBrowser() const;
+    LMImageWaterTemplateTipView *imageWaterTemplateTips() const;
+
+    // Picture watermarks and image templates (LMImageTabViewControllerTemplates.cpp) -------
+    // Asks for one picture file and puts it on the shown photo, fitted into the middle cell,
+    // as one undo step; the picture becomes a template.
+    void addImageWater();
+    // Adds the picture file as a watermark; false when it cannot be decoded.
+    bool addImageWaterFromPath(const QString &path);
+    // Copies the picked image watermark's file into the template folder as a new template.
+    void addToImageWaterTemplate();
+    // Puts the selected template's picture on the shown photo with default style, through
+    // its copy in the temporary folder, as one undo step.
+    void applyImageWaterTemplate();
+    // A new, independent image watermark with the source's shadow, rotation, transparency,
+    // rectangle, path and picture.
+    static std::shared_ptr<LMImageWatermarkItem> imageWatermarkItemClone(const LMImageWatermarkItem &source);
+    qint64 imageWaterTemplateIndex() const { return m_ImageWaterTemplateIndex; }
+    void setImageWaterTemplateScrollviewHidden(bool hidden);
+    void setImageWaterTemplateTipsHidden(bool hidden);
+
+    // LMImageBrowserDataSource
+    qint64 numberOfItemsInImageBrowser(LMImageBrowserView *browser) override;
+    std::shared_ptr<LMImageBrowserItem> imageBrowserItemAtIndex(LMImageBrowserView *browser, qint64 index) override;
+    qint64 imageBrowserWriteItemsAtIndexesToPasteboard(LMImageBrowserView *browser, const QList<qint64> &indexes,
+                                                       QMimeData *pasteboard) override;
+    void imageBrowserRemoveItemsAtIndexes(LMImageBrowserView *browser, const QList<qint64> &indexes) override;
+    // LMImageBrowserDelegate
+    void imageBrowserSelectionDidChange(LMImageBrowserView *browser) override;
+
+private:
+    void setUpTemplateBrowser();
+    void showBrowserOrTips();
+    // The new watermark on the shown photo, picked and fitted into the middle cell.
+    void insertPickedImageWater(const std::shared_ptr<LMImageWatermarkItem> &watermark, const QString &undoText);
+    // Removes the template's file when it lies in the template folder; false when it
+    // should stay listed (a file there that cannot be removed).
+    static bool removeTemplateFile(const QString &path);
+    qint64 m_ImageWaterTemplateIndex = -1;
+    // -------------------------------------------------------------------------------------
 
 private:
     // The stored list; data that cannot be read is kept aside under a key of its own.

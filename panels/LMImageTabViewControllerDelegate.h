@@ -2,6 +2,8 @@
 
 #include "LMImageItemDataItem.h"
 
+#include <QRectF>
+#include <QSizeF>
 #include <memory>
 
 class LMPhotoDocument;
@@ -23,4 +25,20 @@ public:
     virtual void setNeedSaveToLMImageTabViewCtrl(bool needSave) { Q_UNUSED(needSave); }
     virtual void refreshWaterParaToLMImageTabViewCtrl(qint64 index) { Q_UNUSED(index); }
     virtual void setBtnApplyToAllStatusToLMImageTabViewCtrl() {}
+    // The canvas's picked watermark (-1: none).
+    virtual qint64 editingWaterIndexToLMImageTabViewCtrl() { return -1; }
+    virtual void setEditingWaterIndexToLMImageTabViewCtrl(qint64 index) { Q_UNUSED(index); }
+    // Where the canvas draws the photo (view space); empty without an answer.
+    virtual QRectF photoDrawRectToLMImageTabViewCtrl(const LMImageItemDataItem &photo)
+    {
+        Q_UNUSED(photo);
+        return {};
+    }
+    // Fits a picture of naturalSize into the middle cell of the photo drawn at
+    // photoDrawRect, for the picked watermark, as an undoable edit.
+    virtual void initWaterRectInViewAndPhotoToLMImageTabViewCtrl(const QSizeF &naturalSize, const QRectF &photoDrawRect)
+    {
+        Q_UNUSED(naturalSize);
+        Q_UNUSED(photoDrawRect);
+    }
 };

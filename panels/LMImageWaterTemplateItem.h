@@ -15,6 +15,10 @@ class LMKeyedUnarchiver;
 // Where the image template list is stored, and the key of a template's path.
 inline constexpr char kLMImageWaterTemplateData[] = "LMImageWaterTemplateData";
 inline constexpr char kLMImagePath[] = "LMImagePath";
+// The folders, inside the application-support folder, of the template files (kept) and
+// of the copies applied templates use (removed at termination).
+inline constexpr char kLMImageWatermarkTemplateFolder[] = "ImageWatermarkTemplate";
+inline constexpr char kLMImageWatermarkTemplateTempFolder[] = "ImageWatermarkTemplateTemp";
 
 // One image template: the path of its picture file, shown by the template browser.
 class LMImageWaterTemplateItem : public LMImageBrowserItem, public LMCoding
@@ -33,6 +37,15 @@ public:
     QString imageUID() override;
     // The file name with its extension.
     QString imageTitle() const override;
+
+    // The two folders' paths; empty when there is no application-support folder.
+    static QString templateFolderPath();
+    static QString temporaryFolderPath();
+    // The name a copy of fileName takes in folder: fileName itself while free, else the
+    // first free name_n.ext from n = 1.
+    static QString freeTemplateName(const QString &folder, const QString &fileName);
+    // Whether path names a file directly inside the template folder.
+    static bool isInTemplateFolder(const QString &path);
 
     QString archiveClassName() const override { return kArchiveClassName; }
     // The path under kLMImagePath.

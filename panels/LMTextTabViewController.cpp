@@ -8,8 +8,10 @@ LMTextTabViewController::LMTextTabViewController(QWidget *parent)
     , m_ui(std::make_unique<Ui::LMTextTabViewController>())
 {
     m_ui->setupUi(this);
+    connect(m_ui->m_btnTextFont, &QPushButton::clicked, this, &LMTextTabViewController::setTextWaterFont);
     m_waterTxtDataArry.reserve(4);
     readTemplates();
+    setUpTemplateTable();
 }
 
 void LMTextTabViewController::readTemplates()
@@ -53,4 +55,4 @@ void LMTextTabViewController::setBtnApplyTextTemplateEnabled(bool enabled)
 QPushButton *LMTextTabViewController::btnSaveToTextTemplate() const { return m_ui->m_btnSaveToTextTemplate; }
 QPushButton *LMTextTabViewController::btnApplyTextTemplate() const { return m_ui->m_btnApplyTextTemplate; }
 QPushButton *LMTextTabViewController::btnTextFont() const { return m_ui->m_btnTextFont; }
-QTableView *LMTextTabViewController::waterTextTableView() const { return m_ui->m_waterTextTableView; }
+LMTableView *LMTextTabViewController::waterTextTableView() const { return m_ui->m_waterTextTableView; }

@@ -1,19 +1,36 @@
 #pragma once
 
+#include "LMFontChangeTarget.h"
+#include "LMTableView.h"
 #include "LMTextTabViewControllerDelegate.h"
 #include "LMTextWaterTemplate.h"
 
+#include <QFont>
+#include <QLoggingCategory>
 #include <QWidget>
 #include <memory>
 
+class QGraphicsTextItem;
 class QPushButton;
-class QTableView;
+class QTextDocument;
+class LMTextWatermarkItem;
 namespace Ui { class LMTextTabViewController; }
 
+// The font handlers' debug lines; off unless enabled ("lumora.panels.textfont.debug=true").
+Q_DECLARE_LOGGING_CATEGORY(lcLMTextTabFonts)
+
+// The placeholder that primes and probes the font panel: a face always present here, at
+// the single-precision value of 0.1. It is never given to a watermark.
+inline constexpr char kLMDefaultFontName[] = "DejaVu Sans Bold";
+inline constexpr float kLMDefaultFontSize = 0.1f;
+
 // The text tab: the font button for the picked text watermark and the text templates.
-class LMTextTabViewController : public QWidget
+// It is the font manager's default target: font panel changes that no focused widget
+// takes come here.
+class LMTextTabViewController : public QWidget, public LMTableViewDataSource, public LMFontChangeTarget
 {
     Q_OBJECT
+    Q_INTERFACES(LMFontChangeTarget)
 
 public:
     explicit LMTextTabViewController(QWidget *parent = nullptr);
@@ -35,7 +52,73 @@ public:
     QPushButton *btnSaveToTextTemplate() const;
     QPushButton *btnApplyTextTemplate() const;
     QPushButton *btnTextFont() const;
-    QTableView *waterTextTableView() const;
+    LMTableView *waterTextTableView() const;
+
+    // Text templates (LMTextTabViewControllerTemplates.cpp) ---------------------------------
+    // Stores a clone of the watermark being edited with the shown photo's nominal size.
+    Q_INVOKABLE void addToTextWaterTemplate();
+    // Puts a clone of the selected template on the shown photo, placed by the text rule, on
+    // top and picked, as one undo step.
+    Q_INVOKABLE void applyTextWaterTemplate();
+    // Deletes the selected template; sent by the table's Delete key.
+    Q_INVOKABLE void tableViewRowDeleted();
+    // A new, independent text watermark with the source's shadow, rotation, rectangle and text.
+    static std::shared_ptr<LMTextWatermarkItem> textWatermarkItemClone(const LMTextWatermarkItem &source);
+    // Sets the new watermark's rectangle from the reference's by the text rule, for a
+    // reference photo of referencePhotoSize (nominal); a zero size leaves it unscaled.
+    static void processEachTextWaterArrDataInSameScale(LMTextWatermarkItem &newWater, const LMImageItemDataItem &eachPhoto,
+                                                       const LMTextWatermarkItem &referenceWater,
+                                                       const QSizeF &referencePhotoSize);
+    qint64 tableViewRowIndex() const { return m_TableViewRowIndex; }
+    // A copy of the row's text, on a clear background.
+    std::unique_ptr<QTextDocument> stringAtRow(qint64 row) const;
+
+    // LMTableViewDataSource
+    qint64 numberOfRowsInTableView(LMTableView *table) override;
+    std::unique_ptr<QTextDocument> tableViewObjectValue(LMTableView *table, const QString &column, qint64 row) override;
+    double tableViewHeightOfRow(LMTableView *table, qint64 row) override;
+    QString tableViewToolTip(LMTableView *table, const QString &column, qint64 row) override;
+    void tableViewSelectionDidChange(LMTableView *table) override;
+
+private:
+    void setUpTemplateTable();
+    // The text watermark being edited on the shown photo, or nullptr.
+    std::shared_ptr<LMTextWatermarkItem> editedTextWatermark(qint64 *index = nullptr) const;
+    // Removes the edited watermark when it is a text without characters (the apply macro's first step).
+    void removeEmptyEditedText(LMPhotoDocument &document, const std::shared_ptr<LMImageItemDataItem> &photo);
+    // -------------------------------------------------------------------------------------
+
+public:
+    // Fonts and attributes (LMTextTabViewControllerFonts.cpp) ----------------------------
+    // The font button: primes the font panel with the edited text's font, or with the
+    // several-fonts state, and shows it.
+    void setTextWaterFont();
+    // From the font panel. The in-place editor, when open, gets the change on its selected
+    // characters; otherwise the edited text watermark is restyled as one undo step.
+    void changeFont(LMFontManager &manager) override;
+    void changeAttributes(LMFontManager &manager) override;
+    // kLMDefaultFontName at kLMDefaultFontSize.
+    static QFont placeholderFont();
+    // A font's family and face as one name, as kLMDefaultFontName is written.
+    static QString fontName(const QFont &font);
+    // Whether every character carries the same attributes (false for an empty text).
+    static bool isOneRun(const QTextDocument &text);
+
+private:
+    // The text watermark being edited with its photo and index, or none.
+    struct EditedText {
+        std::shared_ptr<LMImageItemDataItem> photo;
+        std::shared_ptr<LMTextWatermarkItem> item;
+        qint64 index = -1;
+    };
+    EditedText editedText() const;
+    // The in-place editor's text while it is open.
+    QGraphicsTextItem *textEditor() const;
+    void changeFontInEditor(LMFontManager &manager, QGraphicsTextItem &editor);
+    void changeAttributesInEditor(LMFontManager &manager, QGraphicsTextItem &editor);
+    // Pushes the restyled text with its height refitted, as one undo step.
+    void pushRestyledText(const EditedText &edited, QTextDocument &restyled, const QString &name);
+    // -------------------------------------------------------------------------------------
 
 private:
     // The stored list; data that cannot be read is kept aside under a key of its own.

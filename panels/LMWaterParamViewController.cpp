@@ -1,7 +1,14 @@
 #include "LMWaterParamViewController.h"
 #include "ui_LMWaterParamViewController.h"
 
+#include "LMGestureNumber.h"
+#include "LMImageWatermarkItem.h"
+#include "LMPhotoDocument.h"
+#include "LMTextWatermarkItem.h"
+
 #include <QButtonGroup>
+#include <QTextBlock>
+#include <QTextCursor>
 
 LMWaterParamViewController::LMWaterParamViewController(QWidget *parent)
     : QWidget(parent)
@@ -21,6 +28,187 @@ LMWaterParamViewController::LMWaterParamViewController(QWidget *parent)
     for (int tag = 1; tag <= cells.size(); ++tag)
         m_waterLocationMatrix->addButton(cells[tag - 1], tag);
     watermarkParameterReset();
+    connectActions();
+}
+
+void LMWaterParamViewController::connectActions()
+{
+    connect(m_ui->m_waterTranspSlider, &LMDoubleSlider::doubleValueChanged, this,
+            &LMWaterParamViewController::setWaterTransparency);
+    connect(m_ui->m_waterShadowColor, &LMColorWell::colorChanged, this,
+            &LMWaterParamViewController::setWaterShadowColor);
+    connect(m_ui->m_waterShadowRadiusSlider, &LMDoubleSlider::doubleValueChanged, this,
+            &LMWaterParamViewController::setShadowBlurRadius);
+    connect(m_ui->m_waterShadowXOffsetSlider, &LMDoubleSlider::doubleValueChanged, this,
+            &LMWaterParamViewController::setShadowXOffset);
+    connect(m_ui->m_waterShadowYOffsetSlider, &LMDoubleSlider::doubleValueChanged, this,
+            &LMWaterParamViewController::setShadowYOffset);
+    connect(m_waterLocationMatrix, &QButtonGroup::idClicked, this,
+            &LMWaterParamViewController::changeWatermarkPosition);
+    followGestures(m_ui->m_waterTranspSlider, m_transparencyGesture);
+    followGestures(m_ui->m_waterShadowRadiusSlider, m_blurGesture);
+    followGestures(m_ui->m_waterShadowXOffsetSlider, m_xOffsetGesture);
+    followGestures(m_ui->m_waterShadowYOffsetSlider, m_yOffsetGesture);
+}
+
+void LMWaterParamViewController::followGestures(LMDoubleSlider *slider, quint64 &gesture)
+{
+    connect(slider, &QAbstractSlider::sliderPressed, this, [&gesture] { gesture = LMGestureNumber::next(); });
+    connect(slider, &QAbstractSlider::sliderReleased, this, [&gesture] { gesture = 0; });
+}
+
+quint64 LMWaterParamViewController::gestureOf(const LMDoubleSlider *slider, quint64 gesture)
+{
+    return slider->isSliderDown() ? gesture : 0;
+}
+
+std::shared_ptr<LMWatermarkBaseItem> LMWaterParamViewController::watermarkBaseItem() const
+{
+    return m_idDelegate ? m_idDelegate->watermarkBaseItemToWaterParamViewCtrl() : nullptr;
+}
+
+std::shared_ptr<LMImageItemDataItem> LMWaterParamViewController::imageItemData() const
+{
+    return m_idDelegate ? m_idDelegate->imageItemDataToWaterParamViewCtrl() : nullptr;
+}
+
+void LMWaterParamViewController::setWatermarkInPhotoRect(const QRectF &viewRect)
+{
+    if (m_idDelegate)
+        m_idDelegate->setWatermarkInPhotoRectToWaterParamViewCtrl(viewRect);
+}
+
+void LMWaterParamViewController::pushValue(LMSetWatermarkValueCommand::Property property,
+                                           LMSetWatermarkValueCommand::Value value, quint64 gesture)
+{
+    LMPhotoDocument *document = m_idDelegate ? m_idDelegate->photoDocumentToWaterParamViewCtrl() : nullptr;
+    const std::shared_ptr<LMImageItemDataItem> photo = imageItemData();
+    const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem();
+    if (!document || !photo || !watermark)
+        return;
+    const qint64 index = photo->arrWaterObj().indexOf(watermark);
+    if (index < 0)
+        return;
+    document->undoStack()->push(
+        new LMSetWatermarkValueCommand(*document, photo, index, property, std::move(value), gesture));
+}
+
+void LMWaterParamViewController::pushShadow(const LMShadow &shadow, quint64 gesture)
+{
+    pushValue(LMSetWatermarkValueCommand::Property::Shadow, shadow, gesture);
+}
+
+namespace {
+
+// The text with every character in the colour of its first one at the given alpha; a
+// first character without a colour of its own is drawn black. None for an empty text.
+std::optional<LMRichText> textAtAlpha(const QTextDocument &storage, double alpha)
+{
+    if (storage.isEmpty())
+        return std::nullopt;
+    const std::unique_ptr<QTextDocument> copy = LMRichText::fromDocument(storage).toDocument();
+    QTextCharFormat format;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        if (!block.begin().atEnd()) {
+            format = block.begin().fragment().charFormat();
+            break;
+        }
+    }
+    QColor color = format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor(Qt::black);
+    color.setAlphaF(float(alpha));
+    QTextCharFormat foreground;
+    foreground.setForeground(color);
+    QTextCursor whole(copy.get());
+    whole.select(QTextCursor::Document);
+    whole.mergeCharFormat(foreground);
+    return LMRichText::fromDocument(*copy);
+}
+
+} // namespace
+
+void LMWaterParamViewController::setWaterTransparency()
+{
+    LMDoubleSlider *slider = m_ui->m_waterTranspSlider;
+    slider->update();
+    const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem();
+    const double value = slider->doubleValue();
+    const quint64 gesture = gestureOf(slider, m_transparencyGesture);
+    if (const auto *text = dynamic_cast<const LMTextWatermarkItem *>(watermark.get())) {
+        if (std::optional<LMRichText> changed = textAtAlpha(*text->textStorage(), value))
+            pushValue(LMSetWatermarkValueCommand::Property::Text, std::move(*changed), gesture);
+    } else if (dynamic_cast<const LMImageWatermarkItem *>(watermark.get())) {
+        pushValue(LMSetWatermarkValueCommand::Property::Transparency, value, gesture);
+    }
+}
+
+void LMWaterParamViewController::setWaterShadowColor()
+{
+    const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem();
+    if (!watermark)
+        return;
+    LMShadow shadow = watermark->photoShadow();
+    shadow.color = m_ui->m_waterShadowColor->color();
+    shadow.color.setAlphaF(1.0f);
+    // The dialog can report one pick more than once (colour, then alpha): what it reports
+    // while handling one event is one step.
+    if (m_colorGesture == 0) {
+        m_colorGesture = LMGestureNumber::next();
+        QMetaObject::invokeMethod(this, [this] { m_colorGesture = 0; }, Qt::QueuedConnection);
+    }
+    pushShadow(shadow, m_colorGesture);
+}
+
+void LMWaterParamViewController::setShadowBlurRadius()
+{
+    LMDoubleSlider *slider = m_ui->m_waterShadowRadiusSlider;
+    slider->update();
+    const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem();
+    if (!watermark)
+        return;
+    LMShadow shadow = watermark->photoShadow();
+    shadow.blurRadius = slider->doubleValue();
+    pushShadow(shadow, gestureOf(slider, m_blurGesture));
+}
+
+void LMWaterParamViewController::setShadowXOffset()
+{
+    applyShadowOffset(m_ui->m_waterShadowXOffsetSlider, m_xOffsetGesture);
+}
+
+void LMWaterParamViewController::setShadowYOffset()
+{
+    applyShadowOffset(m_ui->m_waterShadowYOffsetSlider, m_yOffsetGesture);
+}
+
+void LMWaterParamViewController::applyShadowOffset(LMDoubleSlider *moved, quint64 gesture)
+{
+    moved->update();
+    // Both components as their sliders show them.
+    m_shadowOffsetSize = QSizeF(m_ui->m_waterShadowXOffsetSlider->doubleValue(),
+                                m_ui->m_waterShadowYOffsetSlider->doubleValue());
+    const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem();
+    if (!watermark)
+        return;
+    LMShadow shadow = watermark->photoShadow();
+    shadow.offset = m_shadowOffsetSize;
+    pushShadow(shadow, gestureOf(moved, gesture));
+}
+
+void LMWaterParamViewController::changeWatermarkPosition()
+{
+    if (!m_idDelegate)
+        return;
+    // The grid is off while the editor is open; ending the editing also ends the pick, so
+    // there is then nothing left to place.
+    if (dynamic_cast<const LMTextWatermarkItem *>(watermarkBaseItem().get())
+        && m_idDelegate->isTextEditingToWaterParamViewCtrl())
+        m_idDelegate->stopEditingToWaterParamViewCtrl();
+    const std::shared_ptr<LMImageItemDataItem> photo = imageItemData();
+    if (!photo || photo->arrWaterObj().isEmpty())
+        return;
+    const int tag = m_waterLocationMatrix->checkedId();
+    if (const std::optional<QRectF> placed = m_idDelegate->placedWatermarkInViewRectToWaterParamViewCtrl(tag))
+        setWatermarkInPhotoRect(*placed);
 }
 
 LMWaterParamViewController::~LMWaterParamViewController() = default;

@@ -2,7 +2,10 @@
 
 #include "LMWaterParamViewCtrlDelegate.h"
 
+#include "LMSetWatermarkValueCommand.h"
+
 #include <QColor>
+#include <QSizeF>
 #include <QWidget>
 
 class QButtonGroup;
@@ -42,8 +45,42 @@ public:
     // Nine checkable cells, ids 1 (top left) to 9 (bottom right).
     QButtonGroup *waterLocationMatrix() const { return m_waterLocationMatrix; }
 
+    // Actions of the controls: each writes its control's value into the picked watermark
+    // as one undo command; the steps of one slider drag merge into one.
+    void setWaterTransparency();
+    void setWaterShadowColor();
+    void setShadowBlurRadius();
+    void setShadowXOffset();
+    void setShadowYOffset();
+    // Places the picked watermark by the checked cell, flush against the photo.
+    void changeWatermarkPosition();
+
+    // Delegate accessors (nullptr without an answer).
+    std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItem() const;
+    std::shared_ptr<LMImageItemDataItem> imageItemData() const;
+    void setWatermarkInPhotoRect(const QRectF &viewRect);
+
+    // The shadow offset last applied.
+    QSizeF shadowOffsetSize() const { return m_shadowOffsetSize; }
+
 private:
+    void connectActions();
+    void followGestures(LMDoubleSlider *slider, quint64 &gesture);
+    // Pushes the value for the picked watermark; the gesture merges the steps of one drag.
+    void pushValue(LMSetWatermarkValueCommand::Property property, LMSetWatermarkValueCommand::Value value,
+                   quint64 gesture);
+    void pushShadow(const LMShadow &shadow, quint64 gesture);
+    void applyShadowOffset(LMDoubleSlider *moved, quint64 gesture);
+    // The drag's gesture number while the slider is held down, else 0 (a step of its own).
+    static quint64 gestureOf(const LMDoubleSlider *slider, quint64 gesture);
+
     std::unique_ptr<Ui::LMWaterParamViewController> m_ui;
     QButtonGroup *m_waterLocationMatrix = nullptr;
+    QSizeF m_shadowOffsetSize = QSizeF(0.0, 0.0);
+    quint64 m_transparencyGesture = 0;
+    quint64 m_blurGesture = 0;
+    quint64 m_xOffsetGesture = 0;
+    quint64 m_yOffsetGesture = 0;
+    quint64 m_colorGesture = 0;
     LMWaterParamViewCtrlDelegate *m_idDelegate = nullptr;
 };

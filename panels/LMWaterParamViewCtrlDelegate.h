@@ -4,6 +4,7 @@
 
 #include <QRectF>
 #include <memory>
+#include <optional>
 
 class LMPhotoDocument;
 class LMWaterEffectView;
@@ -24,4 +25,17 @@ public:
     virtual void setWatermarkInPhotoRectToWaterParamViewCtrl(const QRectF &rect) { Q_UNUSED(rect); }
     // Where the panel's edits go.
     virtual LMPhotoDocument *photoDocumentToWaterParamViewCtrl() { return nullptr; }
+
+    // The canvas's part in the placement grid, answered from the canvas.
+    // Whether the in-place text editor is open.
+    virtual bool isTextEditingToWaterParamViewCtrl() { return false; }
+    // Ends in-place text editing, which also ends the pick.
+    virtual void stopEditingToWaterParamViewCtrl() {}
+    // The picked watermark's unrotated view rectangle placed by the grid cell tag (1 to 9)
+    // flush against the photo as the canvas draws it; none without a pick.
+    virtual std::optional<QRectF> placedWatermarkInViewRectToWaterParamViewCtrl(int tag)
+    {
+        Q_UNUSED(tag);
+        return std::nullopt;
+    }
 };

@@ -223,12 +223,131 @@ QSize LMImageHeader::largestIcnsIcon(QIODevice *device)
                 size = QSize(int(qMin<qint64>(be32(16), 1 << 20)), int(qMin<qint64>(be32(20), 1 << 20)));
             }
         }
-        if (!size.isValid() && kSides.contains(type))
+        if (size.isEmpty() && kSides.contains(type))
             size = QSize(kSides.value(type), kSides.value(type));
-        if (size.isValid() && (!best.isValid() || qint64(size.width()) * size.height() > qint64(best.width()) * best.height()))
+        if (!size.isEmpty() && (!best.isValid() || qint64(size.width()) * size.height() > qint64(best.width()) * best.height()))
             best = size;
         if (!in.seek(element + length))
             break;
     }
     return best;
+}
+
+QList<LMImageHeader::IcoImage> LMImageHeader::icoImages(QIODevice *device)
+{
+    if (!device || !device->seek(0))
+        return {};
+    LMBinaryReader in(device, Order::LittleEndian);
+    const int reserved = in.u16();
+    const int type = in.u16();
+    const int count = in.u16();
+    if (!in.ok() || reserved != 0 || (type != 1 && type != 2) || count < 1 || qint64(count) * 16 > in.remaining())
+        return {};
+    QList<IcoImage> images;
+    for (int i = 0; i < count; ++i) {
+        if (!in.seek(6 + qint64(i) * 16 + 8))
+            return {};
+        const qint64 length = in.u32();
+        const qint64 offset = in.u32();
+        IcoImage image;
+        if (in.ok() && length >= 24 && in.seek(offset) && in.remaining() >= 24) {
+            LMBinaryReader big(device, Order::BigEndian);
+            const QByteArray head = in.bytes(8);
+            if (head == QByteArray("\x89PNG\r\n\x1a\n", 8)) {
+                big.skip(4);
+                const bool isHeader = big.bytes(4) == "IHDR";
+                const quint32 width = big.u32();
+                const quint32 height = big.u32();
+                const int depth = big.u8();
+                const int colourType = big.u8();
+                const int samples = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+                if (big.ok() && isHeader && width > 0 && height > 0 && width <= (1u << 20) && height <= (1u << 20))
+                    image = {QSize(int(width), int(height)), depth * samples};
+            } else {
+                in.seek(offset);
+                const quint32 headerSize = in.u32();
+                const qint32 width = qint32(in.u32());
+                const qint32 height = qint32(in.u32());
+                in.skip(2);
+                const int bits = in.u16();
+                if (in.ok() && headerSize >= 40 && width > 0 && width <= 4096 && qAbs(qint64(height)) >= 2 && qAbs(qint64(height)) <= 8192)
+                    image = {QSize(width, int(qAbs(qint64(height)) / 2)), bits};
+            }
+        }
+        images.append(image);
+        in = LMBinaryReader(device, Order::LittleEndian);
+    }
+    return images;
+}
+
+bool LMImageHeader::decodable(QIODevice *device, const QByteArray &format)
+{
+    if (format != "jpeg" && format != "bmp")
+        return true;
+    const qint64 back = device ? device->pos() : 0;
+    if (!device || !device->seek(0))
+        return false;
+    const bool result = format == "jpeg" ? jpegDecodable(device) : bmpDecodable(device);
+    device->seek(back);
+    return result;
+}
+
+bool LMImageHeader::jpegDecodable(QIODevice *device)
+{
+    LMBinaryReader in(device, Order::BigEndian);
+    if (in.u16() != 0xffd8)
+        return false;
+    while (in.ok()) {
+        if (in.u8() != 0xff)
+            return false;
+        int marker = in.u8();
+        while (marker == 0xff && in.ok())
+            marker = in.u8();
+        const int length = in.u16();
+        if (!in.ok() || length < 2 || marker == 0xda || marker == 0xd9)
+            return false;
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            // Baseline, extended and progressive, Huffman or arithmetic; 8-bit samples;
+            // grayscale, colour or CMYK. Lossless and hierarchical frames are not decoded.
+            const bool coding = marker == 0xc0 || marker == 0xc1 || marker == 0xc2 || marker == 0xc9 || marker == 0xca;
+            const int precision = in.u8();
+            in.skip(4);
+            const int components = in.u8();
+            return in.ok() && coding && precision == 8 && (components == 1 || components == 3 || components == 4);
+        }
+        if (!in.skip(length - 2))
+            return false;
+    }
+    return false;
+}
+
+bool LMImageHeader::bmpDecodable(QIODevice *device)
+{
+    LMBinaryReader in(device, Order::LittleEndian);
+    if (in.bytes(2) != "BM" || !in.skip(12))
+        return false;
+    const quint32 infoSize = in.u32();
+    if (infoSize == 12) { // the old header: no compression
+        in.skip(6);
+        const int bits = in.u16();
+        return in.ok() && (bits == 1 || bits == 4 || bits == 8 || bits == 24);
+    }
+    in.skip(10);
+    const int bits = in.u16();
+    const quint32 compression = in.u32();
+    if (!in.ok() || infoSize < 40)
+        return false;
+    switch (compression) {
+    case 0: // uncompressed
+        return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    case 1: // 8-bit run lengths
+        return bits == 8;
+    case 2: // 4-bit run lengths
+        return bits == 4;
+    case 3: // bit fields
+        return bits == 16 || bits == 32;
+    default: // embedded JPEG or PNG, and others
+        return false;
+    }
 }

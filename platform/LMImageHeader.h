@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QSize>
 #include <QSizeF>
 
@@ -19,9 +20,28 @@ public:
     // the icon directory; an empty size when there is none.
     static QSize largestIcnsIcon(QIODevice *device);
 
+    // One image of an ICO file's directory, sized as its own data says (the embedded PNG's
+    // header, or the bitmap's), which is the size it decodes at; the directory's own
+    // width and height may differ. Bits per pixel as the data says too.
+    struct IcoImage {
+        QSize size;
+        int bitsPerPixel = 0;
+    };
+    // Every image of an ICO file in directory order; an entry whose data cannot be an
+    // image has an empty size. Empty when the file has no ICO directory.
+    static QList<IcoImage> icoImages(QIODevice *device);
+
+    // Whether the installed decoder can produce the pixels of a file whose header reads
+    // in the given format: JPEG frames of 8-bit precision and a coding libjpeg decodes,
+    // BMP compressions Qt's reader has. Formats with no such limits give true. The device
+    // is read from its start and left where it was.
+    static bool decodable(QIODevice *device, const QByteArray &format);
+
 private:
     static QSizeF jpegDotsPerInch(QIODevice *device);
     static QSizeF pngDotsPerInch(QIODevice *device);
     static QSizeF tiffDotsPerInch(QIODevice *device);
     static QSizeF bmpDotsPerInch(QIODevice *device);
+    static bool jpegDecodable(QIODevice *device);
+    static bool bmpDecodable(QIODevice *device);
 };

@@ -60,6 +60,21 @@ QImage LMImageIO::decodeScaled(const QString &path, const QSize &bound)
     return LMPhotoReader(path).read(bound);
 }
 
+QImage::Format LMImageIO::workingFormat(const QImage &image)
+{
+    return image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+}
+
+QImage LMImageIO::resizedForDisplay(const QImage &image, const QSize &size)
+{
+    if (image.isNull() || size.isEmpty())
+        return {};
+    const QImage working = image.convertToFormat(workingFormat(image));
+    if (size == working.size())
+        return working;
+    return working.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QByteArray LMImageIO::readerFormat(const QString &path)
 {
     return LMPhotoReader(path).format();

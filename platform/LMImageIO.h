@@ -31,11 +31,20 @@ public:
 
     // The image reduced to fit inside bound (proportions kept, never enlarged),
     // orientation applied, using the decoder's own scaled decoding where it has one
-    // (JPEG), so thumbnails never pay a full decode. A null image on failure.
+    // (JPEG), so thumbnails never pay a full decode; in the working format, as
+    // resizedForDisplay() makes it. A null image on failure.
     static QImage decodeScaled(const QString &path, const QSize &bound);
 
+    // The pixel format photos are shown and composed in: 32-bit, premultiplied when the
+    // image has an alpha channel.
+    static QImage::Format workingFormat(const QImage &image);
+    // The image in the working format at size, reduced by area averaging. Thumbnails and
+    // the canvas's display photo are both made by it, so they agree whatever pixel format
+    // the decoder returned (1-bit, indexed, grayscale, 16-bit, float, alpha).
+    static QImage resizedForDisplay(const QImage &image, const QSize &size);
+
     // The Qt image-format key that reads this file ("jpeg", "png", our "lmpsd",
-    // "lmtga", ...), chosen by content first and by extension second; empty when none.
+    // "lmtga", "lmtiff", ...), chosen by content first and by extension second; empty when none.
     static QByteArray readerFormat(const QString &path);
 
     // Encodes image as saveType ("jpg", "jpeg", "bmp", "png", "gif" or "tiff"; JPEG at

@@ -5,6 +5,7 @@
 #include "LMImageHandlers.h"
 #include "LMImageHeader.h"
 #include "LMImageIO.h"
+#include "LMTiffHandler.h"
 
 #include <QColorSpace>
 #include <QFileInfo>
@@ -44,6 +45,13 @@ LMPhotoReader::LMPhotoReader(const QString &path)
     if (!m_file.open(QIODevice::ReadOnly))
         return;
     m_format = formatFor(m_file.peek(16), path);
+    // Qt reads most TIFF sample formats; those it cannot are ours, and the rest no one's.
+    if (m_format == "tiff") {
+        const LMTiffHandler::Decoder decoder = LMTiffHandler::decoderFor(&m_file);
+        m_undecodable = decoder == LMTiffHandler::Decoder::None;
+        if (decoder == LMTiffHandler::Decoder::Ours)
+            m_format = "lmtiff";
+    }
     if (m_format.isEmpty())
         return;
     m_reader.setDevice(&m_file);
@@ -86,29 +94,37 @@ bool LMPhotoReader::inspect()
         m_storedSize = LMImageHeader::largestIcnsIcon(&m_file);
         m_file.seek(0);
     } else if (m_format == "ico") {
-        // The largest image; among equal sizes the one with the most bits per pixel.
-        int best = -1;
-        int bestDepth = -1;
-        const int count = m_reader.imageCount();
-        for (int i = 0; i < count; ++i) {
-            if (!m_reader.jumpToImage(i))
-                continue;
-            const QSize size = m_reader.size();
-            const int depth = QImage::toPixelFormat(m_reader.imageFormat()).bitsPerPixel();
-            if (size.isValid() && (best < 0 || area(size) > area(m_storedSize) || (area(size) == area(m_storedSize) && depth > bestDepth))) {
-                best = i;
-                bestDepth = depth;
-                m_storedSize = size;
-            }
-        }
-        if (best < 0 || !m_reader.jumpToImage(best))
+        if (!inspectLargestIco())
             return false;
     } else if (!inspectWithPluginHandler()) {
         m_storedSize = m_reader.size();
         m_transposed = m_reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     }
-    m_valid = !m_storedSize.isEmpty() && area(m_storedSize) <= LMImageIO::kMaxPixels;
+    m_valid = !m_undecodable && !m_storedSize.isEmpty() && area(m_storedSize) <= LMImageIO::kMaxPixels
+        && LMImageHeader::decodable(&m_file, m_format);
     return m_valid;
+}
+
+// The largest image, by the sizes its data gives; among equal sizes the one with the most
+// bits per pixel. Read from the directory alone: the reader goes to it when decoding.
+bool LMPhotoReader::inspectLargestIco()
+{
+    const QList<LMImageHeader::IcoImage> images = LMImageHeader::icoImages(&m_file);
+    m_file.seek(0);
+    int best = -1;
+    for (int i = 0; i < images.size(); ++i) {
+        const LMImageHeader::IcoImage &image = images[i];
+        if (image.size.isEmpty())
+            continue;
+        const qint64 bestArea = best < 0 ? -1 : area(images[best].size);
+        if (area(image.size) > bestArea || (area(image.size) == bestArea && image.bitsPerPixel > images[best].bitsPerPixel))
+            best = i;
+    }
+    if (best < 0)
+        return false;
+    m_imageIndex = best;
+    m_storedSize = images[best].size;
+    return true;
 }
 
 // The header read by a handler of our own, as QImageReader would read it but without its
@@ -167,22 +183,24 @@ QImage LMPhotoReader::read(const QSize &bound)
 {
     if (!inspect())
         return {};
-    QSize target;
-    if (bound.isValid() && !bound.isEmpty()) {
-        target = pixelSize().scaled(bound, Qt::KeepAspectRatio).boundedTo(pixelSize());
-        if (target == pixelSize())
-            target = QSize();
-    }
+    const bool reducing = bound.isValid() && !bound.isEmpty();
     // JPEG scales in its DCT; the reader's size is the stored one, before orientation.
-    if (target.isValid() && m_format == "jpeg") {
-        m_reader.setScaledSize(m_transposed ? target.transposed() : target);
-        m_reader.setQuality(100); // the accurate DCT and a smooth final reduction
+    if (reducing && m_format == "jpeg") {
+        const QSize target = pixelSize().scaled(bound, Qt::KeepAspectRatio).boundedTo(pixelSize());
+        if (target != pixelSize()) {
+            m_reader.setScaledSize(m_transposed ? target.transposed() : target);
+            m_reader.setQuality(100); // the accurate DCT and a smooth final reduction
+        }
     }
+    if (m_imageIndex > 0 && !m_reader.jumpToImage(m_imageIndex))
+        return {};
     QImage image = m_format == "icns" ? readLargestIcns() : m_reader.read();
     if (image.isNull())
         return {};
     image = transformed(std::move(image), m_reader.transformation());
-    if (target.isValid() && image.size() != target)
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    if (!reducing)
+        return image;
+    // Bounded by what was decoded, which a lying header cannot enlarge.
+    const QSize target = image.size().scaled(bound, Qt::KeepAspectRatio).boundedTo(image.size());
+    return LMImageIO::resizedForDisplay(image, target);
 }

@@ -10,10 +10,11 @@
 #include <QString>
 
 // One photo file opened for reading with the reader its content calls for: Qt's own
-// handlers, or ours for PSD and TGA. Sizes come from the header alone; multi-image
+// handlers, or ours for PSD, TGA and the TIFF sample formats Qt's reader cannot decode. Sizes come from the header alone; multi-image
 // files (ICO, ICNS) give their largest image, the others their first; the file's
-// orientation is applied. A file whose header claims more than LMImageIO::kMaxPixels is
-// treated as undecodable before any pixel memory is allocated.
+// orientation is applied. A file whose header claims more than LMImageIO::kMaxPixels, or
+// whose sub-format no installed decoder produces pixels of, is treated as undecodable
+// before any pixel memory is allocated.
 class LMPhotoReader
 {
 public:
@@ -26,8 +27,9 @@ public:
     QSize pixelSize();
     // Pixel size x 72 / recorded resolution, orientation applied; empty when undecodable.
     QSizeF nominalSize();
-    // The image reduced to fit within bound (never enlarged), or at full size when bound
-    // is empty; a null image when undecodable.
+    // The image reduced to fit within bound (never enlarged) as
+    // LMImageIO::resizedForDisplay() makes it, or at full size in its decoded format when
+    // bound is empty; a null image when undecodable.
     QImage read(const QSize &bound = QSize());
 
     // The reader format for a file's first bytes, then for its name's extension.
@@ -36,6 +38,7 @@ public:
 private:
     bool inspect();
     bool inspectWithPluginHandler();
+    bool inspectLargestIco();
     QImage readLargestIcns();
 
     QFile m_file;
@@ -43,6 +46,8 @@ private:
     QImageReader m_reader;
     bool m_inspected = false;
     bool m_valid = false;
+    bool m_undecodable = false; // known from the header alone
     QSize m_storedSize; // as stored, before the orientation is applied
+    int m_imageIndex = 0; // of the image read in multi-image files
     bool m_transposed = false;
 };

@@ -135,7 +135,18 @@ void LMDialogs::showNote(const QString &title, const QString &text)
 void LMDialogs::beginOpenFiles(QWidget *window, const QStringList &extensions,
                                std::function<void(int, QStringList)> done)
 {
-    QFileDialog *panel = makeOpenPanel(window, QFileDialog::ExistingFiles);
+    beginOpenFilePanel(window, QFileDialog::ExistingFiles, extensions, std::move(done));
+}
+
+void LMDialogs::beginOpenFile(QWidget *window, const QStringList &extensions, std::function<void(int, QStringList)> done)
+{
+    beginOpenFilePanel(window, QFileDialog::ExistingFile, extensions, std::move(done));
+}
+
+void LMDialogs::beginOpenFilePanel(QWidget *window, int fileMode, const QStringList &extensions,
+                                   std::function<void(int, QStringList)> done)
+{
+    QFileDialog *panel = makeOpenPanel(window, QFileDialog::FileMode(fileMode));
     QStringList patterns;
     for (const QString &extension : extensions) {
         patterns.append(QStringLiteral("*.") + extension.toLower());

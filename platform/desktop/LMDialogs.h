@@ -42,6 +42,9 @@ public:
     // several at once; done gets PanelOK and the chosen paths in the panel's order.
     virtual void beginOpenFiles(QWidget *window, const QStringList &extensions,
                                 std::function<void(int, QStringList)> done);
+    // The same for one file at most.
+    virtual void beginOpenFile(QWidget *window, const QStringList &extensions,
+                               std::function<void(int, QStringList)> done);
     // Window-modal open panel for folders, several at once.
     virtual void beginOpenFolders(QWidget *window, std::function<void(int, QStringList)> done);
     // The window-modal output folder panel, titled kLMChooseOutputFolderTitle: it may
@@ -54,6 +57,10 @@ public:
 
     // Where the output folder panel starts.
     static QString outputFolderStart();
+
+private:
+    static void beginOpenFilePanel(QWidget *window, int fileMode, const QStringList &extensions,
+                                   std::function<void(int, QStringList)> done);
 };
 
 inline constexpr char kLMChooseOutputFolderTitle[] = "Choose Output Folder";

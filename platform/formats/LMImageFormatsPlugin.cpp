@@ -6,10 +6,11 @@
 #include "LMGifHandler.h"
 #include "LMPsdHandler.h"
 #include "LMTgaHandler.h"
+#include "LMTiffHandler.h"
 
 QImageIOPlugin::Capabilities LMImageFormatsPlugin::capabilities(QIODevice *device, const QByteArray &format) const
 {
-    if (format == "lmpsd" || format == "lmtga")
+    if (format == "lmpsd" || format == "lmtga" || format == "lmtiff")
         return CanRead;
     if (format == "lmgif")
         return CanWrite;
@@ -24,6 +25,8 @@ QImageIOHandler *LMImageFormatsPlugin::create(QIODevice *device, const QByteArra
     QImageIOHandler *handler = nullptr;
     if (format == "lmtga")
         handler = new LMTgaHandler;
+    else if (format == "lmtiff")
+        handler = new LMTiffHandler;
     else if (format == "lmgif")
         handler = new LMGifHandler;
     else if (format == "lmpsd" || (format.isEmpty() && LMPsdHandler::canRead(device)))

@@ -2,31 +2,47 @@
 
 #include "LMBinaryReader.h"
 #include "LMImageIO.h"
+#include "LMPsdChannelWriter.h"
 
+#include <QColorSpace>
 #include <QIODevice>
 #include <QImage>
 #include <QVariant>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
 
-enum Mode { Grayscale = 1, Indexed = 2, RGB = 3, CMYK = 4 };
+enum Mode { Bitmap = 0, Grayscale = 1, Indexed = 2, RGB = 3, CMYK = 4, Multichannel = 7, Duotone = 8, Lab = 9 };
 enum Compression { Raw = 0, PackBits = 1 };
 constexpr int kResolutionResource = 0x03ED;
+constexpr int kIccProfileResource = 0x040F;
+constexpr int kTransparentIndexResource = 0x0417;
 
-int colourChannels(int mode)
+// The colours a mode's merged image is shown in. Duotone data is its grayscale;
+// multichannel plates are shown as CMYK (four or more), as CMY stored like RGB (three)
+// or as gray (one or two). 0 when the mode is unknown.
+std::optional<LMPsdColour> colourOf(int mode, int channels)
 {
     switch (mode) {
+    case Bitmap:
+        return LMPsdColour::Bitmap;
     case Grayscale:
+    case Duotone:
+        return LMPsdColour::Gray;
     case Indexed:
-        return 1;
+        return LMPsdColour::Indexed;
     case RGB:
-        return 3;
+        return LMPsdColour::RGB;
     case CMYK:
-        return 4;
+        return LMPsdColour::CMYK;
+    case Lab:
+        return LMPsdColour::Lab;
+    case Multichannel:
+        return channels >= 4 ? LMPsdColour::CMYK : channels == 3 ? LMPsdColour::RGB : LMPsdColour::Gray;
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
@@ -57,116 +73,65 @@ bool unpackBits(const uchar *in, qint64 inSize, uchar *out, qint64 size)
     return true;
 }
 
-// Where each channel's samples go in a 32-bit pixel, as byte offsets.
-struct PixelSlots {
-    static int red() { return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 2 : 1; }
-    static int green() { return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 1 : 2; }
-    static int blue() { return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 0 : 3; }
-    static int alpha() { return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 3 : 0; }
-};
-
-class ChannelWriter
-{
-public:
-    ChannelWriter(QImage *image, int mode, int depth)
-        : m_image(image), m_mode(mode), m_bytesPerSample(depth / 8)
-    {
-    }
-
-    // Stores one row of channel c's samples (already unpacked).
-    void store(int c, int y, const uchar *samples)
-    {
-        const int width = m_image->width();
-        uchar *row = m_image->scanLine(y);
-        if (m_image->format() == QImage::Format_Indexed8 || m_image->format() == QImage::Format_Grayscale8) {
-            for (int x = 0; x < width; ++x)
-                row[x] = sample(samples, x);
-            return;
-        }
-        if (m_mode == Grayscale && c == 0) {
-            for (int x = 0; x < width; ++x) {
-                const uchar v = sample(samples, x);
-                uchar *p = row + 4 * x;
-                p[PixelSlots::red()] = p[PixelSlots::green()] = p[PixelSlots::blue()] = v;
-                p[PixelSlots::alpha()] = 0xff;
-            }
-            return;
-        }
-        const int colours = colourChannels(m_mode);
-        if (c >= colours) {
-            for (int x = 0; x < width; ++x)
-                row[4 * x + PixelSlots::alpha()] = sample(samples, x);
-            return;
-        }
-        if (m_mode == CMYK && c == 3) {
-            // Samples hold 255 for no ink: each colour is scaled by the black channel.
-            for (int x = 0; x < width; ++x) {
-                const int k = sample(samples, x);
-                uchar *p = row + 4 * x;
-                for (int slot : {PixelSlots::red(), PixelSlots::green(), PixelSlots::blue()})
-                    p[slot] = uchar((p[slot] * k + 127) / 255);
-            }
-            return;
-        }
-        const int slot = c == 0 ? PixelSlots::red() : c == 1 ? PixelSlots::green() : PixelSlots::blue();
-        for (int x = 0; x < width; ++x) {
-            uchar *p = row + 4 * x;
-            p[slot] = sample(samples, x);
-            if (c == 0)
-                p[PixelSlots::alpha()] = 0xff;
-        }
-    }
-
-private:
-    uchar sample(const uchar *samples, int x) const
-    {
-        if (m_bytesPerSample == 1)
-            return samples[x];
-        const int v = (samples[2 * x] << 8) | samples[2 * x + 1];
-        return uchar((v * 255 + 32767) / 65535);
-    }
-
-    QImage *m_image;
-    int m_mode;
-    int m_bytesPerSample;
-};
-
-// Reads the layer count that tells whether the first extra channel is the merged
-// transparency (a negative count). Any malformation only means "no".
-bool layerCountIsNegative(LMBinaryReader &in, bool large, qint64 sectionEnd)
+// Whether the file says that the first extra channel is the merged image's transparency:
+// a negative layer count (in the layer info, or in the Layr, Lr16 or Lr32 block that
+// 16- and 32-bit files keep after the global mask) or a merged-transparency block (Mtrn,
+// Mt16, Mt32). Any malformation only means "no".
+bool mergedTransparency(LMBinaryReader &in, bool large, qint64 sectionEnd)
 {
     const qint64 layerInfoLength = large ? qint64(in.u64()) : qint64(in.u32());
     if (!in.ok() || layerInfoLength < 0 || layerInfoLength > sectionEnd - in.pos())
         return false;
-    if (layerInfoLength >= 2)
-        return qint16(in.u16()) < 0 && in.ok();
-    // 16-bit files keep their layers in an additional block after the global mask.
-    if (!in.skip(layerInfoLength))
+    const qint64 layerInfoEnd = in.pos() + layerInfoLength;
+    if (layerInfoLength >= 2 && qint16(in.u16()) < 0 && in.ok())
+        return true;
+    if (!in.seek(layerInfoEnd))
         return false;
     const qint64 maskLength = in.u32();
     if (!in.ok() || maskLength > sectionEnd - in.pos() || !in.skip(maskLength))
         return false;
     while (in.ok() && sectionEnd - in.pos() >= 12) {
-        const QByteArray signature = in.bytes(4);
+        QByteArray signature = in.bytes(4);
+        // Blocks are padded to 2 or 4 bytes by some writers, not counted in their length.
+        for (int pad = 0; pad < 3 && signature != "8BIM" && signature != "8B64" && in.ok(); ++pad)
+            signature = signature.mid(1) + in.bytes(1);
         const QByteArray key = in.bytes(4);
         if (signature != "8BIM" && signature != "8B64")
             return false;
+        if (key == "Mtrn" || key == "Mt16" || key == "Mt32")
+            return in.ok();
         const bool wide = large && (key == "Lr16" || key == "Lr32" || key == "Layr" || key == "LMsk"
-                                    || key == "Mt16" || key == "Mt32" || key == "Mtrn" || key == "Alph"
-                                    || key == "FMsk" || key == "lnk2" || key == "FEid" || key == "FXid"
-                                    || key == "PxSD");
+                                    || key == "Alph" || key == "FMsk" || key == "lnk2" || key == "FEid"
+                                    || key == "FXid" || key == "PxSD");
         const qint64 length = wide ? qint64(in.u64()) : qint64(in.u32());
         if (!in.ok() || length < 0 || length > sectionEnd - in.pos())
             return false;
-        if (key == "Lr16" || key == "Lr32" || key == "Layr")
-            return length >= 2 && qint16(in.u16()) < 0 && in.ok();
-        if (!in.skip(length))
+        const qint64 next = in.pos() + length;
+        if ((key == "Lr16" || key == "Lr32" || key == "Layr") && length >= 2 && qint16(in.u16()) < 0 && in.ok())
+            return true;
+        if (!in.seek(next))
             return false;
     }
     return false;
 }
 
 } // namespace
+
+// Colours of RGB and indexed files that carry their own profile are converted to sRGB.
+// 32-bit files are linear light, already turned into sRGB; Lab and CMYK are converted
+// without a profile.
+void LMPsdHandler::applyProfile(QImage *image, const Layout &layout)
+{
+    const Header &h = layout.header;
+    if (layout.iccProfile.isEmpty() || h.depth == 32 || (h.colour != LMPsdColour::RGB && h.colour != LMPsdColour::Indexed)
+        || h.mode == Multichannel)
+        return;
+    const QColorSpace space = QColorSpace::fromIccProfile(layout.iccProfile);
+    if (!space.isValid() || space == QColorSpace(QColorSpace::SRgb))
+        return;
+    image->setColorSpace(space);
+    image->convertToColorSpace(QColorSpace::SRgb);
+}
 
 qint64 LMPsdHandler::start() const
 {
@@ -200,13 +165,8 @@ QVariant LMPsdHandler::option(ImageOption option) const
         return {};
     if (option == Size)
         return QSize(layout.header.width, layout.header.height);
-    if (option == ImageFormat) {
-        if (layout.header.mode == Indexed)
-            return QImage::Format_Indexed8;
-        if (layout.mergedAlpha)
-            return QImage::Format_ARGB32;
-        return layout.header.mode == Grayscale ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
-    }
+    if (option == ImageFormat)
+        return LMPsdChannelWriter::formatFor(layout.header.colour, layout.mergedAlpha);
     return {};
 }
 
@@ -230,11 +190,17 @@ bool LMPsdHandler::readHeader(LMBinaryReader &in, Header *h) const
     if (!in.ok() || (h->version != 1 && h->version != 2))
         return false;
     const int maxSide = h->version == 1 ? 30000 : 300000;
-    const int colours = colourChannels(h->mode);
-    return colours > 0 && h->channels >= colours && h->channels <= 56
+    const std::optional<LMPsdColour> colour = colourOf(h->mode, h->channels);
+    if (!colour)
+        return false;
+    h->colour = *colour;
+    // Bitmaps have 1 bit, indexed files 8; 32-bit float is for grayscale and RGB only.
+    const bool depth = h->mode == Bitmap ? h->depth == 1
+        : h->mode == Indexed             ? h->depth == 8
+        : h->depth == 8 || h->depth == 16 || (h->depth == 32 && (h->mode == Grayscale || h->mode == RGB));
+    return depth && h->channels >= LMPsdChannelWriter::colourChannels(h->colour) && h->channels <= 56
         && h->width >= 1 && h->height >= 1 && h->width <= maxSide && h->height <= maxSide
-        && qint64(h->width) * h->height <= LMImageIO::kMaxPixels
-        && (h->depth == 8 || (h->depth == 16 && h->mode != Indexed));
+        && qint64(h->width) * h->height <= LMImageIO::kMaxPixels;
 }
 
 bool LMPsdHandler::readLayout(Layout *layout, bool wantImageData) const
@@ -261,7 +227,7 @@ bool LMPsdHandler::readLayout(Layout *layout, bool wantImageData) const
         in.skip(modeLength);
     }
 
-    // Image resources: only the resolution is of use here.
+    // Image resources: the resolution, the transparent index and the colour profile.
     const qint64 resourcesLength = in.u32();
     if (!in.ok() || resourcesLength > in.remaining())
         return false;
@@ -281,6 +247,10 @@ bool LMPsdHandler::readLayout(Layout *layout, bool wantImageData) const
             const double vertical = in.u32() / 65536.0;
             if (in.ok() && horizontal > 0 && vertical > 0)
                 layout->dotsPerInch = QSizeF(horizontal, vertical);
+        } else if (id == kTransparentIndexResource && size >= 2 && wantImageData) {
+            layout->transparentIndex = in.u16();
+        } else if (id == kIccProfileResource && size > 0 && wantImageData) {
+            layout->iccProfile = in.bytes(size);
         }
         if (next > resourcesEnd)
             break;
@@ -291,15 +261,16 @@ bool LMPsdHandler::readLayout(Layout *layout, bool wantImageData) const
     if (!wantImageData)
         return true;
 
-    // Layer and mask information: skipped, apart from the sign of the layer count.
+    // Layer and mask information: skipped, apart from what tells of merged transparency.
     const bool large = h.version == 2;
     const qint64 layersLength = large ? qint64(in.u64()) : qint64(in.u32());
     if (!in.ok() || layersLength < 0 || layersLength > in.remaining())
         return false;
     const qint64 layersEnd = in.pos() + layersLength;
-    if (h.channels > colourChannels(h.mode) && h.mode != Indexed) {
+    const bool canHaveAlpha = h.colour != LMPsdColour::Indexed && h.colour != LMPsdColour::Bitmap && h.mode != Multichannel;
+    if (canHaveAlpha && h.channels > LMPsdChannelWriter::colourChannels(h.colour)) {
         LMBinaryReader probe(device(), LMBinaryReader::ByteOrder::BigEndian);
-        layout->mergedAlpha = layersLength > 0 && layerCountIsNegative(probe, large, layersEnd);
+        layout->mergedAlpha = layersLength > 0 && mergedTransparency(probe, large, layersEnd);
     }
     if (!in.seek(layersEnd))
         return false;
@@ -320,8 +291,8 @@ bool LMPsdHandler::read(QImage *image)
     if (!in.ok() || (compression != Raw && compression != PackBits))
         return false;
 
-    const int needed = colourChannels(h.mode) + (layout.mergedAlpha ? 1 : 0);
-    const qint64 rowBytes = qint64(h.width) * (h.depth / 8);
+    const int needed = LMPsdChannelWriter::colourChannels(h.colour) + (layout.mergedAlpha ? 1 : 0);
+    const qint64 rowBytes = h.depth == 1 ? (qint64(h.width) + 7) / 8 : qint64(h.width) * (h.depth / 8);
     std::vector<qint64> rowLengths; // packed length of every row of the needed channels
     // The data of every channel the header counts must be there, used or not.
     if (compression == Raw) {
@@ -350,20 +321,16 @@ bool LMPsdHandler::read(QImage *image)
             return false;
     }
 
-    QImage::Format format = QImage::Format_RGB32;
-    if (h.mode == Indexed)
-        format = QImage::Format_Indexed8;
-    else if (layout.mergedAlpha)
-        format = QImage::Format_ARGB32;
-    else if (h.mode == Grayscale)
-        format = QImage::Format_Grayscale8;
     QImage result;
-    if (!QImageIOHandler::allocateImage(QSize(h.width, h.height), format, &result))
+    if (!QImageIOHandler::allocateImage(QSize(h.width, h.height), LMPsdChannelWriter::formatFor(h.colour, layout.mergedAlpha), &result))
         return false;
-    if (h.mode == Indexed)
+    if (h.colour == LMPsdColour::Indexed) {
+        if (layout.transparentIndex >= 0 && layout.transparentIndex < layout.palette.size())
+            layout.palette[layout.transparentIndex] = qRgba(0, 0, 0, 0);
         result.setColorTable(layout.palette);
+    }
 
-    ChannelWriter writer(&result, h.mode, h.depth);
+    LMPsdChannelWriter writer(&result, h.colour, h.depth, layout.mergedAlpha);
     std::vector<uchar> row(static_cast<size_t>(rowBytes));
     for (int c = 0; c < needed; ++c) {
         if (compression == Raw) {
@@ -389,6 +356,8 @@ bool LMPsdHandler::read(QImage *image)
             p += length;
         }
     }
+    writer.finish();
+    applyProfile(&result, layout);
     if (layout.dotsPerInch.isValid()) {
         result.setDotsPerMeterX(qRound(layout.dotsPerInch.width() / 0.0254));
         result.setDotsPerMeterY(qRound(layout.dotsPerInch.height() / 0.0254));

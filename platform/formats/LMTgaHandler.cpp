@@ -6,11 +6,15 @@
 #include <QIODevice>
 #include <QImage>
 #include <QVariant>
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 constexpr int kHeaderSize = 18;
+constexpr int kFooterSize = 26;
+constexpr int kExtensionSize = 495;
+constexpr int kAttributeTypeAt = 494; // within the extension area
 enum Kind { ColourMapped = 1, TrueColour = 2, Grayscale = 3 };
 
 uchar expand5(int v)
@@ -83,15 +87,52 @@ private:
 
 } // namespace
 
-bool LMTgaHandler::Header::hasAlpha() const
+bool LMTgaHandler::Header::canHoldAlpha() const
 {
-    if (alphaBits() == 0)
-        return false;
     if (kind() == ColourMapped)
         return mapEntryBits == 32 || mapEntryBits == 16;
     if (kind() == Grayscale)
         return pixelBits == 16;
     return pixelBits == 32 || pixelBits == 16;
+}
+
+LMTgaHandler::Alpha LMTgaHandler::alphaOf(const Header &h) const
+{
+    if (!h.canHoldAlpha())
+        return Alpha::None;
+    // The footer of a TGA 2.0 file points at the extension area.
+    const qint64 size = device()->size() - start();
+    if (size >= kHeaderSize + kFooterSize && device()->seek(start() + size - kFooterSize)) {
+        LMBinaryReader in(device(), LMBinaryReader::ByteOrder::LittleEndian);
+        const qint64 extension = in.u32();
+        in.skip(4);
+        const bool footer = in.bytes(18) == QByteArray("TRUEVISION-XFILE.\0", 18);
+        if (in.ok() && footer && extension >= kHeaderSize && extension + kExtensionSize <= size - kFooterSize
+            && in.seek(start() + extension) && in.u16() >= kExtensionSize && in.skip(kAttributeTypeAt - 2)) {
+            const int attributeType = in.u8();
+            if (in.ok() && attributeType <= 2) // no alpha; undefined, ignored; undefined, retained
+                return Alpha::None;
+            if (in.ok() && attributeType == 3)
+                return Alpha::Straight;
+            if (in.ok() && attributeType == 4)
+                return Alpha::Premultiplied;
+        }
+    }
+    if (h.alphaBits() > 0)
+        return Alpha::Straight;
+    return h.kind() == ColourMapped && h.mapEntryBits == 32 ? Alpha::FromMap : Alpha::None;
+}
+
+QImage::Format LMTgaHandler::formatOf(Alpha alpha)
+{
+    switch (alpha) {
+    case Alpha::None:
+        return QImage::Format_RGB32;
+    case Alpha::Premultiplied:
+        return QImage::Format_ARGB32_Premultiplied;
+    default:
+        return QImage::Format_ARGB32;
+    }
 }
 
 qint64 LMTgaHandler::start() const
@@ -170,12 +211,21 @@ QVariant LMTgaHandler::option(ImageOption option) const
         return {};
     if (option == Size)
         return QSize(h.width, h.height);
-    if (option == ImageFormat)
-        return h.hasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (option == ImageFormat) {
+        Alpha alpha = alphaOf(h);
+        if (alpha == Alpha::FromMap) { // the map decides: read it
+            QList<QRgb> palette;
+            LMBinaryReader in(device(), LMBinaryReader::ByteOrder::LittleEndian);
+            if (!in.seek(start() + kHeaderSize + h.idLength) || !readPalette(in, h, alpha, &palette))
+                return {};
+            alpha = std::any_of(palette.cbegin(), palette.cend(), [](QRgb c) { return qAlpha(c) != 0; }) ? Alpha::Straight : Alpha::None;
+        }
+        return formatOf(alpha);
+    }
     return {};
 }
 
-bool LMTgaHandler::readPalette(LMBinaryReader &in, const Header &h, QList<QRgb> *palette) const
+bool LMTgaHandler::readPalette(LMBinaryReader &in, const Header &h, Alpha alpha, QList<QRgb> *palette) const
 {
     if (h.colourMapType != 1)
         return true;
@@ -186,11 +236,10 @@ bool LMTgaHandler::readPalette(LMBinaryReader &in, const Header &h, QList<QRgb> 
         return false;
     if (h.kind() != ColourMapped)
         return true;
-    const bool alpha = h.alphaBits() > 0;
     palette->reserve(h.mapLength);
     for (int i = 0; i < h.mapLength; ++i)
         palette->append(colourOf(reinterpret_cast<const uchar *>(map.constData()) + i * entryBytes,
-                                 h.mapEntryBits, alpha));
+                                 h.mapEntryBits, alpha != Alpha::None));
     return true;
 }
 
@@ -199,11 +248,20 @@ bool LMTgaHandler::read(QImage *image)
     Header h;
     if (!readHeader(&h))
         return false;
+    Alpha alphaMode = alphaOf(h);
     LMBinaryReader in(device(), LMBinaryReader::ByteOrder::LittleEndian);
-    in.skip(h.idLength);
+    in.seek(start() + kHeaderSize + h.idLength);
     QList<QRgb> palette;
-    if (!in.ok() || !readPalette(in, h, &palette))
+    if (!in.ok() || !readPalette(in, h, alphaMode, &palette))
         return false;
+    if (alphaMode == Alpha::FromMap) {
+        // A map whose entries are all fully transparent holds no alpha.
+        const bool any = std::any_of(palette.cbegin(), palette.cend(), [](QRgb c) { return qAlpha(c) != 0; });
+        alphaMode = any ? Alpha::Straight : Alpha::None;
+        if (!any)
+            for (QRgb &c : palette)
+                c |= 0xff000000u;
+    }
 
     const int pixelBytes = (h.pixelBits + 7) / 8;
     const qint64 pixels = qint64(h.width) * h.height;
@@ -212,7 +270,8 @@ bool LMTgaHandler::read(QImage *image)
     if (leastData > in.remaining())
         return false;
 
-    const bool alpha = h.hasAlpha();
+    const bool alpha = alphaMode != Alpha::None;
+    const bool premultiplied = alphaMode == Alpha::Premultiplied;
     const auto colour = [&](const uchar *p, QRgb *out) {
         switch (h.kind()) {
         case ColourMapped: {
@@ -220,20 +279,24 @@ bool LMTgaHandler::read(QImage *image)
             if (index < 0 || index >= palette.size())
                 return false;
             *out = palette[index];
-            return true;
+            break;
         }
         case TrueColour:
             *out = colourOf(p, h.pixelBits, alpha);
-            return true;
+            break;
         default:
             *out = qRgba(p[0], p[0], p[0], pixelBytes == 2 && alpha ? p[1] : 255);
-            return true;
+            break;
         }
+        if (premultiplied) { // no colour brighter than its alpha
+            const int a = qAlpha(*out);
+            *out = qRgba(qMin(qRed(*out), a), qMin(qGreen(*out), a), qMin(qBlue(*out), a), a);
+        }
+        return true;
     };
 
     QImage result;
-    if (!QImageIOHandler::allocateImage(QSize(h.width, h.height),
-                                        alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, &result))
+    if (!QImageIOHandler::allocateImage(QSize(h.width, h.height), formatOf(alphaMode), &result))
         return false;
     PixelSink sink(&result, h.topOrigin(), h.rightToLeft());
 

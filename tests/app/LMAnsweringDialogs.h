@@ -31,6 +31,12 @@ public:
         fileExtensions = extensions;
         pendingPanel = std::move(done);
     }
+    void beginOpenFile(QWidget *, const QStringList &extensions, std::function<void(int, QStringList)> done) override
+    {
+        fileExtensions = extensions;
+        singleFilePanel = true;
+        pendingPanel = std::move(done);
+    }
     void beginOpenFolders(QWidget *, std::function<void(int, QStringList)> done) override
     {
         pendingPanel = std::move(done);
@@ -74,6 +80,7 @@ public:
     QList<Alert> modalAlerts;
     QStringList notes;
     QStringList fileExtensions;
+    bool singleFilePanel = false;
     QWidget *alertWindow = nullptr;
     int modalAnswer = AlertDefault;
     QString folderPrompt;

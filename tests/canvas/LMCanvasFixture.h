@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LMDisplayPhotoCache.h"
 #include "LMImageItemDataItem.h"
 #include "LMPhotoDocument.h"
 #include "LMTestSupport.h"
@@ -14,11 +15,13 @@
 #include <QTest>
 
 // A stand-in for the application controller: owns the photo list, the selection, the
-// scroll area holding the canvas and the watermark tabs, and records the notices.
+// display's photo cache (unless given another), the scroll area holding the canvas and
+// the watermark tabs, and records the notices.
 class LMFakeCanvasController : public LMWaterEffectViewDelegate
 {
 public:
-    explicit LMFakeCanvasController(const QSize &visibleSize)
+    explicit LMFakeCanvasController(const QSize &visibleSize, LMDisplayPhotoCache *photoCache = nullptr)
+        : m_photoCache(photoCache ? photoCache : &m_ownPhotoCache)
     {
         m_scrollArea.setFrameShape(QFrame::NoFrame);
         m_scrollArea.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -26,6 +29,7 @@ public:
         m_scrollArea.resize(visibleSize);
         m_canvas = new LMWaterEffectView;
         m_canvas->setDelegate(this);
+        m_canvas->setDisplayPhotoCache(m_photoCache);
         m_scrollArea.setWidget(m_canvas);
         auto *textPage = new QWidget;
         textPage->setObjectName(QStringLiteral("textTab"));
@@ -49,6 +53,8 @@ public:
     void setParaCtrlStatus(const QString &command) override { m_commands.append(command); }
 
     LMWaterEffectView &canvas() { return *m_canvas; }
+    LMDisplayPhotoCache &photoCache() { return *m_photoCache; }
+    QScrollArea &scrollArea() { return m_scrollArea; }
 
     // Adds the photo at path and shows it, as the controller does for a new selection.
     std::shared_ptr<LMImageItemDataItem> addAndSelect(const QString &path)
@@ -56,6 +62,14 @@ public:
         m_document.appendPhotos({LMImageItemDataItem::initWithPathFile(path)});
         select(m_document.count() - 1);
         return m_document.photos().last();
+    }
+    // addAndSelect at the fit zoom, the canvas sized for it.
+    std::shared_ptr<LMImageItemDataItem> showFitted(const QString &path)
+    {
+        const std::shared_ptr<LMImageItemDataItem> photo = addAndSelect(path);
+        m_canvas->setAdaptViewFrameImageSacle(*photo);
+        m_canvas->setViewFrame();
+        return photo;
     }
     void select(qint64 index)
     {
@@ -68,6 +82,8 @@ public:
     QStringList m_commands;
 
 private:
+    LMDisplayPhotoCache m_ownPhotoCache;
+    LMDisplayPhotoCache *m_photoCache;
     QScrollArea m_scrollArea;
     QTabWidget m_tabs;
     LMWaterEffectView *m_canvas = nullptr;

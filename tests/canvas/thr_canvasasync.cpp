@@ -35,9 +35,9 @@ QImage grabNow(LMWaterEffectView &canvas)
     return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-void settle()
+void settle(LMDisplayPhotoCache &cache)
 {
-    LMDisplayPhotoCache::shared().waitForIdle();
+    cache.waitForIdle();
     QCoreApplication::processEvents();
 }
 
@@ -55,12 +55,6 @@ private slots:
         m_blue = writeJpeg(m_dir, QStringLiteral("blue.jpg"), QColor(30, 30, 220));
         QVERIFY(!m_red.isEmpty() && !m_blue.isEmpty());
     }
-    void init()
-    {
-        settle();
-        LMDisplayPhotoCache::shared().clear();
-    }
-
     void selectionPaintsBeforeTheDecodeAndThePhotoAfter()
     {
         LMFakeCanvasController controller(kCanvasSize);
@@ -76,7 +70,7 @@ private slots:
         // The repaint comes by itself once the decode is done.
         LM_TRY_VERIFY(!canvas.isPhotoPending());
         QVERIFY(near(centreOf(grabNow(canvas)), QColor(220, 30, 30)));
-        QCOMPARE(LMDisplayPhotoCache::shared().keptPath(), m_red);
+        QCOMPARE(controller.photoCache().keptPath(), m_red);
     }
 
     void aNewZoomShowsTheKeptPhotoUntilItsSizeIsMade()
@@ -127,24 +121,25 @@ private slots:
         QVERIFY(!canvas.isPhotoPending());
         QVERIFY(near(centreOf(blueShown), QColor(30, 30, 220)));
 
-        settle();
-        QCOMPARE(LMDisplayPhotoCache::shared().keptPath(), m_blue);
+        settle(controller.photoCache());
+        QCOMPARE(controller.photoCache().keptPath(), m_blue);
         QVERIFY(near(centreOf(grabNow(canvas)), QColor(30, 30, 220)));
         QVERIFY(!canvas.isPhotoPending());
     }
 
     void aCanvasGoneBeforeTheResultIsLeftAlone()
     {
+        LMDisplayPhotoCache cache;
         {
-            LMFakeCanvasController controller(kCanvasSize);
+            LMFakeCanvasController controller(kCanvasSize, &cache);
             const auto photo = controller.addAndSelect(m_red);
             controller.canvas().setAdaptViewFrameImageSacle(*photo);
             controller.canvas().setViewFrame();
             grabNow(controller.canvas());
             QVERIFY(controller.canvas().isPhotoPending());
         }
-        settle();
-        QCOMPARE(LMDisplayPhotoCache::shared().keptPath(), m_red);
+        settle(cache);
+        QCOMPARE(cache.keptPath(), m_red);
     }
 
 private:

@@ -174,8 +174,10 @@ private slots:
 
         const QImage exact = grabCanvas(canvas);
         watermark->setPhotoRotDegree(30.0);
+        photo->raiseRevision();
         const QImage whole = grabCanvas(canvas);
         watermark->setPhotoRotDegree(31.0);
+        photo->raiseRevision();
         const QImage next = grabCanvas(canvas);
         QVERIFY(sameImage(exact, whole, "whole-degrees"));
         QVERIFY(exact != next);
@@ -204,6 +206,48 @@ private slots:
         const QRect aroundOther(430, 150, 260, 200);
         QCOMPARE(countPixels(selectedOnly, kPureBlue, aroundOther), 0);
         QVERIFY(countPixels(otherHovered, kPureBlue, aroundOther) > 2 * 2 * 200);
+    }
+
+    // A change of hover or selection repaints only the frames' areas: what a frame draws
+    // must lie inside its area, or a trace of it would stay on screen.
+    void frameAreaHoldsAllThatTheFrameDraws_data()
+    {
+        QTest::addColumn<double>("degree");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("selected, unrotated") << 0.0 << true;
+        QTest::newRow("selected, turned 30.6") << 30.6 << true;
+        QTest::newRow("selected, upside down") << 180.0 << true;
+        QTest::newRow("hovered, turned -50") << -50.0 << false;
+    }
+    void frameAreaHoldsAllThatTheFrameDraws()
+    {
+        QFETCH(double, degree);
+        QFETCH(bool, selected);
+        LMFakeCanvasController controller(QSize(800, 600));
+        LMWaterEffectView &canvas = controller.canvas();
+        const auto photo
+            = controller.showFitted(LMCanvasFixture::writePhoto(m_dir, QStringLiteral("area.png"), QSize(800, 600)));
+        addPicture(*photo, QRectF(300, 200, 200, 120), degree);
+        QVERIFY(canvas.waterFrameArea(1).isNull());
+
+        const QImage without = grabCanvas(canvas);
+        if (selected)
+            canvas.setEditingWaterIndex(0);
+        else
+            canvas.setMouseMoveWaterIndex(0);
+        const QImage with = grabCanvas(canvas);
+        QRect drawn;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    drawn |= QRect(x, y, 1, 1);
+        const QRect area = canvas.waterFrameArea(0);
+        QVERIFY(!drawn.isEmpty());
+        QVERIFY2(area.contains(drawn), qPrintable(QStringLiteral("drawn (%1, %2, %3, %4) outside (%5, %6, %7, %8)")
+                                                      .arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())
+                                                      .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())));
+        // And not much more: a frame's repaint stays small.
+        QVERIFY(qint64(area.width()) * area.height() < 2 * qint64(drawn.width() + 8) * (drawn.height() + 8));
     }
 
     void textFramesAreUnrotated_data()

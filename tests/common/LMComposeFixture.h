@@ -157,16 +157,6 @@ inline bool samePixels(const QImage &a, const QImage &b)
         && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
 }
 
-class FixedIndexDelegate : public LMImageItemDataItemDelegate
-{
-public:
-    explicit FixedIndexDelegate(qint64 index) : m_index(index) {}
-    qint64 noShowTextWaterIndex() const override { return m_index; }
-
-private:
-    qint64 m_index;
-};
-
 } // namespace ComposeFixture
 
 // Compares two images and saves both for inspection when they differ.

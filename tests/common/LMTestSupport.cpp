@@ -1,6 +1,7 @@
 #include "LMTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <cmath>
 #include <limits>
 
@@ -75,6 +76,21 @@ double psnr(const QImage &a, const QImage &b)
     if (mse == 0.0)
         return std::numeric_limits<double>::infinity();
     return 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+QStringList lumoraThreads()
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue; // ended meanwhile
+        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+        if (name.startsWith(QLatin1String("LM")))
+            names.append(name);
+    }
+    return names;
 }
 
 } // namespace LMTestSupport

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
 // Small helpers shared by the test folders.
@@ -20,6 +21,10 @@ int timeout(int timeoutMs = 5000);
 
 // Peak signal-to-noise ratio of two images of equal size over their RGB channels, in dB.
 double psnr(const QImage &a, const QImage &b);
+
+// The names of this process's running threads that are Lumora's own: their names
+// start with "LM" (a pool's threads take the pool's object name).
+QStringList lumoraThreads();
 
 } // namespace LMTestSupport
 

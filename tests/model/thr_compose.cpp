@@ -1,3 +1,6 @@
+#include "LMComposer.h"
+#include "LMImageIO.h"
+#include "LMParallelBands.h"
 #include "LMPhotoSnapshot.h"
 #include "LMTestRegistry.h"
 #include "LMComposeFixture.h"
@@ -13,6 +16,7 @@ class TestComposeThreads : public QObject
     Q_OBJECT
 
 private:
+    LMParallelBands::Threads m_threads;
     QTemporaryDir m_dir;
 
     // Large enough that its watermarks are drawn band by band on helper threads.
@@ -58,8 +62,14 @@ private slots:
         });
         int redraws = 0;
         auto *text = static_cast<LMTextWatermarkItem *>(item->arrWaterObj().first().get());
+        QImage decoded = LMImageIO::decode(item->pathFile());
+        decoded.convertTo(LMComposer::composeFormat(decoded));
         while (!done || redraws < 3) {
-            const QImage shown = item->showImageForDisplay(QSize(800 + redraws % 3, 600));
+            // The canvas composes at display size from the photo it keeps decoded.
+            const QSize display(800 + redraws % 3, 600);
+            QImage shown = decoded.scaled(display, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            LMComposer::compose(shown, LMPhotoSnapshot::capture(item->pathFile(), item->photoSize(), item->arrWaterObj()),
+                                QSizeF(display.width() / 1600.0, display.height() / 1200.0));
             QVERIFY(!shown.isNull());
             // The model keeps changing under the canvas, never under the worker.
             QTextCursor(text->textStorage()).insertText(QStringLiteral("+"));

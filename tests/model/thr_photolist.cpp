@@ -1,4 +1,5 @@
 #include "LMImageItemDataItem.h"
+#include "LMParallelBands.h"
 #include "LMTestRegistry.h"
 
 #include <QImage>
@@ -11,6 +12,8 @@
 class TestPhotoListThreads : public QObject
 {
     Q_OBJECT
+
+    LMParallelBands::Threads m_threads;
 
 private slots:
     void headersReadOnSeveralThreadsAtOnce()

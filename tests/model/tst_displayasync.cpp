@@ -19,9 +19,8 @@ QString writePhoto(const QTemporaryDir &dir, const QString &name, const QSize &s
     return image.save(path, format) ? path : QString();
 }
 
-LMDisplayPhotoCache::Lookup lookupWhenDone(const QString &path, const QSize &size)
+LMDisplayPhotoCache::Lookup lookupWhenDone(LMDisplayPhotoCache &cache, const QString &path, const QSize &size)
 {
-    LMDisplayPhotoCache &cache = LMDisplayPhotoCache::shared();
     cache.lookup(path, size);
     cache.waitForIdle();
     return cache.lookup(path, size);
@@ -35,16 +34,10 @@ class TestDisplayAsync : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        LMDisplayPhotoCache::shared().waitForIdle();
-        LMDisplayPhotoCache::shared().clear();
-    }
-
     void lookupAsksAndAnswersOnceDecoded()
     {
         const QString path = writePhoto(m_dir, QStringLiteral("a.png"), QSize(600, 450), QColor(10, 200, 30));
-        LMDisplayPhotoCache &cache = LMDisplayPhotoCache::shared();
+        LMDisplayPhotoCache cache;
         QSignalSpy ready(&cache, &LMDisplayPhotoCache::photoReady);
         QVERIFY(!cache.lookup(path, kDisplay).ready);
         cache.waitForIdle();
@@ -62,16 +55,32 @@ private slots:
         const LMDisplayPhotoCache::Lookup resized = cache.lookup(path, QSize(200, 150));
         QVERIFY(!resized.ready);
         QCOMPARE(resized.photo.image.size(), kDisplay);
-        QCOMPARE(lookupWhenDone(path, QSize(200, 150)).photo.image.size(), QSize(200, 150));
+        QCOMPARE(lookupWhenDone(cache, path, QSize(200, 150)).photo.image.size(), QSize(200, 150));
+
+        // Sizes with no pixels, or too many, are answered at once with nothing.
+        for (const QSize &unusable : {QSize(0, 10), QSize(10, 0), QSize(100'000, 100'000)}) {
+            const LMDisplayPhotoCache::Lookup none = cache.lookup(path, unusable);
+            QVERIFY(none.ready);
+            QVERIFY(none.photo.image.isNull());
+        }
     }
 
     void changedAndUndecodableFiles()
     {
+        LMDisplayPhotoCache cache;
         const QString path = writePhoto(m_dir, QStringLiteral("b.png"), QSize(800, 600), QColor(10, 200, 30));
-        QVERIFY(lookupWhenDone(path, kDisplay).ready);
+        QVERIFY(lookupWhenDone(cache, path, kDisplay).ready);
+        QVERIFY(!cache.checkFile(path));
         QVERIFY(!writePhoto(m_dir, QStringLiteral("b.png"), QSize(600, 800), QColor(200, 10, 30)).isEmpty());
-        QVERIFY(!LMDisplayPhotoCache::shared().lookup(path, kDisplay).ready);
-        const LMDisplayPhotoCache::Lookup changed = lookupWhenDone(path, kDisplay);
+        // Lookups read nothing from disk: the change is seen only when the file is checked.
+        QVERIFY(cache.lookup(path, kDisplay).ready);
+        QVERIFY(!cache.checkFile(m_dir.filePath(QStringLiteral("not-kept.png"))));
+        QVERIFY(cache.checkFile(path));
+        const LMDisplayPhotoCache::Lookup meanwhile = cache.lookup(path, kDisplay);
+        QVERIFY(!meanwhile.ready);
+        // The old photo stands in until the new one is decoded.
+        QCOMPARE(meanwhile.photo.image.pixelColor(200, 150), QColor(10, 200, 30));
+        const LMDisplayPhotoCache::Lookup changed = lookupWhenDone(cache, path, kDisplay);
         QVERIFY(changed.ready);
         QCOMPARE(changed.photo.fullSize, QSize(600, 800));
         QCOMPARE(changed.photo.image.pixelColor(200, 150), QColor(200, 10, 30));
@@ -81,7 +90,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("no pixels here");
         file.close();
-        const LMDisplayPhotoCache::Lookup failed = lookupWhenDone(broken, kDisplay);
+        const LMDisplayPhotoCache::Lookup failed = lookupWhenDone(cache, broken, kDisplay);
         QVERIFY(failed.ready);
         QVERIFY(failed.photo.image.isNull());
     }
@@ -95,7 +104,7 @@ private slots:
             paths.append(m_dir.filePath(QStringLiteral("p%1.jpg").arg(i)));
             QVERIFY(QFile::copy(first, paths.last()));
         }
-        LMDisplayPhotoCache &cache = LMDisplayPhotoCache::shared();
+        LMDisplayPhotoCache cache;
         QSignalSpy ready(&cache, &LMDisplayPhotoCache::photoReady);
         for (const QString &path : paths)
             QVERIFY(!cache.lookup(path, kDisplay).ready);

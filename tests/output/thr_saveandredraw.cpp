@@ -87,6 +87,8 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         while (app.isNeedSave() && timer.elapsed() < 60000) {
+            // Each redraw composes the shown photo's watermarks anew.
+            app.shownPhoto()->raiseRevision();
             canvas->grab();
             ++redraws;
             QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "LMImageIO.h"
 #include "LMTestRegistry.h"
+#include "LMTestSupport.h"
 #include "tst_imageio_files.h"
 
 #include <QFile>
@@ -81,6 +82,24 @@ QByteArray tgaClaiming(int width, int height, int type)
     return f;
 }
 
+// The 64-bit float TIFF fixture (16 x 12, uncompressed) with its size changed in the header.
+QByteArray floatTiffClaiming(quint32 width, quint32 height)
+{
+    QFile file(LMTestSupport::fixturesDir() + QStringLiteral("/readers/tiff_float64_pages.tif"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray f = file.readAll();
+    const quint32 ifd = qFromLittleEndian<quint32>(f.constData() + 4);
+    const int entries = qFromLittleEndian<quint16>(f.constData() + ifd);
+    for (int i = 0; i < entries; ++i) {
+        char *entry = f.data() + ifd + 2 + 12 * i;
+        const int tag = qFromLittleEndian<quint16>(entry);
+        if (tag == 256 || tag == 257)
+            qToLittleEndian(tag == 256 ? width : height, entry + 8);
+    }
+    return f;
+}
+
 } // namespace
 
 // Files that are not images, are cut short or lie in their headers are undecodable, and
@@ -118,6 +137,7 @@ private slots:
         QTest::newRow("tga claiming 65535 x 65535") << "big.tga" << tgaClaiming(65535, 65535, 10);
         QTest::newRow("tga claiming 20000 x 12000 raw") << "wide.tga" << tgaClaiming(20000, 12000, 2);
         QTest::newRow("tga bad type") << "type.tga" << QByteArray(18, '\x7f');
+        QTest::newRow("float tiff claiming 15000 x 10000") << "big.tif" << floatTiffClaiming(15000, 10000);
     }
 
     void undecodableFilesAreRefused()

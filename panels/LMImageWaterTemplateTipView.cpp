@@ -1,0 +1,26 @@
+#include "LMImageWaterTemplateTipView.h"
+
+#include <QPainter>
+
+LMImageWaterTemplateTipView::LMImageWaterTemplateTipView(QWidget *parent)
+    : QWidget(parent)
+{
+    // Takes the browser's place in the layout, so the tab keeps its shape.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+QImage LMImageWaterTemplateTipView::tipImage()
+{
+    return QImage(QStringLiteral(":/imageWaterTemplateTips.png"));
+}
+
+void LMImageWaterTemplateTipView::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    const QImage tip = tipImage();
+    const QSizeF size = tip.deviceIndependentSize();
+    const QPointF origin(width() / 2.0 - size.width() / 2.0, height() / 2.0 - size.height() / 2.0);
+    painter.drawImage(QRectF(origin, size), tip);
+}

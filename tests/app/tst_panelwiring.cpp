@@ -1,0 +1,192 @@
+#include "AppDelegate.h"
+#include "LMAnsweringDialogs.h"
+#include "LMComposeFixture.h"
+#include "LMTestRegistry.h"
+
+#include "LMColorWell.h"
+#include "LMDoubleSlider.h"
+#include "LMWaterEffectView.h"
+#include "LMWaterParamViewController.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QColorDialog>
+#include <QGraphicsView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+bool nearlyEqual(const QRectF &a, const QRectF &b)
+{
+    const auto near = [](double x, double y) { return qAbs(x - y) < 1e-6 * std::max(1.0, qAbs(y)); };
+    return near(a.x(), b.x()) && near(a.y(), b.y()) && near(a.width(), b.width()) && near(a.height(), b.height());
+}
+
+// The controller's panels acting on the photo it shows.
+struct Fixture {
+    LMAnsweringDialogs dialogs;
+    AppDelegate app;
+    std::shared_ptr<LMImageItemDataItem> photo;
+
+    explicit Fixture(const QString &path)
+    {
+        app.setTerminateHandler([] {});
+        app.mainWindow()->resize(1200, 800);
+        app.mainWindow()->show();
+        app.addFiles();
+        dialogs.answerPanel(LMDialogs::PanelOK, {path});
+        photo = app.shownPhoto();
+    }
+    // Puts the watermarks on the shown photo and picks one as a press on the canvas does.
+    void pick(const LMWatermarkList &watermarks, qint64 index)
+    {
+        photo->setArrWaterObj(watermarks);
+        app.waterEffectView()->setEditingWaterIndex(index);
+        app.refreshWaterParaPanel(index);
+    }
+    LMWaterParamViewController *panel() const { return app.waterParamViewCtrl(); }
+    QAbstractButton *cell(int tag) const { return panel()->waterLocationMatrix()->button(tag); }
+    QUndoStack &undo() { return *app.document().undoStack(); }
+};
+
+std::shared_ptr<LMImageWatermarkItem> pictureAt(const QRectF &rect, double degree = 0.0)
+{
+    auto picture = ComposeFixture::pictureMark(rect, ComposeFixture::solidPicture(QSize(8, 8), Qt::red));
+    picture->setPhotoRotDegree(degree);
+    picture->setTransparency(0.35);
+    picture->setPhotoShadow(ComposeFixture::shadow(QColor(10, 20, 30, 40), QSizeF(3.3, -2.7), 7.25));
+    return picture;
+}
+
+} // namespace
+
+class TestPanelWiring : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_photo;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_photo = ComposeFixture::writePhoto(m_dir, QStringLiteral("photo.png"), QSize(1600, 1200), Qt::darkCyan);
+        QVERIFY(!m_photo.isEmpty());
+    }
+
+    void placement_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<double>("degree");
+        QTest::addColumn<QRectF>("stored");
+        QTest::newRow("1, top left") << 1 << 0.0 << QRectF(0, 1000, 400, 200);
+        QTest::newRow("5, centre") << 5 << 0.0 << QRectF(600, 500, 400, 200);
+        QTest::newRow("9, bottom right") << 9 << 0.0 << QRectF(1200, 0, 400, 200);
+        QTest::newRow("3, top right, turned 30 degrees") << 3 << 30.0 << QRectF(1200, 1000, 400, 200);
+    }
+    // The frame lands flush against the photo as the canvas draws it; a second click on
+    // the same cell leaves it there; the angle stays; each placement is one undo step.
+    void placement()
+    {
+        QFETCH(int, tag);
+        QFETCH(double, degree);
+        QFETCH(QRectF, stored);
+        Fixture f(m_photo);
+        const auto picture = pictureAt(QRectF(210, 330, 400, 200), degree);
+        f.pick({std::make_shared<LMImageWatermarkItem>(), picture}, 1);
+        QVERIFY(f.cell(tag)->isEnabled());
+
+        QTest::mouseClick(f.cell(tag), Qt::LeftButton);
+        const QRectF placed = picture->waterInPhotoRect();
+        QVERIFY2(nearlyEqual(placed, stored), qPrintable(QStringLiteral("placed at (%1, %2, %3, %4)")
+                                                             .arg(placed.x()).arg(placed.y())
+                                                             .arg(placed.width()).arg(placed.height())));
+        const QRectF drawn = f.app.waterEffectView()->drawImageRectOfImageScale(*f.photo);
+        const QRectF inView = f.app.waterEffectView()->watermarkInViewRect(1);
+        const int column = (tag - 1) % 3;
+        const int row = (tag - 1) / 3;
+        QCOMPARE(inView.x(), drawn.x() + (drawn.width() - inView.width()) * column * 0.5);
+        QCOMPARE(inView.y(), drawn.y() + (drawn.height() - inView.height()) * (2 - row) * 0.5);
+        QCOMPARE(picture->photoRotDegree(), degree);
+
+        QTest::mouseClick(f.cell(tag), Qt::LeftButton);
+        QVERIFY(nearlyEqual(picture->waterInPhotoRect(), stored));
+        f.undo().undo();
+        f.undo().undo();
+        QCOMPARE(picture->waterInPhotoRect(), QRectF(210, 330, 400, 200));
+    }
+
+    // Only reachable while the grid is off: the editor is closed first, which ends the
+    // pick, and nothing is placed through the index -1.
+    void placementEndsInPlaceEditingFirst()
+    {
+        Fixture f(m_photo);
+        const auto text = ComposeFixture::textMark(QRectF(210, 330, 400, 200), QStringLiteral("Tessivo"));
+        f.pick({text}, 0);
+        f.cell(5)->setChecked(true);
+        LMWaterEffectView *canvas = f.app.waterEffectView();
+        canvas->setTextView(new QGraphicsView(canvas));
+        f.panel()->changeWatermarkPosition();
+        QVERIFY(!canvas->textView());
+        QCOMPARE(canvas->editingWaterIndex(), -1);
+        QCOMPARE(text->waterInPhotoRect(), QRectF(210, 330, 400, 200));
+        QCOMPARE(f.undo().count(), 0);
+    }
+
+    void undoRestoresModelAndControl_data()
+    {
+        QTest::addColumn<QString>("control");
+        for (const char *name : {"transparency", "shadow colour", "blur", "x offset", "y offset"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void undoRestoresModelAndControl()
+    {
+        QFETCH(QString, control);
+        Fixture f(m_photo);
+        const auto picture = pictureAt(QRectF(210, 330, 400, 200));
+        f.pick({picture}, 0);
+        const LMShadow shadow = picture->photoShadow();
+        LMWaterParamViewController *panel = f.panel();
+        const auto controlValue = [&]() -> QVariant {
+            if (control == "transparency")
+                return panel->waterTranspSlider()->doubleValue();
+            if (control == "shadow colour")
+                return panel->waterShadowColor()->color();
+            if (control == "blur")
+                return panel->waterShadowRadiusSlider()->doubleValue();
+            if (control == "x offset")
+                return panel->waterShadowXOffsetSlider()->doubleValue();
+            return panel->waterShadowYOffsetSlider()->doubleValue();
+        };
+        const QVariant shown = controlValue();
+
+        if (control == "shadow colour") {
+            QTest::mouseClick(panel->waterShadowColor(), Qt::LeftButton);
+            QColorDialog *dialog = panel->window()->findChild<QColorDialog *>();
+            QVERIFY(dialog);
+            dialog->setCurrentColor(QColor(250, 200, 0, 60));
+            dialog->close();
+        } else {
+            LMDoubleSlider *slider = control == "transparency" ? panel->waterTranspSlider()
+                : control == "blur"                            ? panel->waterShadowRadiusSlider()
+                : control == "x offset"                        ? panel->waterShadowXOffsetSlider()
+                                                               : panel->waterShadowYOffsetSlider();
+            slider->setFocus();
+            QTest::keyClick(slider, Qt::Key_PageUp);
+        }
+        QCOMPARE(f.undo().count(), 1);
+        QVERIFY(controlValue() != shown);
+        QVERIFY(picture->photoShadow() != shadow || picture->transparency() != 0.35);
+
+        f.undo().undo();
+        QCOMPARE(picture->photoShadow(), shadow);
+        QCOMPARE(picture->transparency(), 0.35);
+        QCOMPARE(controlValue(), shown);
+    }
+};
+
+LM_REGISTER_TEST(TestPanelWiring);
+#include "tst_panelwiring.moc"
