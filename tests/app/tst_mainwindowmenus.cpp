@@ -5,7 +5,7 @@
 #include "LMInsertWatermarkCommand.h"
 #include "LMTextWatermarkItem.h"
 #include "LMWaterEffectView.h"
-#include "LMWorkspace.h"
+#include "../output/LMSaveTestDesktop.h"
 
 
 #include <QAction>
@@ -203,14 +203,7 @@ private slots:
 
     void stripContextMenuActsOnTheClickedPhoto()
     {
-        class Files : public LMWorkspace
-        {
-        public:
-            Files() { LMWorkspace::setInstance(this); }
-            ~Files() override { LMWorkspace::setInstance(nullptr); }
-            void showFiles(const QStringList &paths) override { shown.append(paths); }
-            QList<QStringList> shown;
-        } files;
+        LMSaveTestWorkspace files;
         Fixture f;
         const QString second = m_dir.filePath(QStringLiteral("second.png"));
         QVERIFY(QFile::copy(m_photo, second) || QFile::exists(second));
