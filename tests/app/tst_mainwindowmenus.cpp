@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
+#include <QWheelEvent>
 
 // The main menu: every item where a desktop user looks for it, with its title, tag and
 // shortcut; Edit and the strip's context menu act on what they name.
@@ -157,6 +158,23 @@ private slots:
         QTest::keyClick(f.app.mainWindow(), Qt::Key_1, Qt::ControlModifier);
         QCOMPARE(f.app.shownPhoto()->imageScaleValue(), 1.0);
         QVERIFY(!f.app.shownPhoto()->isAdaptViewFrame());
+        // Ctrl with the wheel over the canvas steps as the buttons do; half notches add up;
+        // the wheel alone scrolls.
+        const auto wheel = [&f](int delta, Qt::KeyboardModifiers modifiers) {
+            QWidget *canvas = f.app.waterEffectView();
+            const QPointF at(20, 20);
+            QWheelEvent event(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(canvas, &event);
+        };
+        wheel(120, Qt::ControlModifier);
+        QCOMPARE(f.app.shownPhoto()->imageScaleValue(), 1.08);
+        wheel(-60, Qt::ControlModifier);
+        QCOMPARE(f.app.shownPhoto()->imageScaleValue(), 1.08);
+        wheel(-60, Qt::ControlModifier);
+        QCOMPARE(f.app.shownPhoto()->imageScaleValue(), 1.0);
+        wheel(120, Qt::NoModifier);
+        QCOMPARE(f.app.shownPhoto()->imageScaleValue(), 1.0);
         for (int i = 0; i < 13; ++i)
             f.action("m_zoomInMenuItem")->trigger();
         QVERIFY(!f.action("m_zoomInMenuItem")->isEnabled());
