@@ -129,8 +129,8 @@ public:
     void selectImageWaterTabViewItem();
 
     // Window chrome (AppDelegateWindow.cpp) ---------------------------------------------------
-    // Edit > Delete: the picked watermark when the canvas has the focus (the canvas's own
-    // Delete key), else the photos selected in the strip.
+    // Edit > Delete: the Delete key for the canvas or a list that has the focus (each
+    // handles it its own way), else the photos selected in the strip are removed.
     void deleteSelection();
     // Edit > Select All: every photo of the strip.
     void selectAllPhotos();

@@ -10,6 +10,7 @@
 #include "LMWaterParamViewController.h"
 #include "LMWorkspace.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -138,9 +139,15 @@ void AppDelegate::deleteSelection()
 {
     LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
     QWidget *focused = m_lumoraWnd->focusWidget();
-    if (focused && (focused == canvas || canvas->isAncestorOf(focused))) {
+    // The canvas and the lists (the strip, the template lists) handle Delete themselves.
+    const bool handlesDelete = focused && (focused == canvas || canvas->isAncestorOf(focused) ||
+                                           qobject_cast<QAbstractItemView *>(focused));
+    if (handlesDelete) {
+        // Off while the key is delivered, or the shortcut would take it again.
+        m_ui->m_deleteMenuItem->setEnabled(false);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         QCoreApplication::sendEvent(focused, &press);
+        updateActions();
         return;
     }
     const QList<qint64> selection = m_ui->m_imageBrowser->selectionIndexes();

@@ -217,6 +217,11 @@ private slots:
         strip->setFocus();
         f.action("m_deleteMenuItem")->trigger();
         QCOMPARE(f.app.imgDataArray().size(), 1);
+        // The key itself, with the strip's focus: the item forwards it once.
+        strip->setSelectionIndexes({0}, false);
+        QTest::keyClick(strip, Qt::Key_Delete);
+        QCOMPARE(f.app.imgDataArray().size(), 0);
+        QVERIFY(!f.action("m_deleteMenuItem")->isEnabled());
     }
 
     void stripContextMenuActsOnTheClickedPhoto()
