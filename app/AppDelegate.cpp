@@ -49,6 +49,8 @@ AppDelegate::AppDelegate(QObject *parent)
 
 AppDelegate::~AppDelegate()
 {
+    m_ui->m_scrollView->viewport()->removeEventFilter(this);
+    m_ui->m_waterBrowseView->removeEventFilter(this);
     releaseSaveControllers();
     // The window goes first: its strip and canvas still ask for the list while they close.
     // With it go the strips' thumbnail loaders, which wait for their running decodes.
