@@ -150,6 +150,7 @@ public:
     void refreshWaterParaPanel(qint64 index) override;
     void setParaCtrlStatus(const QString &command) override;
     void importPhotosFromView(const QStringList &paths) override;
+    void showPhotoFromWaterEffectView(const std::shared_ptr<LMImageItemDataItem> &photo) override;
 
     // LMWaterParamViewCtrlDelegate
     std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItemToWaterParamViewCtrl() override { return watermarkBaseItem(); }
@@ -286,13 +287,11 @@ private:
     void clearCanvas();
     void disableControlsOfShownPhoto();
     void showPhotoOnCanvas(qint64 index);
-    QStringList droppedPaths(const QMimeData *data) const;
     static QStringList directEntries(const QString &folder);
     // The folder's entries, and with recursive those of its sub-folders too (links to
     // folders are not followed).
     static QStringList folderEntries(const QString &folder, bool recursive);
     static QStringList supportedFiles(const QStringList &paths);
-    static bool folderHoldsSupportedFile(const QString &folder);
 
     // Threads kept for the whole run and joined when the controller goes, before the
     // application object: the compositor's helpers (first, so they go last, after the

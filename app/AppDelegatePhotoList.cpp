@@ -79,12 +79,6 @@ QStringList AppDelegate::folderEntries(const QString &folder, bool recursive)
     return paths;
 }
 
-bool AppDelegate::folderHoldsSupportedFile(const QString &folder)
-{
-    const QStringList entries = directEntries(folder);
-    return std::any_of(entries.cbegin(), entries.cend(), &LMPublicResource::isSupportedFile);
-}
-
 void AppDelegate::addAnImageWithPath(const QString &path, qint64 insertIndex)
 {
     if (!LMPublicResource::isSupportedFile(path))
@@ -161,18 +155,6 @@ void AppDelegate::showPhotoOnCanvas(qint64 index)
 
 // Drops ------------------------------------------------------------------------------------
 
-QStringList AppDelegate::droppedPaths(const QMimeData *data) const
-{
-    QStringList paths;
-    if (!data)
-        return paths;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    return paths;
-}
-
 Qt::DropAction AppDelegate::draggingEntered(const QMimeData *data)
 {
     Q_UNUSED(data);
@@ -183,10 +165,8 @@ Qt::DropAction AppDelegate::draggingUpdated(const QMimeData *data)
 {
     if (!data || !data->hasUrls())
         return Qt::MoveAction;
-    for (const QString &path : droppedPaths(data)) {
-        const bool counts = QFileInfo(path).isDir() ? folderHoldsSupportedFile(path)
-                                                    : LMPublicResource::isSupportedFile(path);
-        if (counts)
+    for (const QString &path : LMPublicResource::droppedPaths(data)) {
+        if (LMPublicResource::offersSupportedFile(path))
             return Qt::CopyAction;
     }
     return Qt::IgnoreAction;
@@ -198,7 +178,7 @@ bool AppDelegate::performDragOperation(const QMimeData *data)
     const qint64 countBefore = m_document.count();
     const qint64 dropIndex = std::clamp<qint64>(m_ui->m_imageBrowser->indexAtLocationOfDroppedItem(), 0, countBefore);
     if (carriesFiles) {
-        for (const QString &path : droppedPaths(data))
+        for (const QString &path : LMPublicResource::droppedPaths(data))
             addImagesWithPath(path, dropIndex, false);
     }
     const qint64 added = m_document.count() - countBefore;
@@ -220,6 +200,15 @@ void AppDelegate::importPhotosFromView(const QStringList &paths)
     strip->reloadData();
     strip->setSelectionIndexes(indexRange(countBefore, m_document.count() - countBefore), false);
     updateActions();
+}
+
+void AppDelegate::showPhotoFromWaterEffectView(const std::shared_ptr<LMImageItemDataItem> &photo)
+{
+    const qint64 index = m_document.photos().indexOf(photo);
+    if (index < 0 || photo == shownPhoto())
+        return;
+    m_ui->m_imageBrowser->setSelectionIndexes({index}, false);
+    imageBrowserSelectionDidChange(m_ui->m_imageBrowser);
 }
 
 // The strip ----------------------------------------------------------------------------------

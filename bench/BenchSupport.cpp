@@ -1,6 +1,8 @@
 #include "BenchSupport.h"
 
 #include "LMImageIO.h"
+#include "LMImageWatermarkItem.h"
+#include "LMTextWatermarkItem.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,6 +10,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <algorithm>
 #include <cmath>
 
@@ -111,6 +115,40 @@ void readHeaders(const QStringList &paths, int width, int height)
         if (LMImageIO::pixelSize(path) != QSize(width, height))
             qFatal("unexpected size of %s", qPrintable(path));
     }
+}
+
+std::shared_ptr<LMWatermarkBaseItem> shadowedText(const QString &text, const QRectF &rect, double degree)
+{
+    auto watermark = std::make_shared<LMTextWatermarkItem>();
+    QTextCharFormat format;
+    format.setFontFamilies({QStringLiteral("DejaVu Sans")});
+    format.setFontPointSize(180);
+    format.setForeground(QColor(255, 255, 255, 200));
+    QTextCursor(watermark->textStorage()).insertText(text, format);
+    watermark->setWaterInPhotoRect(rect);
+    watermark->setPhotoRotDegree(degree);
+    watermark->photoShadow().blurRadius = 12;
+    watermark->photoShadow().offset = QSizeF(8, -8);
+    return watermark;
+}
+
+std::shared_ptr<LMWatermarkBaseItem> shadowedPicture(const QRectF &rect, double degree)
+{
+    QImage picture(800, 400, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(240, 180, 40));
+    painter.drawEllipse(picture.rect().adjusted(20, 20, -20, -20));
+    painter.end();
+    auto watermark = std::make_shared<LMImageWatermarkItem>();
+    watermark->setImage(picture);
+    watermark->setTransparency(0.7);
+    watermark->setWaterInPhotoRect(rect);
+    watermark->setPhotoRotDegree(degree);
+    watermark->photoShadow().blurRadius = 20;
+    watermark->photoShadow().offset = QSizeF(10, -10);
+    return watermark;
 }
 
 } // namespace BenchSupport

@@ -4,8 +4,12 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QRectF>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class LMWatermarkBaseItem;
 
 // Timing helpers shared by the benchmarks.
 namespace BenchSupport {
@@ -35,6 +39,11 @@ QStringList writePhotoCopies(const QString &folder, int count, int width, int he
 
 // Reads every file's header size alone; stops the run when any is not width x height.
 void readHeaders(const QStringList &paths, int width, int height);
+
+// The canvas benchmarks' watermarks: a white 180-point DejaVu text with a shadow of blur
+// 12, and an orange disc picture at 0.7 with a shadow of blur 20.
+std::shared_ptr<LMWatermarkBaseItem> shadowedText(const QString &text, const QRectF &rect, double degree);
+std::shared_ptr<LMWatermarkBaseItem> shadowedPicture(const QRectF &rect, double degree);
 
 // Counts the paint events of the widgets it filters.
 class PaintCounter : public QObject

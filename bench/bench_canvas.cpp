@@ -5,6 +5,7 @@
 // whole photo, then scaling it into the photo rectangle, per repaint. The three alternate
 // round by round.
 
+#include "BenchCanvas.h"
 #include "BenchSupport.h"
 #include "LMComposer.h"
 #include "LMDisplayPhotoCache.h"
@@ -49,36 +50,12 @@ public:
 
 void addText(LMImageItemDataItem &photo, const QString &text, const QRectF &rect, double degree)
 {
-    auto watermark = std::make_shared<LMTextWatermarkItem>();
-    QTextCharFormat format;
-    format.setFontFamilies({QStringLiteral("DejaVu Sans")});
-    format.setFontPointSize(180);
-    format.setForeground(QColor(255, 255, 255, 200));
-    QTextCursor(watermark->textStorage()).insertText(text, format);
-    watermark->setWaterInPhotoRect(rect);
-    watermark->setPhotoRotDegree(degree);
-    watermark->photoShadow().blurRadius = 12;
-    watermark->photoShadow().offset = QSizeF(8, -8);
-    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{watermark});
+    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{BenchSupport::shadowedText(text, rect, degree)});
 }
 
 void addPicture(LMImageItemDataItem &photo, const QRectF &rect, double degree)
 {
-    QImage picture(800, 400, QImage::Format_ARGB32);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(240, 180, 40));
-    painter.drawEllipse(picture.rect().adjusted(20, 20, -20, -20));
-    painter.end();
-    auto watermark = std::make_shared<LMImageWatermarkItem>();
-    watermark->setImage(picture);
-    watermark->setTransparency(0.7);
-    watermark->setWaterInPhotoRect(rect);
-    watermark->setPhotoRotDegree(degree);
-    watermark->photoShadow().blurRadius = 20;
-    watermark->photoShadow().offset = QSizeF(10, -10);
-    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{watermark});
+    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{BenchSupport::shadowedPicture(rect, degree)});
 }
 
 } // namespace
@@ -97,17 +74,8 @@ int main(int argc, char **argv)
                                                            kPhotoHeight);
 
     BenchController controller;
-    controller.scrollArea.setFrameShape(QFrame::NoFrame);
-    controller.scrollArea.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    controller.scrollArea.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    controller.scrollArea.resize(1600, 1000);
-    auto *canvas = new LMWaterEffectView;
-    canvas->setDelegate(&controller);
-    canvas->setDisplayPhotoCache(&photoCache);
-    controller.scrollArea.setWidget(canvas);
-    controller.scrollArea.show();
-    QCoreApplication::processEvents();
-    canvas->awakeFromNib();
+    LMWaterEffectView *canvas
+        = BenchCanvas::showCanvas(controller.scrollArea, controller, photoCache, QSize(1600, 1000));
 
     const std::shared_ptr<LMImageItemDataItem> photo = LMImageItemDataItem::initWithPathFile(path);
     controller.photos.append(photo);

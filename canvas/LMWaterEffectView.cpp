@@ -314,26 +314,6 @@ double LMWaterEffectView::distanceBetweenAndLineFrom(const QPointF &p, const QPo
 
 // Life cycle ---------------------------------------------------------------------------
 
-void LMWaterEffectView::stopEditing()
-{
-    // The text typed in place is drawn into the photo again, as it now reads.
-    if (std::exchange(m_noShowTextWaterIndex, -1) >= 0) {
-        if (const std::shared_ptr<LMImageItemDataItem> item = imageItemData())
-            item->raiseRevision();
-    }
-    if (QGraphicsView *editor = std::exchange(m_textView, nullptr)) {
-        disconnect(editor, nullptr, this, nullptr);
-        const QWidget *focused = QApplication::focusWidget();
-        const bool editorHadFocus = focused && (focused == editor || editor->isAncestorOf(focused));
-        editor->hide();
-        editor->deleteLater();
-        if (editorHadFocus)
-            setFocus();
-    }
-    if (m_editingWaterIndex >= 0)
-        m_editingWaterIndex = -1;
-}
-
 void LMWaterEffectView::setNeedsDisplayForSelfViewFrameChangeNotification()
 {
     if (m_textView)

@@ -2,6 +2,7 @@
 
 #include "LMComposedDisplay.h"
 #include "LMImageItemDataItem.h"
+#include "LMRichText.h"
 #include "LMWaterEffectViewDelegate.h"
 #include "LMWatermarkHitTest.h"
 
@@ -11,9 +12,16 @@
 #include <QRectF>
 #include <QTransform>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class LMDisplayPhotoCache;
+class LMGestureCommand;
+class LMPhotoDocument;
+class LMTextEditingView;
+class QGraphicsTextItem;
+class QUndoCommand;
 class QGraphicsView;
 
 // What the canvas shows for a photo whose file cannot be decoded.
@@ -57,6 +65,9 @@ public:
     // The in-place text editor while one is open, else nullptr.
     QGraphicsView *textView() const { return m_textView; }
     void setTextView(QGraphicsView *view) { m_textView = view; }
+    // The editor's text item, whose text cursor restyles the text being typed; nullptr
+    // without an editor.
+    QGraphicsTextItem *textEditingItem() const;
     const QImage &cacheShowImage() const { return m_cacheShowImage; }
     void setCacheShowImage(const QImage &image);
     // True when the last paint lacked the shown photo at its size: it is being decoded
@@ -102,8 +113,20 @@ public:
     // handles or knob contain the point, or -1.
     qint64 indexOfPointInWaterRect(const QPointF &point) const;
 
-    // Ends in-place text editing, if any, and clears the selection.
+    // The in-place editor over the view rectangle r of the selected text watermark,
+    // attached to its text; nullptr when the photo has no drawable area. Owned by the caller.
+    LMTextEditingView *newEditingViewWithWaterRect(const QRectF &r);
+    // Ends in-place text editing, if any, and clears the selection. The text typed
+    // becomes one undo step.
     void stopEditing();
+    // Puts what was typed in the open editor since it opened (or since the last call) on
+    // the undo stack as its session's step: for code that changes the edited text with a
+    // command of its own while the editor stays open, so that each undoes its own part.
+    void commitTyping();
+    // The watermark follows the editor's frame (view space) as the text grows or shrinks.
+    void setNeedsDisplayForEditingViewFrameChangeNotification(const QRectF &frame);
+    // Hands dropped paths to the controller.
+    void dragDropViewFileList(const QStringList &paths);
     // Run whenever the canvas's size changes once it is set up: ends editing, refits
     // the photos in fit mode and tells the controller to re-evaluate its zoom buttons.
     void setNeedsDisplayForSelfViewFrameChangeNotification();
@@ -128,6 +151,14 @@ protected:
     // follows the pointer and sets the cursor; the document is not changed.
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    // Editing with the mouse (LMWaterEffectViewMouse.cpp).
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    // The Delete key and file drops (LMWaterEffectViewKeys.cpp).
+    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     // Decodes the shown photo again on the next paint when its file changed on disk.
@@ -150,6 +181,44 @@ private:
     bool tracksPointer() const;
     void mouseMoved(QMouseEvent *event);
 
+    // Mouse editing.
+    // The shown photo; without one the arrow shows and handOn passes the event on.
+    std::shared_ptr<LMImageItemDataItem> shownPhotoOrHandOn(const std::function<void()> &handOn);
+    QPointF viewPointOf(const QMouseEvent *event) const;
+    void mouseDown(QMouseEvent *event, int clickCount);
+    void mouseDragged(QMouseEvent *event);
+    void mouseUp(QMouseEvent *event);
+    void removeEmptySelectedText(const std::shared_ptr<LMImageItemDataItem> &item);
+    void raiseSelectedWatermark(const std::shared_ptr<LMImageItemDataItem> &item);
+    void mouseActionStatusWithAffineTransform(const LMWatermarkHitTest::Target &target);
+    void dragRubberBand(const QPointF &p);
+    void dragSelectedWatermark(const std::shared_ptr<LMImageItemDataItem> &item, const QPointF &p);
+    void createTextWatermark(const std::shared_ptr<LMImageItemDataItem> &item, const QPointF &p);
+    void chooseReleaseCursor(const QPointF &p);
+
+    // Undo: every edit is a part of a gesture command on the document's stack.
+    LMPhotoDocument *photoDocument() const;
+    static quint64 newGestureNumber();
+    QString gestureText(qint32 action) const;
+    // Pushes the gesture that build fills; nothing when it stays empty.
+    void pushGesture(const QString &text, quint64 gesture, const std::shared_ptr<LMImageItemDataItem> &photo,
+                     const std::function<void(LMGestureCommand &)> &build);
+    // A rectangle step in view space; none when the photo has no drawable area.
+    QUndoCommand *rectStep(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index, const QRectF &viewRect,
+                           quint64 gesture) const;
+    // Before a gesture is undone or redone: its photo is shown, nothing is picked.
+    void prepareGestureReplay(const std::shared_ptr<LMImageItemDataItem> &photo);
+
+    // In-place editing.
+    void openEditor(const QRectF &r);
+    struct TypingSession {
+        std::weak_ptr<LMImageItemDataItem> photo;
+        std::weak_ptr<LMWatermarkBaseItem> watermark;
+        qint64 index = -1;
+        LMRichText before;
+        quint64 gesture = 0;
+    };
+
     bool m_observesOwnFrame = false;
     // The shown photo, whose delegate this canvas is until another photo is shown.
     std::weak_ptr<LMImageItemDataItem> m_delegatingItem;
@@ -171,4 +240,8 @@ private:
     LMWaterEffectViewDelegate *m_idDelegate = nullptr;
     QPointer<LMDisplayPhotoCache> m_displayPhotoCache;
     LMComposedDisplay m_composedDisplay;
+    // The gesture the last press began and the watermark it picked.
+    quint64 m_gesture = 0;
+    std::weak_ptr<LMWatermarkBaseItem> m_pressedWatermark;
+    std::optional<TypingSession> m_typing;
 };

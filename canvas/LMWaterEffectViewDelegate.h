@@ -27,4 +27,7 @@ public:
     virtual void refreshWaterParaPanel(qint64 index) { Q_UNUSED(index); }
     virtual void setParaCtrlStatus(const QString &command) { Q_UNUSED(command); }
     virtual void importPhotosFromView(const QStringList &paths) { Q_UNUSED(paths); }
+    // Shows the photo of the list on the canvas, as selecting it in the strip does (an
+    // edit undone or redone on a photo not shown).
+    virtual void showPhotoFromWaterEffectView(const std::shared_ptr<LMImageItemDataItem> &photo) { Q_UNUSED(photo); }
 };

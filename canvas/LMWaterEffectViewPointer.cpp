@@ -45,6 +45,8 @@ void LMWaterEffectView::mouseMoveEvent(QMouseEvent *event)
 {
     if (event->buttons() == Qt::NoButton && tracksPointer())
         mouseMoved(event);
+    else if (event->buttons() & Qt::LeftButton)
+        mouseDragged(event);
     else
         QWidget::mouseMoveEvent(event);
 }

@@ -68,6 +68,18 @@ LMSetWatermarkValueCommand::LMSetWatermarkValueCommand(LMPhotoDocument &document
         setObsolete(true);
 }
 
+LMSetWatermarkValueCommand::LMSetWatermarkValueCommand(LMPhotoDocument &document,
+                                                       std::shared_ptr<LMImageItemDataItem> photo, qint64 index,
+                                                       Property property, Value before, Value after, quint64 gesture,
+                                                       QUndoCommand *parent)
+    : LMSetWatermarkValueCommand(document, std::move(photo), index, property, std::move(after), gesture, parent)
+{
+    if (holdsTypeOf(property, before))
+        m_before = std::move(before);
+    else
+        setObsolete(true);
+}
+
 std::optional<LMSetWatermarkValueCommand::Value>
 LMSetWatermarkValueCommand::currentValue(const LMPhotoDocument &document,
                                          const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,

@@ -27,6 +27,11 @@ public:
     LMSetWatermarkValueCommand(LMPhotoDocument &document, std::shared_ptr<LMImageItemDataItem> photo, qint64 index,
                                Property property, Value value, quint64 gesture = 0,
                                QUndoCommand *parent = nullptr);
+    // For an edit already made in place (text typed into the watermark's own document):
+    // before is the value the property had, after the one it has now.
+    LMSetWatermarkValueCommand(LMPhotoDocument &document, std::shared_ptr<LMImageItemDataItem> photo, qint64 index,
+                               Property property, Value before, Value after, quint64 gesture = 0,
+                               QUndoCommand *parent = nullptr);
 
     void redo() override;
     void undo() override;

@@ -7,7 +7,9 @@
 #include "LMWaterEffectView.h"
 #include "LMWaterEffectViewDelegate.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
+#include <QMouseEvent>
 #include <QImage>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -51,6 +53,12 @@ public:
     QTabWidget *tabView() override { return &m_tabs; }
     QScrollArea *scrollView() override { return &m_scrollArea; }
     void setParaCtrlStatus(const QString &command) override { m_commands.append(command); }
+    void refreshWaterParaPanel(qint64 index) override { m_refreshed.append(index); }
+    void importPhotosFromView(const QStringList &paths) override { m_imported.append(paths); }
+    void showPhotoFromWaterEffectView(const std::shared_ptr<LMImageItemDataItem> &photo) override
+    {
+        select(m_document.photos().indexOf(photo));
+    }
 
     LMWaterEffectView &canvas() { return *m_canvas; }
     LMDisplayPhotoCache &photoCache() { return *m_photoCache; }
@@ -71,15 +79,20 @@ public:
         m_canvas->setViewFrame();
         return photo;
     }
+    // As the controller does: the photo changes first, then editing ends.
     void select(qint64 index)
     {
         m_selected = index;
+        if (m_canvas->textView())
+            m_canvas->stopEditing();
         m_canvas->initVariables();
     }
 
     LMPhotoDocument m_document;
     qint64 m_selected = -1;
     QStringList m_commands;
+    QList<qint64> m_refreshed;
+    QList<QStringList> m_imported;
 
 private:
     LMDisplayPhotoCache m_ownPhotoCache;
@@ -127,6 +140,47 @@ inline QString writeUndecodableFile(const QTemporaryDir &dir, const QString &nam
         return QString();
     file.write("not an image at all");
     return path;
+}
+
+// A left-button event at a point of view space, fractions kept.
+inline void sendMouse(LMWaterEffectView &canvas, QEvent::Type type, const QPointF &viewPoint)
+{
+    const QPointF local = canvas.viewToWidgetTransform().map(viewPoint);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, canvas.mapToGlobal(local), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &event);
+}
+
+// Press at from, one drag event per point of path, release at the last point.
+inline void drag(LMWaterEffectView &canvas, const QPointF &from, const QList<QPointF> &path)
+{
+    sendMouse(canvas, QEvent::MouseButtonPress, from);
+    for (const QPointF &point : path)
+        sendMouse(canvas, QEvent::MouseMove, point);
+    sendMouse(canvas, QEvent::MouseButtonRelease, path.isEmpty() ? from : path.last());
+}
+
+inline void click(LMWaterEffectView &canvas, const QPointF &at)
+{
+    drag(canvas, at, {});
+}
+
+// Press, release, second press as a double-click, release.
+inline void doubleClick(LMWaterEffectView &canvas, const QPointF &at)
+{
+    click(canvas, at);
+    sendMouse(canvas, QEvent::MouseButtonDblClick, at);
+    sendMouse(canvas, QEvent::MouseButtonRelease, at);
+}
+
+// The points from a to b in steps of equal length, b included.
+inline QList<QPointF> steps(const QPointF &a, const QPointF &b, int count)
+{
+    QList<QPointF> points;
+    for (int i = 1; i <= count; ++i)
+        points.append(a + (b - a) * (double(i) / count));
+    return points;
 }
 
 } // namespace LMCanvasFixture

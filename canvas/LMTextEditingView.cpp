@@ -1,0 +1,128 @@
+#include "LMTextEditingView.h"
+
+#include "LMTextLayout.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QStyleOptionGraphicsItem>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Shows the text without the focus outline a text item draws around itself.
+class LMPlainTextItem : public QGraphicsTextItem
+{
+public:
+    using QGraphicsTextItem::QGraphicsTextItem;
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        QStyleOptionGraphicsItem plain(*option);
+        plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        QGraphicsTextItem::paint(painter, &plain, widget);
+    }
+};
+
+// An empty text starts with the editor's font size; text already there keeps its own.
+void startEmptyTextWith(QTextDocument &text, double pointSize)
+{
+    if (!text.isEmpty())
+        return;
+    QTextCharFormat format;
+    format.setFontPointSize(pointSize);
+    QTextCursor(&text).mergeBlockCharFormat(format);
+}
+
+} // namespace
+
+LMTextEditingView::LMTextEditingView(const LMTextEditorGeometry::Settings &settings, QTextDocument *text,
+                                     const QTransform &viewToWidget, QWidget *parent)
+    : QGraphicsView(parent)
+    , m_scale(settings.scale)
+    , m_viewToWidget(viewToWidget)
+    , m_frame(settings.frame)
+    , m_editorFont(QApplication::font())
+    , m_text(text)
+    , m_textItem(new LMPlainTextItem)
+{
+    setAccessibleName(tr("Watermark text"));
+    setToolTip(tr("Type the watermark's text"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // No background: the photo shows through.
+    setBackgroundBrush(Qt::NoBrush);
+    viewport()->setAutoFillBackground(false);
+    setTransform(QTransform::fromScale(m_scale.width(), m_scale.height()));
+
+    auto *scene = new QGraphicsScene(this);
+    scene->addItem(m_textItem);
+    setScene(scene);
+
+    m_editorFont.setPointSizeF(settings.fontSize);
+    startEmptyTextWith(*text, settings.fontSize);
+    m_textItem->setDocument(text);
+    LMTextLayout::usePhotoUnits(*text);
+    m_textItem->setTextWidth(settings.textWidth);
+    m_textItem->setTextInteractionFlags(Qt::TextEditorInteraction);
+    // The editor's own undo starts with the editor.
+    text->setUndoRedoEnabled(true);
+    text->clearUndoRedoStacks();
+    QTextCursor all(text);
+    all.select(QTextCursor::Document);
+    m_textItem->setTextCursor(all);
+    m_textItem->setFocus();
+
+    // Any change of the text may change its height, whether the layout reports a new size or not.
+    connect(text->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &LMTextEditingView::followText);
+    connect(text, &QTextDocument::contentsChanged, this,
+            [this] { followText(m_text->documentLayout()->documentSize()); });
+    place();
+}
+
+LMTextEditingView::~LMTextEditingView()
+{
+    detachText();
+}
+
+void LMTextEditingView::detachText()
+{
+    if (!m_text)
+        return;
+    disconnect(m_text->documentLayout(), nullptr, this, nullptr);
+    disconnect(m_text, nullptr, this, nullptr);
+    m_text->clearUndoRedoStacks();
+    m_text = nullptr;
+    m_textItem->setDocument(new QTextDocument(m_textItem));
+}
+
+void LMTextEditingView::followText(const QSizeF &documentSize)
+{
+    const double height = std::clamp(documentSize.height(), 0.0, LMTextEditorGeometry::kUnlimitedHeight)
+        * m_scale.height();
+    if (height == m_frame.height())
+        return;
+    const double top = m_frame.y() + m_frame.height();
+    m_frame = QRectF(m_frame.x(), top - height, m_frame.width(), height);
+    place();
+    emit frameChanged(m_frame);
+}
+
+void LMTextEditingView::place()
+{
+    // Widgets lie on whole pixels: the text is moved by what the frame lies off them.
+    const QRectF target = m_viewToWidget.mapRect(m_frame);
+    const int left = int(std::floor(target.left()));
+    const int top = int(std::floor(target.top()));
+    const QRect pixels(left, top, int(std::ceil(target.right())) - left, int(std::ceil(target.bottom())) - top);
+    setGeometry(pixels);
+    m_textItem->setPos((target.left() - left) / m_scale.width(), (target.top() - top) / m_scale.height());
+    setSceneRect(0.0, 0.0, pixels.width() / m_scale.width(), pixels.height() / m_scale.height());
+}
