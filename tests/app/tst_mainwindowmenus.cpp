@@ -224,6 +224,24 @@ private slots:
         QVERIFY(!f.action("m_deleteMenuItem")->isEnabled());
     }
 
+    // With the canvas's focus the key removes the picked watermark, not the photos.
+    void deleteWithTheCanvasFocusRemovesThePickedWatermark()
+    {
+        Fixture f;
+        f.addPhotos({m_photo, m_photo});
+        LMPhotoDocument &document = f.app.document();
+        document.undoStack()->push(
+            new LMInsertWatermarkCommand(document, f.app.shownPhoto(), 0, std::make_shared<LMTextWatermarkItem>()));
+        LMWaterEffectView *canvas = f.app.waterEffectView();
+        canvas->setEditingWaterIndex(0);
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_Delete);
+        QCOMPARE(f.app.shownPhoto()->arrWaterObj().size(), 0);
+        QCOMPARE(f.app.imgDataArray().size(), 2);
+        QTest::keyClick(f.app.mainWindow(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.app.shownPhoto()->arrWaterObj().size(), 1);
+    }
+
     void stripContextMenuActsOnTheClickedPhoto()
     {
         LMSaveTestWorkspace files;
