@@ -2,6 +2,7 @@
 #include "ui_MainWindow.h"
 
 #include "LMDialogs.h"
+#include "LMDisplayPhotoCache.h"
 #include "LMFontManager.h"
 #include "LMImageTabViewController.h"
 #include "LMTextTabViewController.h"
@@ -48,9 +49,15 @@ AppDelegate::AppDelegate(QObject *parent)
 
 AppDelegate::~AppDelegate()
 {
+    m_ui->m_scrollView->viewport()->removeEventFilter(this);
+    m_ui->m_waterBrowseView->removeEventFilter(this);
     releaseSaveControllers();
     // The window goes first: its strip and canvas still ask for the list while they close.
+    // With it go the strips' thumbnail loaders, which wait for their running decodes.
     m_lumoraWnd.reset();
+    // The display cache, a member, waits for its running decode as it goes.
+    m_displayPhotoCache.clear();
+    m_displayPhotoCache.waitForIdle();
 }
 
 void AppDelegate::init()
@@ -73,8 +80,7 @@ void AppDelegate::loadMainWindow()
 
 void AppDelegate::awakeFromNib()
 {
-    setMenuTitles();
-    setUpHelpMenu();
+    setUpMenus();
 
     QPalette palette = m_lumoraWnd->palette();
     palette.setColor(QPalette::Window, windowBackgroundColor());
@@ -94,26 +100,14 @@ void AppDelegate::awakeFromNib()
     m_imageTabViewCtrl->setDelegate(this);
     m_ui->sideLayout->addWidget(m_waterParamViewCtrl);
     connectActions();
+    setUpIcons();
+    setUpStripContextMenu();
+    setUpKeyboardNavigation();
+    m_ui->m_scrollView->viewport()->installEventFilter(this);
+    m_ui->m_waterBrowseView->installEventFilter(this);
 
     // No photo: the list, zoom, apply-to-all, parameter and template controls start off.
     updateActions();
-}
-
-void AppDelegate::setMenuTitles()
-{
-    m_ui->m_aboutMenuItem->setText(tr("About Tessivo Lumora"));
-    m_ui->m_quitMenuItem->setText(tr("Quit Tessivo Lumora"));
-    m_ui->m_productHelp->setText(tr("Tessivo Lumora help"));
-    m_ui->m_hideMenuItem->setText(tr("Hide Tessivo Lumora"));
-}
-
-void AppDelegate::setUpHelpMenu()
-{
-    QMenu *help = m_ui->_helpMenu;
-    help->clear();
-    help->addAction(m_ui->m_productHelp);
-    help->addSeparator();
-    help->addAction(m_ui->_feedback);
 }
 
 void AppDelegate::setUpPhotoStrip()
@@ -157,6 +151,12 @@ void AppDelegate::connectActions()
     for (QToolButton *zoom : {ui.m_btnDecreaseViewScale, ui.m_btnIncreaseViewScale, ui.m_btnOneToOneViewScale,
                               ui.m_btnAdaptViewScale})
         connectZoomButton(zoom);
+    for (QAction *zoom : {ui.m_zoomOutMenuItem, ui.m_zoomInMenuItem, ui.m_actualSizeMenuItem, ui.m_fitMenuItem}) {
+        const int tag = zoom->property("tag").toInt();
+        connect(zoom, &QAction::triggered, this, [this, tag] { setViewFrameType(tag); });
+    }
+    connect(ui.m_deleteMenuItem, &QAction::triggered, this, &AppDelegate::deleteSelection);
+    connect(ui.m_selectAllMenuItem, &QAction::triggered, this, &AppDelegate::selectAllPhotos);
 }
 
 void AppDelegate::connectZoomButton(QToolButton *button)
@@ -286,6 +286,7 @@ LMActionState AppDelegate::actionState() const
     state.photoCount = m_document.count();
     if (const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto()) {
         state.photoShown = true;
+        state.shownReadable = LMActionState::isReadable(photo->photoSize());
         state.shownScale = photo->imageScaleValue();
         state.shownWatermarkCount = photo->arrWaterObj().size();
     }
@@ -325,6 +326,10 @@ void AppDelegate::applyEnabledControls(const LMActionState::Enabled &e)
     m_textTabViewCtrl->setBtnApplyTextTemplateEnabled(e.applyTextTemplate);
     m_imageTabViewCtrl->setBtnAddImgWaterEnabled(e.addImageWatermark);
     m_imageTabViewCtrl->setBtnApplyImageTemplateEnabled(e.applyImageTemplate);
+    ui.m_deleteMenuItem->setEnabled(e.deleteItem);
+    ui.m_selectAllMenuItem->setEnabled(e.selectAll);
+    syncZoomMenuItems();
+    updateStatusBar();
 }
 
 void AppDelegate::setEnableStatus(bool enabled)
@@ -356,6 +361,7 @@ void AppDelegate::setBtnViewScaleStatus(bool enabled)
     m_ui->m_btnIncreaseViewScale->setEnabled(enabled);
     m_ui->m_btnOneToOneViewScale->setEnabled(enabled);
     m_ui->m_btnAdaptViewScale->setEnabled(enabled);
+    syncZoomMenuItems();
 }
 
 void AppDelegate::setTextWaterParameterControlStatus(bool enabled)
@@ -383,11 +389,13 @@ void AppDelegate::setBtnWaterApplyToAllStatus()
 void AppDelegate::setBtnIncreaseViewAndDecreaseViewStatus()
 {
     const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
-    if (!photo)
+    // A photo that cannot be read keeps its zoom off.
+    if (!photo || !LMActionState::isReadable(photo->photoSize()))
         return;
     const double scale = photo->imageScaleValue();
     m_ui->m_btnDecreaseViewScale->setEnabled(LMActionState::canZoomOut(scale));
     m_ui->m_btnIncreaseViewScale->setEnabled(LMActionState::canZoomIn(scale));
+    syncZoomMenuItems();
 }
 
 void AppDelegate::setTextWatermarkTabItemState()

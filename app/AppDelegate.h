@@ -52,6 +52,7 @@ class AppDelegate : public QObject,
 public:
     // Creates the list and the panels, builds the main window and wires it (awakeFromNib).
     explicit AppDelegate(QObject *parent = nullptr);
+    // Ends the save thread and the window's and the display cache's background work.
     ~AppDelegate() override;
 
     // Application -------------------------------------------------------------------------
@@ -64,7 +65,7 @@ public:
     void applicationWillTerminate();
     // The Quit item: asks the guard, then terminates.
     void quitApplication();
-    // The Hide item: minimises the main window.
+    // The Minimize item: minimises the main window.
     void hideApplication();
     // What terminating does; QCoreApplication::quit() unless replaced (tests).
     void setTerminateHandler(std::function<void()> handler) { m_terminateHandler = std::move(handler); }
@@ -126,6 +127,19 @@ public:
     void setViewFrameType(int tag);
     void selectTextWaterTabViewItem();
     void selectImageWaterTabViewItem();
+
+    // Window chrome (AppDelegateWindow.cpp) ---------------------------------------------------
+    // Edit > Delete: the Delete key for the canvas or a list that has the focus (each
+    // handles it its own way), else the photos selected in the strip are removed.
+    void deleteSelection();
+    // Edit > Select All: every photo of the strip.
+    void selectAllPhotos();
+    // The strip's right-click menu at a point of its viewport.
+    void showStripContextMenu(const QPoint &position);
+    // The photos selected in the strip, in the file manager.
+    void showSelectionInFileManager();
+    // The status bar's texts from the list, the strip and the shown photo.
+    void updateStatusBar();
 
     // LMWaterEffectViewDelegate
     const LMImageItemList *imgDataArrayToWaterEffectView() override { return &m_document.photos(); }
@@ -246,6 +260,17 @@ private:
     void embedPanels();
     void connectActions();
     void connectZoomButton(QToolButton *button);
+    // Window chrome (AppDelegateWindow.cpp).
+    void setUpMenus();
+    void setUpEditMenu();
+    void setUpShortcuts();
+    void setUpIcons();
+    void setUpStripContextMenu();
+    void setUpKeyboardNavigation();
+    void syncZoomMenuItems();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Ctrl with the wheel over the canvas zooms; true when the event was used.
+    bool zoomByWheel(const class QWheelEvent &event);
     void terminate();
     void storeTemplates();
     void removeTemporaryTemplateFolder();
@@ -300,6 +325,8 @@ private:
     bool m_textFontOnly = false;
     bool m_saveRunning = false;
     bool m_terminating = false;
+    // Wheel steps of a Ctrl+wheel gesture not yet turned into zoom steps (eighths of a degree).
+    int m_wheelZoomRemainder = 0;
     std::function<void()> m_terminateHandler;
 
     std::unique_ptr<LMMainWindow> m_lumoraWnd;

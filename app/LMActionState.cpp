@@ -10,6 +10,11 @@ bool LMActionState::canZoomIn(double scale)
     return !canZoomOut(scale) || scale < 2.0;
 }
 
+bool LMActionState::isReadable(const QSizeF &photoSize)
+{
+    return !photoSize.isEmpty();
+}
+
 LMActionState::Enabled LMActionState::enabled() const
 {
     const bool photos = photoCount > 0;
@@ -20,9 +25,10 @@ LMActionState::Enabled LMActionState::enabled() const
     e.clearMenuItem = photos && !saveRunning;
     e.addMenuItems = !saveRunning;
     e.listButtons = photos;
-    e.zoomOut = photoShown && canZoomOut(shownScale);
-    e.zoomIn = photoShown && canZoomIn(shownScale);
-    e.oneToOneAndFit = photoShown;
+    const bool zoomable = photoShown && shownReadable;
+    e.zoomOut = zoomable && canZoomOut(shownScale);
+    e.zoomIn = zoomable && canZoomIn(shownScale);
+    e.oneToOneAndFit = zoomable;
     e.applyToAll = photoShown && shownWatermarkCount >= 1 && photoCount >= 2;
     e.commonParameters = commonParameters;
     e.saveToTextTemplate = textParameters;
@@ -31,5 +37,7 @@ LMActionState::Enabled LMActionState::enabled() const
     e.applyTextTemplate = photoShown && textTemplateSelected;
     e.addImageWatermark = photoShown;
     e.applyImageTemplate = photoShown && imageTemplateSelected;
+    e.deleteItem = photos && !saveRunning;
+    e.selectAll = photos;
     return e;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSizeF>
 #include <QtGlobal>
 
 // What the enabled state of every action and control follows from, and the rules that
@@ -8,6 +9,8 @@ struct LMActionState {
 
     qint64 photoCount = 0;
     bool photoShown = false;
+    // The shown photo's header gave a size: it can be drawn and zoomed.
+    bool shownReadable = false;
     double shownScale = 1.0;
     qint64 shownWatermarkCount = 0;
     // The parameter controls of the picked watermark: a text watermark has the text tab's
@@ -37,6 +40,8 @@ struct LMActionState {
         bool applyTextTemplate = false;
         bool addImageWatermark = false;
         bool applyImageTemplate = false;
+        bool deleteItem = false;     // Edit > Delete
+        bool selectAll = false;      // Edit > Select All
         bool operator==(const Enabled &) const = default;
     };
 
@@ -44,4 +49,6 @@ struct LMActionState {
     // Zoom out stops at the single-precision value of 0.2, zoom in at 2.0.
     static bool canZoomOut(double scale);
     static bool canZoomIn(double scale);
+    // A photo whose header could not be read has no pixels to show.
+    static bool isReadable(const QSizeF &photoSize);
 };

@@ -1,11 +1,19 @@
 #include "AppDelegate.h"
 
+#include "LMInsertWatermarkCommand.h"
+#include "LMTextWatermarkItem.h"
+#include "LMWaterEffectView.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QPalette>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUndoStack>
+#include <cmath>
 
 namespace {
 
@@ -44,14 +52,48 @@ QPalette darkPalette()
     return palette;
 }
 
-// LUMORA_OPEN_PATHS (paths separated by ':') is read only by scripts/screenshot: the photos
-// arrive as a drop on the canvas does.
+// A white, shadowed text at the lower right of the shown photo, picked on the canvas.
+void addPickedTextWatermark(AppDelegate &delegate, const QString &words)
+{
+    const std::shared_ptr<LMImageItemDataItem> photo = delegate.shownPhoto();
+    if (!photo || photo->photoSize().isEmpty())
+        return;
+    const QSizeF size = photo->photoSize();
+    const double fontSize = std::round(size.width() / 14.0);
+    QTextDocument text;
+    QTextCursor cursor(&text);
+    QTextCharFormat format;
+    format.setFont(QFont(QStringLiteral("DejaVu Sans"), int(fontSize), QFont::Bold));
+    format.setForeground(QColor(255, 255, 255, 230));
+    cursor.insertText(words, format);
+    auto watermark = std::make_shared<LMTextWatermarkItem>();
+    watermark->setTextStorage(text);
+    const QSizeF box(fontSize * 0.62 * words.size() + 10.0, fontSize * 1.3);
+    watermark->setWaterInPhotoRect(QRectF(QPointF(size.width() - box.width() - size.width() * 0.05, size.height() * 0.06), box));
+    LMShadow shadow;
+    shadow.blurRadius = fontSize / 8.0;
+    shadow.offset = QSizeF(fontSize / 16.0, -fontSize / 16.0);
+    shadow.color = QColor(0, 0, 0, 160);
+    watermark->setPhotoShadow(shadow);
+    LMPhotoDocument &document = delegate.document();
+    document.undoStack()->push(new LMInsertWatermarkCommand(document, photo, photo->arrWaterObj().size(), watermark));
+    const qint64 index = photo->arrWaterObj().size() - 1;
+    delegate.waterEffectView()->setEditingWaterIndex(index);
+    delegate.refreshWaterParaPanel(index);
+}
+
+// LUMORA_OPEN_PATHS (paths separated by ':') and LUMORA_SCREENSHOT_TEXT are read only by
+// scripts/screenshot: the photos arrive as a drop on the canvas does, and the text becomes
+// a watermark on the first.
 void importPathsFromEnvironment(AppDelegate &delegate)
 {
     const QString paths = qEnvironmentVariable("LUMORA_OPEN_PATHS");
     if (paths.isEmpty())
         return;
     delegate.importPhotosFromView(paths.split(QLatin1Char(':'), Qt::SkipEmptyParts));
+    const QString words = qEnvironmentVariable("LUMORA_SCREENSHOT_TEXT");
+    if (!words.isEmpty())
+        addPickedTextWatermark(delegate, words);
 }
 
 } // namespace

@@ -24,6 +24,7 @@ const QColor kKnobOutlineColor(0, 0, 0);
 const QColor kHandleFillColor = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
 constexpr double kHandleSize = 6.0;
 const QString kFrameChangedCommand = QStringLiteral("btnIncreaseOrDecreaseStatus");
+const QColor kNoticeColor(200, 200, 200);
 
 // The tips picture, at double resolution on high-density screens.
 const QImage &tipsImage(double devicePixelRatio)
@@ -378,6 +379,7 @@ const QImage *LMWaterEffectView::shownComposition(const std::shared_ptr<LMImageI
     const LMDisplayPhotoCache::Lookup found
         = m_displayPhotoCache->lookup(item->pathFile(), composeSize(deviceSize, *item));
     m_photoPending = !found.ready;
+    m_photoUnreadable = found.ready && found.photo.image.isNull();
     if (found.photo.image.isNull() || found.photo.fullSize.isEmpty())
         return nullptr;
     // A repaint that changed no watermark draws what was composed before.
@@ -387,7 +389,11 @@ const QImage *LMWaterEffectView::shownComposition(const std::shared_ptr<LMImageI
 void LMWaterEffectView::drawPhoto(QPainter &painter, const std::shared_ptr<LMImageItemDataItem> &item)
 {
     const QRectF target = viewRectToWidget(drawImageRectOfImageScale(*item));
-    const QImage *composed = shownComposition(item, target);
+    // A file whose header gave no size has nothing to decode.
+    m_photoUnreadable = item->photoSize().isEmpty();
+    if (m_photoUnreadable)
+        m_photoPending = false;
+    const QImage *composed = m_photoUnreadable ? nullptr : shownComposition(item, target);
     const double ratio = devicePixelRatioF();
     // At device resolution the composition is a plain copy, no resampling; an opaque one
     // leaves nothing of the background to be seen under it.
@@ -400,7 +406,9 @@ void LMWaterEffectView::drawPhoto(QPainter &painter, const std::shared_ptr<LMIma
     for (const QRect &area : background)
         painter.fillRect(area, kBackgroundColor);
     if (!composed) {
-        if (!target.isEmpty())
+        if (m_photoUnreadable)
+            drawUnreadableNotice(painter);
+        else if (!target.isEmpty())
             drawPlainStandIn(painter, target);
         return;
     }
@@ -410,6 +418,16 @@ void LMWaterEffectView::drawPhoto(QPainter &painter, const std::shared_ptr<LMIma
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(target, *composed);
+}
+
+void LMWaterEffectView::drawUnreadableNotice(QPainter &painter)
+{
+    // Centred in the part of the canvas the scroll area shows.
+    const QRect shown = visibleRegion().boundingRect();
+    painter.save();
+    painter.setPen(kNoticeColor);
+    painter.drawText(shown.isEmpty() ? rect() : shown, Qt::AlignCenter, QString::fromUtf8(kLMUnreadablePhotoText));
+    painter.restore();
 }
 
 void LMWaterEffectView::drawPlainStandIn(QPainter &painter, const QRectF &target)

@@ -23,6 +23,9 @@ class LMTextEditingView;
 class QGraphicsTextItem;
 class QUndoCommand;
 class QGraphicsView;
+
+// What the canvas shows for a photo whose file cannot be decoded.
+inline constexpr char kLMUnreadablePhotoText[] = "This photo cannot be read";
 class QPainter;
 
 // The editing canvas: the document widget of a scroll area showing the selected photo
@@ -167,6 +170,7 @@ private:
     // The background and the photo over it.
     void drawPhoto(QPainter &painter, const std::shared_ptr<LMImageItemDataItem> &item);
     void drawPlainStandIn(QPainter &painter, const QRectF &target);
+    void drawUnreadableNotice(QPainter &painter);
     void photoReady(const QString &path);
     // The frames, those of dirty (widget space) alone.
     void drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item, const QRegion &dirty);
@@ -231,6 +235,8 @@ private:
     qint64 m_noShowTextWaterIndex = -1;
     QImage m_cacheShowImage;
     bool m_photoPending = false;
+    // The shown photo's file cannot be decoded: the canvas says so.
+    bool m_photoUnreadable = false;
     LMWaterEffectViewDelegate *m_idDelegate = nullptr;
     QPointer<LMDisplayPhotoCache> m_displayPhotoCache;
     LMComposedDisplay m_composedDisplay;

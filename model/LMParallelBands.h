@@ -67,6 +67,10 @@ public:
     // Calls task(i) once for each i in [0, count), in any order and on any of the threads.
     static void run(int count, const std::function<void(int)> &task);
 
+    // Ends the helper threads, once the pieces they run are done; later work starts them
+    // again. For the end of the process, so that no thread of ours outlives the application.
+    static void stopHelpers();
+
     // How many bands of about `preferred` items to cut `items` into: at least 1, at most
     // kMaxBands; 1 when the whole job (`work`, in pixels) is too small to share.
     static int bandCount(int items, int preferred, qint64 work);

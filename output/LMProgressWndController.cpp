@@ -43,6 +43,8 @@ void LMProgressWndController::beginSheetForModalWindow(QWidget *window, const QS
         setParent(window, windowFlags());
     setWindowFlag(Qt::Sheet, true);
     setWindowModality(Qt::WindowModal);
+    m_stopping = false;
+    ui->_button->setEnabled(true);
     setMessage(message);
     setProgress(0.0);
     open();
@@ -56,7 +58,8 @@ void LMProgressWndController::setProgress(double progress)
 
 void LMProgressWndController::setMessage(const QString &message)
 {
-    ui->_message->setText(message);
+    if (!m_stopping)
+        ui->_message->setText(message);
 }
 
 QString LMProgressWndController::message() const
@@ -101,6 +104,11 @@ QPushButton *LMProgressWndController::cancelButton() const { return ui->_button;
 
 void LMProgressWndController::cancelProgress()
 {
+    if (m_stopping)
+        return;
+    m_stopping = true;
+    ui->_button->setEnabled(false);
+    ui->_message->setText(tr(kLMStoppingText));
     emit LMCancelProgress();
 }
 

@@ -11,6 +11,9 @@ namespace Ui {
 class LMProgressWndController;
 }
 
+// What the sheet says once Cancel is pressed, until the run ends.
+inline constexpr char kLMStoppingText[] = "Stopping after the current photo…";
+
 // The sheet over the main window while photos are saved or uploaded: one message line,
 // a bar from 0 to 100 and a Cancel button. Only the main thread touches it.
 class LMProgressWndController : public QDialog
@@ -25,12 +28,15 @@ public:
     void beginSheetForModalWindow(QWidget *window, const QString &message);
     void setProgress(double progress);
     double progress() const { return m_progress; }
-    // Shows message as it is.
+    // Shows message as it is; while stopping, the stopping text stays.
     void setMessage(const QString &message);
     QString message() const;
     // Shows fileName followed by state, the name shortened in its middle to fit the line.
     void validString(const QString &fileName, const QString &state);
     void endSheet();
+    // Cancel was pressed during this run: the button is off and the line says the run
+    // stops after the photo in hand.
+    bool isStopping() const { return m_stopping; }
 
     QLabel *messageField() const;
     QProgressBar *progressIndicator() const;
@@ -54,4 +60,5 @@ protected:
 private:
     std::unique_ptr<Ui::LMProgressWndController> ui;
     double m_progress = 0.0;
+    bool m_stopping = false;
 };

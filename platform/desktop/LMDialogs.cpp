@@ -1,6 +1,12 @@
 #include "LMDialogs.h"
 
+#include "LMUserDefaults.h"
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QAbstractItemView>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -11,6 +17,18 @@
 namespace {
 
 LMDialogs *g_instance = nullptr;
+
+// Wide enough for a question on one or two lines rather than three.
+constexpr int kAlertTextWidth = 380;
+
+// Without a window manager nobody hands the focus back once a dialog has closed.
+void returnFocusTo(QWidget *window)
+{
+    if (window && window->isVisible()) {
+        window->activateWindow();
+        window->raise();
+    }
+}
 
 // Buttons of an alert in the order default, alternate, other, each with its code.
 struct AlertButtons {
@@ -48,6 +66,9 @@ AlertButtons makeAlertBox(QWidget *parent, const LMDialogs::Alert &alert)
         box->setEscapeButton(buttons.codes.last().first);
     }
     box->setDefaultButton(defaultButton);
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(kAlertTextWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
     return buttons;
 }
 
@@ -82,8 +103,9 @@ void LMDialogs::beginAlertSheet(QWidget *window, const Alert &alert, std::functi
     QMessageBox *box = buttons.box;
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    QObject::connect(box, &QMessageBox::finished, box, [box, buttons, done = std::move(done)](int) {
+    QObject::connect(box, &QMessageBox::finished, box, [box, buttons, window, done = std::move(done)](int) {
         const int code = buttons.codeOf(box->clickedButton());
+        returnFocusTo(window);
         if (done)
             done(code);
     });
@@ -92,18 +114,22 @@ void LMDialogs::beginAlertSheet(QWidget *window, const Alert &alert, std::functi
 
 int LMDialogs::runModalAlert(const Alert &alert)
 {
+    QWidget *active = QApplication::activeWindow();
     AlertButtons buttons = makeAlertBox(nullptr, alert);
     std::unique_ptr<QMessageBox> box(buttons.box);
     box->setWindowModality(Qt::ApplicationModal);
     box->exec();
+    returnFocusTo(active);
     return buttons.codeOf(box->clickedButton());
 }
 
 void LMDialogs::showNote(const QString &title, const QString &text)
 {
+    QWidget *active = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+    returnFocusTo(active);
 }
 
 void LMDialogs::beginOpenFiles(QWidget *window, const QStringList &extensions,
@@ -128,7 +154,8 @@ void LMDialogs::beginOpenFilePanel(QWidget *window, int fileMode, const QStringL
     }
     if (!patterns.isEmpty())
         panel->setNameFilter(QObject::tr("Photos (%1)").arg(patterns.join(QLatin1Char(' '))));
-    QObject::connect(panel, &QFileDialog::finished, panel, [panel, done = std::move(done)](int result) {
+    QObject::connect(panel, &QFileDialog::finished, panel, [panel, window, done = std::move(done)](int result) {
+        returnFocusTo(window);
         if (done)
             done(result == QDialog::Accepted ? PanelOK : PanelCancel,
                  result == QDialog::Accepted ? panel->selectedFiles() : QStringList());
@@ -145,7 +172,8 @@ void LMDialogs::beginOpenFolders(QWidget *window, std::function<void(int, QStrin
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     for (QAbstractItemView *view : panel->findChildren<QAbstractItemView *>(QStringLiteral("treeView")))
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    QObject::connect(panel, &QFileDialog::finished, panel, [panel, done = std::move(done)](int result) {
+    QObject::connect(panel, &QFileDialog::finished, panel, [panel, window, done = std::move(done)](int result) {
+        returnFocusTo(window);
         if (done)
             done(result == QDialog::Accepted ? PanelOK : PanelCancel,
                  result == QDialog::Accepted ? panel->selectedFiles() : QStringList());
@@ -158,6 +186,8 @@ void LMDialogs::beginChooseFolder(QWidget *window, const QString &prompt, QWidge
 {
     QFileDialog *panel = makeOpenPanel(window, QFileDialog::Directory);
     panel->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
+    panel->setWindowTitle(QObject::tr(kLMChooseOutputFolderTitle));
+    panel->setDirectory(outputFolderStart());
     if (!prompt.isEmpty())
         panel->setLabelText(QFileDialog::Accept, prompt);
     QPointer<QWidget> shown = accessory;
@@ -165,16 +195,28 @@ void LMDialogs::beginChooseFolder(QWidget *window, const QString &prompt, QWidge
         grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
         accessory->show();
     }
-    QObject::connect(panel, &QFileDialog::finished, panel, [panel, shown, done = std::move(done)](int result) {
+    QObject::connect(panel, &QFileDialog::finished, panel, [panel, shown, window, done = std::move(done)](int result) {
         // The accessory belongs to the caller and outlives the panel.
         if (shown) {
             shown->hide();
             shown->setParent(nullptr);
         }
         const QStringList chosen = panel->selectedFiles();
+        if (result == QDialog::Accepted && !chosen.isEmpty())
+            LMUserDefaults::standardUserDefaults().setString(QLatin1String(kLMLastOutputFolderKey), chosen.first());
+        returnFocusTo(window);
         if (done)
             done(result == QDialog::Accepted ? PanelOK : PanelCancel,
                  result == QDialog::Accepted && !chosen.isEmpty() ? chosen.first() : QString());
     });
     panel->open();
+}
+
+QString LMDialogs::outputFolderStart()
+{
+    const QString last = LMUserDefaults::standardUserDefaults().stringForKey(QLatin1String(kLMLastOutputFolderKey));
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
 }

@@ -47,12 +47,21 @@ public:
                                std::function<void(int, QStringList)> done);
     // Window-modal open panel for folders, several at once.
     virtual void beginOpenFolders(QWidget *window, std::function<void(int, QStringList)> done);
-    // Window-modal folder panel that may create folders, with prompt as its accept button
-    // and accessory shown inside the panel; done gets PanelOK and the chosen folder.
+    // The window-modal output folder panel, titled kLMChooseOutputFolderTitle: it may
+    // create folders, has prompt as its accept button and accessory inside; done gets
+    // PanelOK and the chosen folder. It starts in the last folder chosen there (setting
+    // kLMLastOutputFolderKey), else in the user's pictures folder, never where photos were
+    // last added from.
     virtual void beginChooseFolder(QWidget *window, const QString &prompt, QWidget *accessory,
                                    std::function<void(int, QString)> done);
+
+    // Where the output folder panel starts.
+    static QString outputFolderStart();
 
 private:
     static void beginOpenFilePanel(QWidget *window, int fileMode, const QStringList &extensions,
                                    std::function<void(int, QStringList)> done);
 };
+
+inline constexpr char kLMChooseOutputFolderTitle[] = "Choose Output Folder";
+inline constexpr char kLMLastOutputFolderKey[] = "LMLastOutputFolder";

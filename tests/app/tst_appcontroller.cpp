@@ -89,19 +89,7 @@ private slots:
     void startUpState()
     {
         Fixture f;
-        QCOMPARE(action(f.app, "m_aboutMenuItem")->text(), QStringLiteral("About Tessivo Lumora"));
-        QCOMPARE(action(f.app, "m_hideMenuItem")->text(), QStringLiteral("Hide Tessivo Lumora"));
-        QCOMPARE(action(f.app, "m_quitMenuItem")->text(), QStringLiteral("Quit Tessivo Lumora"));
-        QCOMPARE(action(f.app, "m_productHelp")->text(), QStringLiteral("Tessivo Lumora help"));
-        const QList<QAction *> help = control<QMenu>(f.app, "_helpMenu")->actions();
-        QCOMPARE(help.size(), 3);
-        QCOMPARE(help[0], action(f.app, "m_productHelp"));
-        QVERIFY(help[1]->isSeparator());
-        QCOMPARE(help[2], action(f.app, "_feedback"));
-        QCOMPARE(action(f.app, "m_quitMenuItem")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
-        QCOMPARE(action(f.app, "m_addFilesMenuItem")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-        QCOMPARE(action(f.app, "m_saveMenuItem")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-
+        // The menus themselves: tst_mainwindowmenus.cpp.
         QVERIFY(button(f.app, "m_btnAddFiles")->isEnabled());
         QVERIFY(button(f.app, "m_btnAddFolders")->isEnabled());
         QVERIFY(action(f.app, "m_addFilesMenuItem")->isEnabled());

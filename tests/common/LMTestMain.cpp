@@ -1,6 +1,7 @@
 #include "LMTestRegistry.h"
 #include "LMTestSupport.h"
 
+#include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +67,17 @@ int main(int argc, char **argv)
                 ++failedClasses;
             ++ran;
         }
+    }
+    // For the test that no thread of ours outlives the application object.
+    if (qEnvironmentVariableIsSet("LM_REPORT_THREADS")) {
+        const QStringList threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        std::printf("threads after the application:");
+        for (const QString &thread : threads) {
+            QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(thread));
+            if (name.open(QIODevice::ReadOnly))
+                std::printf(" [%s]", name.readAll().trimmed().constData());
+        }
+        std::printf("\n");
     }
     std::printf("%d test classes: %d passed, %d failed\n", ran, ran - failedClasses, failedClasses);
     return failedClasses == 0 && ran > 0 ? 0 : 1;

@@ -1,0 +1,73 @@
+#include "LMStatusBar.h"
+
+#include <QLabel>
+#include <cmath>
+
+LMStatusBar::LMStatusBar(QWidget *parent)
+    : QStatusBar(parent)
+{
+    setSizeGripEnabled(false);
+    m_photoCount = addField("m_statusPhotoCount", tr("Number of photos"), tr("Photos in the list"), false);
+    m_selection = addField("m_statusSelection", tr("Selected photos"), tr("Photos selected in the strip"), false);
+    m_photoName = addField("m_statusPhotoName", tr("Shown photo"), tr("The photo on the canvas"), true);
+    m_photoSize = addField("m_statusPhotoSize", tr("Pixel size"), tr("The shown photo's size in pixels"), true);
+    m_zoom = addField("m_statusZoom", tr("Zoom"), tr("The canvas's zoom (Ctrl+wheel, Ctrl++ and Ctrl+− change it)"), true);
+    showState(State());
+}
+
+QLabel *LMStatusBar::addField(const char *name, const QString &accessibleName, const QString &toolTip, bool permanent)
+{
+    auto *field = new QLabel(this);
+    field->setObjectName(QLatin1String(name));
+    field->setAccessibleName(accessibleName);
+    field->setToolTip(toolTip);
+    field->setTextFormat(Qt::PlainText);
+    if (permanent)
+        addPermanentWidget(field);
+    else
+        addWidget(field);
+    return field;
+}
+
+void LMStatusBar::setField(QLabel *field, const QString &text)
+{
+    field->setText(text);
+    field->setVisible(!text.isEmpty());
+}
+
+void LMStatusBar::showState(const State &state)
+{
+    setField(m_photoCount, photoCountText(state));
+    setField(m_selection, selectionText(state));
+    setField(m_photoName, state.shownName);
+    setField(m_photoSize, sizeText(state));
+    setField(m_zoom, zoomText(state));
+}
+
+QString LMStatusBar::photoCountText(const State &state)
+{
+    if (state.photoCount == 0)
+        return tr("No photos");
+    return state.photoCount == 1 ? tr("1 photo") : tr("%1 photos").arg(state.photoCount);
+}
+
+QString LMStatusBar::selectionText(const State &state)
+{
+    return state.selectedCount > 0 ? tr("%1 selected").arg(state.selectedCount) : QString();
+}
+
+QString LMStatusBar::sizeText(const State &state)
+{
+    if (state.shownName.isEmpty())
+        return QString();
+    if (!state.readable)
+        return tr("cannot be read");
+    return tr("%1 × %2 pixels").arg(state.pixelSize.width()).arg(state.pixelSize.height());
+}
+
+QString LMStatusBar::zoomText(const State &state)
+{
+    if (state.shownName.isEmpty() || !state.readable || !std::isfinite(state.zoom))
+        return QString();
+    return tr("%1%").arg(std::lround(state.zoom * 100.0));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QSize>
+#include <QStatusBar>
+#include <QString>
+
+class QLabel;
+
+// The main window's status bar: how many photos the list holds and how many are selected,
+// then the shown photo's name, pixel size and zoom.
+class LMStatusBar : public QStatusBar
+{
+    Q_OBJECT
+
+public:
+    struct State {
+        qint64 photoCount = 0;
+        qint64 selectedCount = 0;
+        QString shownName;  // empty: no photo shown
+        QSize pixelSize;
+        bool readable = true;
+        double zoom = 1.0;  // view points per photo pixel
+    };
+
+    explicit LMStatusBar(QWidget *parent = nullptr);
+
+    void showState(const State &state);
+
+    // The texts each field shows for a state; empty for a field that is hidden.
+    static QString photoCountText(const State &state);
+    static QString selectionText(const State &state);
+    static QString sizeText(const State &state);
+    static QString zoomText(const State &state);
+
+private:
+    QLabel *addField(const char *name, const QString &accessibleName, const QString &toolTip, bool permanent);
+    static void setField(QLabel *field, const QString &text);
+
+    QLabel *m_photoCount = nullptr;
+    QLabel *m_selection = nullptr;
+    QLabel *m_photoName = nullptr;
+    QLabel *m_photoSize = nullptr;
+    QLabel *m_zoom = nullptr;
+};

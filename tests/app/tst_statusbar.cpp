@@ -1,0 +1,128 @@
+#include "AppDelegate.h"
+#include "LMAnsweringDialogs.h"
+#include "LMTestRegistry.h"
+
+#include "LMWaterEffectView.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The status bar tells the list's size, the selection and the shown photo's name, pixel
+// size and zoom; a photo that cannot be read says so, on the canvas as well, and has no zoom.
+class TestStatusBar : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
+
+    static QString field(const AppDelegate &app, const char *name)
+    {
+        const auto *label = app.mainWindow()->findChild<QLabel *>(QLatin1String(name));
+        if (!label)
+            qFatal("no status field %s", name);
+        return label->isVisibleTo(app.mainWindow()) ? label->text() : QStringLiteral("(hidden)");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QImage image(2400, 1500, QImage::Format_RGB32);
+        image.fill(Qt::darkYellow);
+        QVERIFY(image.save(path("wide.png")));
+        QVERIFY(image.scaled(600, 900).save(path("tall.png")));
+        QFile broken(path("broken.jpg"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray(4096, 'x'));
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QList<qint64>>("selection");
+        QTest::addColumn<int>("zoomTag"); // 0: none; else a zoom button's tag, after 1:1
+        QTest::addColumn<QStringList>("expected"); // count, selection, name, size, zoom
+
+        const QString hidden = QStringLiteral("(hidden)");
+        QTest::newRow("no photos") << QStringList{} << QList<qint64>{} << 0
+                                   << QStringList{"No photos", hidden, hidden, hidden, hidden};
+        QTest::newRow("one photo at actual size") << QStringList{"wide.png"} << QList<qint64>{} << 3
+                                                   << QStringList{"1 photo", "1 selected", "wide.png", "2400 × 1500 pixels", "100%"};
+        QTest::newRow("zoomed in once") << QStringList{"wide.png"} << QList<qint64>{} << 2
+                                        << QStringList{"1 photo", "1 selected", "wide.png", "2400 × 1500 pixels", "108%"};
+        QTest::newRow("two of three selected") << QStringList{"wide.png", "tall.png", "wide.png"} << QList<qint64>{1, 2} << 1
+                                               << QStringList{"3 photos", "2 selected", "tall.png", "600 × 900 pixels", "92%"};
+        QTest::newRow("unreadable photo") << QStringList{"wide.png", "broken.jpg"} << QList<qint64>{1} << 0
+                                          << QStringList{"2 photos", "1 selected", "broken.jpg", "cannot be read", hidden};
+    }
+
+    void texts()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QList<qint64>, selection);
+        QFETCH(int, zoomTag);
+        QFETCH(QStringList, expected);
+        LMAnsweringDialogs dialogs;
+        AppDelegate app;
+        app.setTerminateHandler([] {});
+        app.mainWindow()->resize(1200, 800);
+        app.mainWindow()->show();
+        if (!files.isEmpty()) {
+            QStringList paths;
+            for (const QString &file : files)
+                paths << m_dir.filePath(file);
+            app.addFiles();
+            dialogs.answerPanel(LMDialogs::PanelOK, paths);
+        }
+        if (!selection.isEmpty())
+            app.imageBrowser()->setSelectionIndexes(selection, false);
+        if (zoomTag) {
+            app.setViewFrameType(3);
+            app.setViewFrameType(zoomTag);
+        }
+        const QStringList shown = {field(app, "m_statusPhotoCount"), field(app, "m_statusSelection"),
+                                   field(app, "m_statusPhotoName"), field(app, "m_statusPhotoSize"),
+                                   field(app, "m_statusZoom")};
+        QCOMPARE(shown, expected);
+    }
+
+    void unreadablePhotoSaysSoWithZoomOff()
+    {
+        LMAnsweringDialogs dialogs;
+        AppDelegate app;
+        app.setTerminateHandler([] {});
+        app.mainWindow()->resize(1200, 800);
+        app.mainWindow()->show();
+        app.addFiles();
+        dialogs.answerPanel(LMDialogs::PanelOK, {path("broken.jpg"), path("wide.png")});
+        for (const char *name : {"m_btnDecreaseViewScale", "m_btnIncreaseViewScale", "m_btnOneToOneViewScale",
+                                 "m_btnAdaptViewScale"})
+            QVERIFY2(!app.mainWindow()->findChild<QAbstractButton *>(QLatin1String(name))->isEnabled(), name);
+        QVERIFY(!app.mainWindow()->findChild<QAction *>(QStringLiteral("m_fitMenuItem"))->isEnabled());
+        app.setViewFrameType(2);
+        QVERIFY(!app.mainWindow()->findChild<QAbstractButton *>(QStringLiteral("m_btnIncreaseViewScale"))->isEnabled());
+
+        // The notice is drawn where the canvas shows: something else than the background.
+        const QImage canvas = app.waterEffectView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect middle(canvas.width() / 2 - 100, canvas.height() / 2 - 10, 200, 20);
+        int lit = 0;
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x)
+                lit += qGray(canvas.pixel(x, y)) > 120;
+        QVERIFY2(lit > 50, "no notice on the canvas");
+
+        app.imageBrowser()->setSelectionIndexes({1}, false);
+        QVERIFY(app.mainWindow()->findChild<QAbstractButton *>(QStringLiteral("m_btnAdaptViewScale"))->isEnabled());
+    }
+};
+
+LM_REGISTER_TEST(TestStatusBar);
+#include "tst_statusbar.moc"

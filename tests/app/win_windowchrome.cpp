@@ -1,0 +1,155 @@
+#include "AppDelegate.h"
+#include "LMAnsweringDialogs.h"
+#include "LMTestRegistry.h"
+#include "LMTestSupport.h"
+
+#include "LMDoubleSlider.h"
+#include "LMFocusRing.h"
+#include "LMInsertWatermarkCommand.h"
+#include "LMTextWatermarkItem.h"
+#include "LMWaterEffectView.h"
+#include "LMWaterParamViewController.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The real window on a display as a keyboard user meets it: the canvas fills its area from
+// the first frame, Tab reaches every enabled control in reading order and shows where the
+// focus is, and disabled controls look disabled.
+class TestWindowChrome : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_photo;
+
+    struct Fixture {
+        LMAnsweringDialogs dialogs;
+        AppDelegate app;
+        Fixture()
+        {
+            app.setTerminateHandler([] {});
+            QMainWindow *window = app.mainWindow();
+            window->resize(1500, 900);
+            window->show();
+            if (!QTest::qWaitForWindowExposed(window))
+                qFatal("the window never showed");
+            window->activateWindow();
+            if (!QTest::qWaitForWindowActive(window))
+                qFatal("the window never became active");
+        }
+        QImage grabScreen() const
+        {
+            QMainWindow *window = app.mainWindow();
+            return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        }
+        // Photos, and a text watermark picked on the shown one: every parameter control is on.
+        void pickTextWatermark(const QString &photo)
+        {
+            app.addFiles();
+            dialogs.answerPanel(LMDialogs::PanelOK, {photo, photo});
+            LMPhotoDocument &document = app.document();
+            auto text = std::make_shared<LMTextWatermarkItem>();
+            text->setWaterInPhotoRect(QRectF(100, 100, 400, 120));
+            document.undoStack()->push(new LMInsertWatermarkCommand(document, app.shownPhoto(), 0, text));
+            app.waterEffectView()->setEditingWaterIndex(0);
+            app.refreshWaterParaPanel(0);
+        }
+    };
+
+    static QString nameOf(const QWidget *widget)
+    {
+        if (!widget)
+            return QStringLiteral("(none)");
+        return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                              : widget->objectName();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_photo = m_dir.filePath(QStringLiteral("photo.png"));
+        QImage image(1800, 1200, QImage::Format_RGB32);
+        image.fill(QColor(90, 140, 60));
+        QVERIFY(image.save(m_photo));
+    }
+
+    void canvasFillsItsAreaAtStartUp()
+    {
+        Fixture f;
+        QScrollArea *scroll = f.app.scrollView();
+        const QRect area(scroll->viewport()->mapTo(f.app.mainWindow(), QPoint(0, 0)), scroll->viewport()->size());
+        const QRect canvas(f.app.waterEffectView()->mapTo(f.app.mainWindow(), QPoint(0, 0)),
+                           f.app.waterEffectView()->size());
+        QVERIFY2(qAbs(canvas.left() - area.left()) <= 3 && qAbs(canvas.top() - area.top()) <= 3 &&
+                     qAbs(canvas.right() - area.right()) <= 3 && qAbs(canvas.bottom() - area.bottom()) <= 3,
+                 qPrintable(QStringLiteral("canvas %1,%2 %3x%4 in area %5,%6 %7x%8")
+                                .arg(canvas.x()).arg(canvas.y()).arg(canvas.width()).arg(canvas.height())
+                                .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())));
+
+        // The whole tips picture is on the screen, centred in the area.
+        const QImage tips = QImage(QStringLiteral(":/viewTipsImage.png")).convertToFormat(QImage::Format_RGB32);
+        QRect where(QPoint(0, 0), tips.size());
+        where.moveCenter(area.center());
+        QImage screen;
+        double match = 0.0;
+        LM_TRY_VERIFY((screen = f.grabScreen(), match = LMTestSupport::psnr(screen.copy(where), tips), match > 30.0));
+        Q_UNUSED(match);
+    }
+
+    void tabVisitsEveryEnabledControlInReadingOrder()
+    {
+        Fixture f;
+        f.pickTextWatermark(m_photo);
+        QWidget *first = f.app.mainWindow()->findChild<QWidget *>(QStringLiteral("m_btnAddFiles"));
+        first->clearFocus();
+        first->setFocus(Qt::TabFocusReason);
+        QStringList visited;
+        auto *ring = f.app.mainWindow()->findChild<LMFocusRing *>();
+        QVERIFY(ring);
+        for (int i = 0; i < 60; ++i) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY2(focused && focused->isVisible() && focused->isEnabled() && !LMFocusRing::visibleRectInWindow(focused).isEmpty(),
+                     qPrintable(nameOf(focused)));
+            QCOMPARE(nameOf(ring->target()), nameOf(focused));
+            visited << nameOf(focused);
+            QTest::keyClick(focused, Qt::Key_Tab);
+            if (QApplication::focusWidget() == first)
+                break;
+        }
+        const QStringList expected = {
+            "m_btnAddFiles", "m_btnAddFolders", "m_btnClearPhotos", "m_btnWaterApplyToAll", "m_btnSaveFiles",
+            "m_btnShareFiles", "m_waterBrowseView", "m_btnDecreaseViewScale", "m_btnIncreaseViewScale",
+            "m_btnOneToOneViewScale", "m_btnAdaptViewScale", "m_imageBrowser", "m_btnTextmarkTabItem",
+            "m_btnImagemarkTabItem",
+            // The text tab shown, then the parameters; the grid is one stop, its arrows move within.
+            "m_btnTextFont", "m_waterTextTableView", "m_btnSaveToTextTemplate",
+            "m_waterTranspSlider", "m_waterShadowColor", "m_waterShadowRadiusSlider", "m_waterShadowXOffsetSlider",
+            "m_waterShadowYOffsetSlider", "m_positionCell1",
+        };
+        QCOMPARE(visited, expected);
+    }
+
+    void disabledSlidersLookDisabled()
+    {
+        Fixture f;
+        LMDoubleSlider *slider = f.app.waterParamViewCtrl()->waterTranspSlider();
+        QVERIFY(slider);
+        QVERIFY(!slider->isEnabled());
+        const QImage off = slider->grab().toImage();
+        f.pickTextWatermark(m_photo);
+        QVERIFY(slider->isEnabled());
+        const QImage on = slider->grab().toImage();
+        QCOMPARE(on.size(), off.size());
+        QVERIFY2(LMTestSupport::psnr(on, off) < 35.0, "a disabled slider looks like an enabled one");
+    }
+};
+
+LM_REGISTER_TEST(TestWindowChrome);
+#include "win_windowchrome.moc"
