@@ -74,10 +74,13 @@ private slots:
         LMBatchSave batch(folder.path(), options, photos, {});
         Gate gate;
         std::atomic<int> encoded = 0;
-        batch.setEncoder([&](const QImage &image, QIODevice *device, const QString &type) {
+        // One photo in hand at a time, so the cancel leaves exactly the first one to finish.
+        batch.setLimits({1, qint64(1) << 30});
+        batch.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
+                             const LMBatchSave::Markers &markers) {
             if (encoded++ == 0)
                 gate.enterAndWait();
-            return LMBatchSave::encode(image, device, type);
+            return LMBatchSave::encode(image, device, type, markers);
         });
 
         sheet.beginSheetForModalWindow(&window, QStringLiteral("Ready to save photos..."));
