@@ -73,6 +73,19 @@ void AppDelegate::setUpEditMenu()
     redo->setObjectName(QStringLiteral("m_redoMenuItem"));
     redo->setToolTip(tr("Redo the change last undone"));
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    // Text typed in place becomes its own step only when editing ends: end it first, so the
+    // menu's Undo takes that step back and nothing typed is left outside the stack.
+    QUndoStack *stack = m_document.undoStack();
+    disconnect(undo, &QAction::triggered, stack, &QUndoStack::undo);
+    disconnect(redo, &QAction::triggered, stack, &QUndoStack::redo);
+    connect(undo, &QAction::triggered, this, [this, stack] {
+        waterEffectView()->stopEditing();
+        stack->undo();
+    });
+    connect(redo, &QAction::triggered, this, [this, stack] {
+        waterEffectView()->stopEditing();
+        stack->redo();
+    });
     edit->insertAction(first, undo);
     edit->insertAction(first, redo);
     edit->insertSeparator(first);

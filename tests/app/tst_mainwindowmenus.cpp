@@ -13,8 +13,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QFile>
+#include <QGraphicsView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QUndoStack>
 #include <QWheelEvent>
 
@@ -201,6 +203,37 @@ private slots:
         QVERIFY(redo->isEnabled());
         QTest::keyClick(f.app.mainWindow(), Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(f.app.shownPhoto()->arrWaterObj().size(), 1);
+    }
+
+    // The menu's Undo with the in-place editor open ends editing first, so what was typed is
+    // the step it takes back, and Redo brings it again.
+    void undoFromTheMenuWhileTypingTakesTheTypingBack()
+    {
+        Fixture f;
+        f.addPhotos({m_photo});
+        LMPhotoDocument &document = f.app.document();
+        auto text = std::make_shared<LMTextWatermarkItem>();
+        text->setWaterInPhotoRect(QRectF(400, 400, 1200, 400));
+        QTextDocument words;
+        words.setPlainText(QStringLiteral("Tessivo"));
+        text->setTextStorage(words);
+        document.undoStack()->push(new LMInsertWatermarkCommand(document, f.app.shownPhoto(), 0, text));
+        LMWaterEffectView *canvas = f.app.waterEffectView();
+        const QRectF view = canvas->watermarkInViewRect(0);
+        QVERIFY(!view.isEmpty());
+        const QPoint centre(int(view.center().x()), int(canvas->height() - view.center().y()));
+        QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, centre);
+        QVERIFY(canvas->textView());
+        QTest::keyClick(canvas->textView(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(canvas->textView(), QStringLiteral(" Lumora"));
+        QCOMPARE(text->textStorage()->toPlainText(), QStringLiteral("Tessivo Lumora"));
+
+        f.action("m_undoMenuItem")->trigger();
+        QVERIFY(!canvas->textView());
+        QCOMPARE(text->textStorage()->toPlainText(), QStringLiteral("Tessivo"));
+        QCOMPARE(f.app.shownPhoto()->arrWaterObj().size(), 1);
+        f.action("m_redoMenuItem")->trigger();
+        QCOMPARE(text->textStorage()->toPlainText(), QStringLiteral("Tessivo Lumora"));
     }
 
     // Delete acts on what has the focus: with the strip's, its selected photos go.
