@@ -286,7 +286,7 @@ LMActionState AppDelegate::actionState() const
     state.photoCount = m_document.count();
     if (const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto()) {
         state.photoShown = true;
-        state.shownReadable = LMActionState::isReadable(photo->photoSize());
+        state.shownReadable = isShownPhotoReadable();
         state.shownScale = photo->imageScaleValue();
         state.shownWatermarkCount = photo->arrWaterObj().size();
     }
@@ -297,6 +297,18 @@ LMActionState AppDelegate::actionState() const
     state.textTemplateSelected = m_textTabViewCtrl->doesTabViewSelectItem();
     state.imageTemplateSelected = m_imageTabViewCtrl->doesBrowserSelectItem();
     return state;
+}
+
+bool AppDelegate::isShownPhotoReadable() const
+{
+    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
+    return photo && LMActionState::isReadable(photo->photoSize()) && !waterEffectView()->isPhotoUnreadable(photo);
+}
+
+void AppDelegate::photoReadabilityChangedInWaterEffectView()
+{
+    updateActions();
+    updateStatusBar();
 }
 
 void AppDelegate::updateActions()
@@ -390,7 +402,7 @@ void AppDelegate::setBtnIncreaseViewAndDecreaseViewStatus()
 {
     const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
     // A photo that cannot be read keeps its zoom off.
-    if (!photo || !LMActionState::isReadable(photo->photoSize()))
+    if (!photo || !isShownPhotoReadable())
         return;
     const double scale = photo->imageScaleValue();
     m_ui->m_btnDecreaseViewScale->setEnabled(LMActionState::canZoomOut(scale));

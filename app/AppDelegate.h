@@ -151,6 +151,7 @@ public:
     void setParaCtrlStatus(const QString &command) override;
     void importPhotosFromView(const QStringList &paths) override;
     void showPhotoFromWaterEffectView(const std::shared_ptr<LMImageItemDataItem> &photo) override;
+    void photoReadabilityChangedInWaterEffectView() override;
 
     // LMWaterParamViewCtrlDelegate
     std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItemToWaterParamViewCtrl() override { return watermarkBaseItem(); }
@@ -232,6 +233,8 @@ public:
     void setIsNeedSave(bool needSave) { setNeedsSaving(needSave); }
     // The photo shown on the canvas, or nullptr.
     std::shared_ptr<LMImageItemDataItem> shownPhoto() const;
+    // The shown photo has a size and the canvas has not found it undecodable.
+    bool isShownPhotoReadable() const;
 
 signals:
     // Emitted where a document change repaints the canvas and refreshes the panels: once

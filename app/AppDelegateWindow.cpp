@@ -227,7 +227,7 @@ void AppDelegate::updateStatusBar()
     if (const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto()) {
         state.shownName = QFileInfo(photo->pathFile()).fileName();
         state.pixelSize = photo->photoSize().toSize();
-        state.readable = LMActionState::isReadable(photo->photoSize());
+        state.readable = isShownPhotoReadable();
         state.zoom = photo->imageScaleValue();
     }
     m_ui->m_statusBar->showState(state);

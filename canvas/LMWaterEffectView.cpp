@@ -394,6 +394,14 @@ void LMWaterEffectView::drawPhoto(QPainter &painter, const std::shared_ptr<LMIma
     if (m_photoUnreadable)
         m_photoPending = false;
     const QImage *composed = m_photoUnreadable ? nullptr : shownComposition(item, target);
+    if (m_photoUnreadable != isPhotoUnreadable(item)) {
+        m_unreadablePhoto = m_photoUnreadable ? item : nullptr;
+        // After this paint: the controller changes controls, which must not happen inside it.
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_idDelegate)
+                m_idDelegate->photoReadabilityChangedInWaterEffectView();
+        }, Qt::QueuedConnection);
+    }
     const double ratio = devicePixelRatioF();
     // At device resolution the composition is a plain copy, no resampling; an opaque one
     // leaves nothing of the background to be seen under it.

@@ -73,6 +73,12 @@ public:
     // True when the last paint lacked the shown photo at its size: it is being decoded
     // off the UI thread and the canvas repaints once it is there.
     bool isPhotoPending() const { return m_photoPending; }
+    // True when a paint found this photo unreadable: no size in its header, or a decode that
+    // gave nothing.
+    bool isPhotoUnreadable(const std::shared_ptr<LMImageItemDataItem> &item) const
+    {
+        return item && m_unreadablePhoto.lock() == item;
+    }
 
     // LMImageItemDataItemDelegate
     qint64 noShowTextWaterIndex() const override { return m_noShowTextWaterIndex; }
@@ -237,6 +243,7 @@ private:
     bool m_photoPending = false;
     // The shown photo's file cannot be decoded: the canvas says so.
     bool m_photoUnreadable = false;
+    std::weak_ptr<LMImageItemDataItem> m_unreadablePhoto;
     LMWaterEffectViewDelegate *m_idDelegate = nullptr;
     QPointer<LMDisplayPhotoCache> m_displayPhotoCache;
     LMComposedDisplay m_composedDisplay;

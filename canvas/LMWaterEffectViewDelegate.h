@@ -30,4 +30,7 @@ public:
     // Shows the photo of the list on the canvas, as selecting it in the strip does (an
     // edit undone or redone on a photo not shown).
     virtual void showPhotoFromWaterEffectView(const std::shared_ptr<LMImageItemDataItem> &photo) { Q_UNUSED(photo); }
+    // The shown photo turned out unreadable when it was decoded, or readable again: the
+    // controls that depend on it are to be set anew.
+    virtual void photoReadabilityChangedInWaterEffectView() {}
 };

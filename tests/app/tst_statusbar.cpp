@@ -1,11 +1,13 @@
 #include "AppDelegate.h"
 #include "LMAnsweringDialogs.h"
 #include "LMTestRegistry.h"
+#include "LMTestSupport.h"
 
 #include "LMWaterEffectView.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBuffer>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
@@ -39,6 +41,22 @@ private slots:
         image.fill(Qt::darkYellow);
         QVERIFY(image.save(path("wide.png")));
         QVERIFY(image.scaled(600, 900).save(path("tall.png")));
+        // A header that reads over pixels that do not: the damage is found only when decoded.
+        QImage noise(600, 400, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgb((x * 7 + y * 13) % 256, (x * y) % 256, (x ^ y) % 256));
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && noise.save(&buffer, "PNG"));
+        const qsizetype idat = png.indexOf("IDAT");
+        QVERIFY(idat > 0);
+        for (qsizetype i = idat + 40; i < png.size() - 40; i += 97)
+            png[i] = char(png[i] ^ 0x5a);
+        QFile damaged(path("damaged.png"));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(png);
+        damaged.close();
         QFile broken(path("broken.jpg"));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write(QByteArray(4096, 'x'));
@@ -121,6 +139,27 @@ private slots:
 
         app.imageBrowser()->setSelectionIndexes({1}, false);
         QVERIFY(app.mainWindow()->findChild<QAbstractButton *>(QStringLiteral("m_btnAdaptViewScale"))->isEnabled());
+    }
+
+    // Found out by the canvas's decode, not at the header: the same notice, zoom off, and
+    // zoom back on for a photo that reads.
+    void photoFailingToDecodeSaysSoWithZoomOff()
+    {
+        LMAnsweringDialogs dialogs;
+        AppDelegate app;
+        app.setTerminateHandler([] {});
+        app.mainWindow()->resize(1200, 800);
+        app.mainWindow()->show();
+        app.addFiles();
+        dialogs.answerPanel(LMDialogs::PanelOK, {path("damaged.png"), path("wide.png")});
+        QCOMPARE(app.shownPhoto()->photoSize(), QSizeF(600, 400));
+        auto *fit = app.mainWindow()->findChild<QAbstractButton *>(QStringLiteral("m_btnAdaptViewScale"));
+        LM_TRY_VERIFY(app.waterEffectView()->isPhotoUnreadable(app.shownPhoto()));
+        LM_TRY_VERIFY(!fit->isEnabled());
+        QCOMPARE(field(app, "m_statusPhotoSize"), QStringLiteral("cannot be read"));
+        app.imageBrowser()->setSelectionIndexes({1}, false);
+        LM_TRY_VERIFY(fit->isEnabled());
+        QCOMPARE(field(app, "m_statusPhotoSize"), QStringLiteral("2400 × 1500 pixels"));
     }
 };
 
