@@ -285,8 +285,8 @@ private:
     // Called by the save thread on the main thread: the phase messages it queued, the end
     // of the run with its outcome, the re-enabling of the menus.
     Q_INVOKABLE void deliverSaveMessages();
-    Q_INVOKABLE void finishSaveRun(bool normalMode);
-    Q_INVOKABLE void reenableAfterSave();
+    void finishSaveRun(bool normalMode);
+    void reenableAfterSave();
     std::shared_ptr<class LMSaveThread> m_saveThread;
     // Photos of the run that ended whose files could not be written.
     QStringList m_unsavedPhotoNames;

@@ -39,7 +39,7 @@ void AppDelegate::startSaveThread(const QString &folder, bool normalMode)
     QList<LMBatchSave::Photo> photos;
     photos.reserve(m_document.count());
     for (const auto &item : m_document.photos()) {
-        photos.append({item->pathFile(), [snapshot = item->snapshotForSave()] { return snapshot.composeForSave(); }});
+        photos.append(LMBatchSave::Photo::fromSnapshot(item->snapshotForSave()));
     }
     auto batch = std::make_shared<LMBatchSave>(folder, saveOptionViewCtr()->saveOptions(), std::move(photos),
                                                imageBrowser()->selectionIndexes());
@@ -59,8 +59,8 @@ void AppDelegate::saveData(LMSaveThread &run, const std::shared_ptr<LMBatchSave>
         run.pushMessage(message);
         QMetaObject::invokeMethod(this, "deliverSaveMessages", Qt::QueuedConnection);
     }));
-    QMetaObject::invokeMethod(this, "finishSaveRun", Qt::BlockingQueuedConnection, Q_ARG(bool, normalMode));
-    QMetaObject::invokeMethod(this, "reenableAfterSave", Qt::BlockingQueuedConnection);
+    run.callAndWait(this, [this, normalMode] { finishSaveRun(normalMode); });
+    run.callAndWait(this, [this] { reenableAfterSave(); });
 }
 
 void AppDelegate::deliverSaveMessages()
@@ -154,7 +154,7 @@ void AppDelegate::releaseSaveControllers()
         // Quitting during a run: the thread stops after its photo, and no event loop will
         // run what it waits for any more.
         _userCancel = true;
-        m_saveThread->finishWithoutEventLoop(this);
+        m_saveThread->finishWithoutEventLoop();
         m_saveThread.reset();
     }
     delete m_saveOptionViewCtrl;

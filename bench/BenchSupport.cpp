@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace BenchSupport {
 
@@ -93,6 +94,66 @@ QString writeSyntheticPhoto(const QString &folder, const QString &name, int widt
     }
     const QString path = QDir(folder).absoluteFilePath(name);
     image.save(path, "JPEG", 90);
+    return path;
+}
+
+namespace {
+
+// Random values on a grid of cells, bilinearly interpolated: smooth at the cell's scale.
+class ValueNoise
+{
+public:
+    ValueNoise(int width, int height, int cell, QRandomGenerator &rng)
+        : m_cell(cell)
+        , m_columns(width / cell + 2)
+        , m_values(size_t(m_columns) * size_t(height / cell + 2))
+    {
+        for (float &value : m_values)
+            value = float(rng.generateDouble());
+    }
+    float at(int x, int y) const
+    {
+        const int cx = x / m_cell, cy = y / m_cell;
+        const float fx = float(x % m_cell) / float(m_cell), fy = float(y % m_cell) / float(m_cell);
+        const float *row0 = &m_values[size_t(cy) * size_t(m_columns) + size_t(cx)];
+        const float *row1 = row0 + m_columns;
+        const float top = row0[0] + (row0[1] - row0[0]) * fx;
+        const float bottom = row1[0] + (row1[1] - row1[0]) * fx;
+        return top + (bottom - top) * fy;
+    }
+
+private:
+    int m_cell;
+    int m_columns;
+    std::vector<float> m_values;
+};
+
+} // namespace
+
+QString writePhotoLike(const QString &folder, const QString &name, int width, int height, quint32 seed)
+{
+    QRandomGenerator rng(seed * 2654435761u + 1);
+    const ValueNoise sky(width, height, 700, rng), land(width, height, 160, rng), texture(width, height, 12, rng);
+    const float hue = float(rng.generateDouble());
+    const int horizon = height / 3 + int(rng.bounded(height / 3));
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const bool ground = y > horizon;
+        for (int x = 0; x < width; ++x) {
+            const float base = sky.at(x, y);
+            const float detail = ground ? 0.55f * land.at(x, y) + 0.45f * texture.at(x, y) : 0.15f * texture.at(x, y);
+            const float grain = float(int(rng.bounded(24)) - 12);
+            const float light = 40.0f + 170.0f * (ground ? 0.4f * base + 0.6f * detail : 0.7f + 0.3f * base - 0.2f * detail);
+            const float r = light * (ground ? 0.8f + 0.4f * hue : 0.7f) + grain;
+            const float g = light * (ground ? 0.9f - 0.2f * hue : 0.85f) + grain;
+            const float b = light * (ground ? 0.5f + 0.3f * detail : 1.0f) + grain;
+            row[x] = qRgb(std::clamp(int(r), 0, 255), std::clamp(int(g), 0, 255), std::clamp(int(b), 0, 255));
+        }
+    }
+    const QString path = QDir(folder).absoluteFilePath(name);
+    if (!image.save(path, "JPEG", 90))
+        qFatal("cannot write %s", qPrintable(path));
     return path;
 }
 

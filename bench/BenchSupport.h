@@ -33,6 +33,10 @@ long long currentRssBytes();
 // Writes a synthetic photo-like JPEG of the given size (smooth gradients plus detail).
 QString writeSyntheticPhoto(const QString &folder, const QString &name, int width, int height);
 
+// Writes a photo-like JPEG (quality 90) that differs with seed: colour fields at a few
+// scales, edges and sensor grain, so it codes like a photograph rather than a gradient.
+QString writePhotoLike(const QString &folder, const QString &name, int width, int height, quint32 seed);
+
 // Writes one synthetic photo, photo000.jpg, and count - 1 byte copies of it
 // (photo001.jpg, ...) into folder; returns their paths.
 QStringList writePhotoCopies(const QString &folder, int count, int width, int height);

@@ -1,14 +1,23 @@
 // The batch save against its baselines, in one run:
-//  - 20 photos of 24 megapixels with three text and two picture watermarks, saved as JPEG,
-//    against plain decode plus encode of the same files (at most 1.10 x), and its peak
-//    memory above the idle process against one decoded photo (at most 1.5 x);
+//  - 20 different photo-like JPEGs of 24 megapixels with EXIF, each with three text and two
+//    picture watermarks, saved as JPEG one photo at a time and on every core, against the
+//    codec floor (libjpeg-turbo decoding and re-encoding the same files at the same
+//    settings, each synced, in this process: bench/BenchCodecFloor) run the same ways
+//    (serial at most 1.05 x, on all cores at most 1.15 x); against vips and ImageMagick
+//    re-encoding the same files at quality 92 and 4:2:0, serial and with xargs -P (bench/
+//    reencode_jpeg.sh; Lumora on all cores at least 1.8 x faster than vips on all cores);
+//    the save on all cores at least 1.8 x faster than one photo at a time. The contenders
+//    alternate round by round; each figure is the median of kRounds rounds. Peak memory:
+//    one photo at a time at most 1.5 decoded photos, on all cores at most 1.5 decoded photos
+//    for each photo in hand. Run it under `taskset -c 0,1` for the two-core figures.
 //  - the same batch against ImageMagick drawing the same watermarks (bench/
-//    save_with_imagemagick.sh; Lumora at least 2.5 x faster);
+//    save_with_imagemagick.sh; Lumora one photo at a time at least 2.5 x faster);
 //  - one photo saved as PNG, TIFF and GIF against decode plus that encoder alone (at most
 //    1.1 x each).
 // Usage: bench_save [photo count (default 20)] [memory|jpeg|imagemagick|encoders|png|tiff|gif ...]
 // (default all; imagemagick runs the JPEG batch too).
 
+#include "BenchCodecFloor.h"
 #include "LMParallelBands.h"
 #include "BenchSupport.h"
 #include "LMBatchSave.h"
@@ -25,6 +34,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QThread>
 #include <cstdio>
 #include <malloc.h>
 #include <thread>
@@ -34,9 +44,12 @@ namespace {
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr int kEncoderRounds = 5;
-constexpr double kMaxSaveRatio = 1.10;
+constexpr double kMaxSerialRatio = 1.05;
+constexpr double kMaxParallelRatio = 1.15;
+constexpr double kMinVipsSpeedUp = 1.8;
+constexpr double kMinParallelSpeedUp = 1.8;
 constexpr double kMaxMemoryRatio = 1.5;
 constexpr double kMinImageMagickSpeedUp = 2.5;
 constexpr double kMaxEncoderRatio = 1.10;
@@ -95,20 +108,23 @@ Batch makeBatch(const QStringList &paths, const QString &picturePath, bool water
 }
 
 // The save as the application runs it: snapshots made here, the loop on its own thread.
-void saveBatch(const Batch &batch, const QString &folder, int formatIndex)
+LMOrderedWorkers::Peaks saveBatch(const Batch &batch, const QString &folder, int formatIndex,
+                                  const LMOrderedWorkers::Limits &limits = LMBatchSave::defaultLimits())
 {
     QList<LMBatchSave::Photo> photos;
     for (const auto &item : batch.items)
-        photos.append({item->pathFile(), [snapshot = item->snapshotForSave()] { return snapshot.composeForSave(); }});
+        photos.append(LMBatchSave::Photo::fromSnapshot(item->snapshotForSave()));
     LMSaveOptions options;
     options.formatIndex = formatIndex;
     LMBatchSave save(folder, options, photos, {});
+    save.setLimits(limits);
     std::atomic<bool> cancel(false);
     LMBatchSave::Outcome outcome;
     std::thread worker([&] { outcome = save.saveData(cancel, [](const QVariantList &) {}); });
     worker.join();
     if (outcome.writtenPaths.size() != batch.items.size())
         qFatal("the save wrote %lld of %lld photos", qint64(outcome.writtenPaths.size()), qint64(batch.items.size()));
+    return save.peaks();
 }
 
 // A copy of the JPEG at path carrying a small EXIF block, so the save copies metadata.
@@ -200,52 +216,102 @@ bool verdict(bool ok)
     return ok;
 }
 
+QString benchScript(const char *name)
+{
+    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QLatin1Char('/') + QLatin1String(name);
+}
+
+// Another tool re-encoding the photos, `jobs` at a time.
+void reencodeWith(const char *tool, int jobs, const QStringList &photos, const QString &out)
+{
+    const int code = QProcess::execute(QStringLiteral("/bin/sh"),
+                                       QStringList{benchScript("reencode_jpeg.sh"), QLatin1String(tool),
+                                                   QString::number(jobs), out} + photos);
+    if (code != 0)
+        qFatal("%s failed (%d)", tool, code);
+}
+
+double peakAboveIdle(const std::function<void()> &work)
+{
+    malloc_trim(0);
+    const long long before = BenchSupport::currentRssBytes();
+    BenchSupport::resetPeakRss();
+    work();
+    return double(BenchSupport::peakRssBytes() - before);
+}
+
+bool benchJpegMemory(const Batch &batch, const QString &out, const LMOrderedWorkers::Limits &serial)
+{
+    const double decoded = double(kWidth) * kHeight * 4;
+    const double oneAtATime = peakAboveIdle([&] { saveBatch(batch, out, 0, serial); });
+    emptyFolder(out);
+    std::printf("  one photo at a time: peak memory above idle %.1f MB; one decoded photo %.1f MB; ratio %.2f (at "
+                "most %.2f)\n",
+                oneAtATime / 1e6, decoded / 1e6, oneAtATime / decoded, kMaxMemoryRatio);
+    bool ok = verdict(oneAtATime / decoded <= kMaxMemoryRatio);
+    LMOrderedWorkers::Peaks peaks;
+    const double allCores = peakAboveIdle([&] { peaks = saveBatch(batch, out, 0); });
+    emptyFolder(out);
+    const double perPhoto = allCores / std::max(1, peaks.itemsInHand);
+    std::printf("  on all cores: peak memory above idle %.1f MB with at most %d photos in hand; %.2f decoded photos "
+                "a photo in hand (at most %.2f)\n",
+                allCores / 1e6, peaks.itemsInHand, perPhoto / decoded, kMaxMemoryRatio);
+    return verdict(perPhoto / decoded <= kMaxMemoryRatio) && ok;
+}
+
 bool benchJpegBatch(const QStringList &photos, const QString &picture, const QString &out, bool againstImageMagick)
 {
     const Batch batch = makeBatch(photos, picture, true);
-    std::printf("JPEG batch: %lld photos of %d x %d, 3 text and 2 picture watermarks\n", qint64(photos.size()),
-                kWidth, kHeight);
-
-    malloc_trim(0);
-    const long long idle = BenchSupport::currentRssBytes();
-    BenchSupport::resetPeakRss();
-    saveBatch(batch, out, 0);
-    const long long above = BenchSupport::peakRssBytes() - idle;
-    const double decoded = double(kWidth) * kHeight * 4;
-    emptyFolder(out);
-    std::printf("  peak memory above idle: %.1f MB; one decoded photo: %.1f MB; ratio %.2f (at most %.2f)\n",
-                above / 1e6, decoded / 1e6, above / decoded, kMaxMemoryRatio);
-    bool ok = verdict(above / decoded <= kMaxMemoryRatio);
-    const auto peakAboveIdle = [](const std::function<void()> &work) {
-        malloc_trim(0);
-        const long long before = BenchSupport::currentRssBytes();
-        BenchSupport::resetPeakRss();
-        work();
-        return double(BenchSupport::peakRssBytes() - before);
-    };
-    const QStringList one{photos.first()};
-    const double decodeOnly = peakAboveIdle([&] { LMImageIO::decode(one.first()); });
-    const double plainSave = peakAboveIdle([&] { saveBatch(makeBatch(one, picture, false), out, 0); });
-    emptyFolder(out);
-    std::printf("  (for attribution: decoding one photo alone %.1f MB; saving it without watermarks %.1f MB)\n",
-                decodeOnly / 1e6, plainSave / 1e6);
+    const LMOrderedWorkers::Limits parallel = LMBatchSave::defaultLimits();
+    const LMOrderedWorkers::Limits serial{1, parallel.memoryBytes};
+    const int cores = parallel.workers;
+    std::printf("JPEG batch: %lld different photo-like photos of %d x %d with EXIF, 3 text and 2 picture watermarks, "
+                "quality 92, 4:2:0; %d cores\n",
+                qint64(photos.size()), kWidth, kHeight, cores);
+    bool ok = benchJpegMemory(batch, out, serial);
 
     const Batch plain = makeBatch(photos, picture, false);
-    const std::vector<double> medians = BenchSupport::roundRobinMedians(
-        {[&] { decodeAndEncode(photos, out, QStringLiteral("jpg")); },
-         [&] { saveBatch(batch, out, 0); },
-         [&] { saveBatch(plain, out, 0); }},
+    enum {
+        FloorSerial, SaveSerial, FloorParallel, SaveParallel, VipsSerial, VipsParallel, MagickSerial, MagickParallel,
+        PlainSerial, PlainParallel
+    };
+    const std::vector<double> ms = BenchSupport::roundRobinMedians(
+        {[&] { BenchCodecFloor::reencodeAll(photos, out, 1); },
+         [&] { saveBatch(batch, out, 0, serial); },
+         [&] { BenchCodecFloor::reencodeAll(photos, out, cores); },
+         [&] { saveBatch(batch, out, 0, parallel); },
+         [&] { reencodeWith("vips", 1, photos, out); },
+         [&] { reencodeWith("vips", cores, photos, out); },
+         [&] { reencodeWith("magick", 1, photos, out); },
+         [&] { reencodeWith("magick", cores, photos, out); },
+         [&] { saveBatch(plain, out, 0, serial); },
+         [&] { saveBatch(plain, out, 0, parallel); }},
         kRounds, [&] { settle(out); });
-    std::printf("  decode + encode alone: %.0f ms; Lumora save: %.0f ms; ratio %.3f (at most %.2f)\n", medians[0],
-                medians[1], medians[1] / medians[0], kMaxSaveRatio);
-    std::printf("  (for attribution: the same save without watermarks %.0f ms, ratio %.3f; drawing the watermarks "
-                "%.0f ms a photo)\n",
-                medians[2], medians[2] / medians[0], (medians[1] - medians[2]) / photos.size());
-    ok = verdict(medians[1] / medians[0] <= kMaxSaveRatio) && ok;
+    std::printf("  medians of %d rounds, ms:            serial   on %d cores\n", kRounds, cores);
+    std::printf("    codec floor (libjpeg-turbo, synced)  %7.0f  %7.0f\n", ms[FloorSerial], ms[FloorParallel]);
+    std::printf("    Lumora save, 5 watermarks            %7.0f  %7.0f\n", ms[SaveSerial], ms[SaveParallel]);
+    std::printf("    vips command line, re-encode only    %7.0f  %7.0f\n", ms[VipsSerial], ms[VipsParallel]);
+    std::printf("    ImageMagick, re-encode only          %7.0f  %7.0f\n", ms[MagickSerial], ms[MagickParallel]);
+    std::printf("    (Lumora save without watermarks      %7.0f  %7.0f)\n", ms[PlainSerial], ms[PlainParallel]);
+    std::printf("  serial: save / codec floor %.3f (at most %.2f)\n", ms[SaveSerial] / ms[FloorSerial],
+                kMaxSerialRatio);
+    ok = verdict(ms[SaveSerial] / ms[FloorSerial] <= kMaxSerialRatio) && ok;
+    std::printf("  on all cores: save / codec floor on the same cores %.3f (at most %.2f)\n",
+                ms[SaveParallel] / ms[FloorParallel], kMaxParallelRatio);
+    ok = verdict(ms[SaveParallel] / ms[FloorParallel] <= kMaxParallelRatio) && ok;
+    std::printf("  on all cores: vips / save %.2f x (at least %.1f)\n", ms[VipsParallel] / ms[SaveParallel],
+                kMinVipsSpeedUp);
+    ok = verdict(ms[VipsParallel] / ms[SaveParallel] >= kMinVipsSpeedUp) && ok;
+    std::printf("  save on all cores against one photo at a time: %.2f x faster (at least %.1f)\n",
+                ms[SaveSerial] / ms[SaveParallel], kMinParallelSpeedUp);
+    ok = verdict(cores < 2 || ms[SaveSerial] / ms[SaveParallel] >= kMinParallelSpeedUp) && ok;
+    std::printf("  (for attribution: serial vips / save %.2f, ImageMagick / save %.2f; on all cores ImageMagick / "
+                "save %.2f)\n",
+                ms[VipsSerial] / ms[SaveSerial], ms[MagickSerial] / ms[SaveSerial], ms[MagickParallel] / ms[SaveParallel]);
     if (!againstImageMagick)
         return ok;
 
-    const QString script = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/save_with_imagemagick.sh");
+    const QString script = benchScript("save_with_imagemagick.sh");
     const double magick = BenchSupport::timeMs([&] {
         int i = 0;
         for (const QString &photo : photos) {
@@ -256,9 +322,10 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
         }
     });
     emptyFolder(out);
-    std::printf("  ImageMagick convert, same drawing: %.0f ms; Lumora %.2f x faster (at least %.1f)\n", magick,
-                magick / medians[1], kMinImageMagickSpeedUp);
-    return verdict(magick / medians[1] >= kMinImageMagickSpeedUp) && ok;
+    std::printf("  ImageMagick convert, same drawing, one photo at a time: %.0f ms; Lumora serial %.2f x faster (at "
+                "least %.1f)\n",
+                magick, magick / ms[SaveSerial], kMinImageMagickSpeedUp);
+    return verdict(magick / ms[SaveSerial] >= kMinImageMagickSpeedUp) && ok;
 }
 
 bool benchEncoders(const QString &photo, const QString &picture, const QString &out,
@@ -297,12 +364,27 @@ int main(int argc, char **argv)
     QDir().mkpath(work.filePath("out"));
     const QString out = work.filePath("out");
 
-    const QString first = BenchSupport::writeSyntheticPhoto(work.path(), QStringLiteral("photo01.jpg"), kWidth, kHeight);
-    QStringList photos{first};
-    for (int i = 2; i <= count; ++i) {
+    // Different photos, each with EXIF, made on all cores.
+    QStringList photos;
+    for (int i = 1; i <= count; ++i)
         photos << work.filePath(QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
-        QFile::copy(first, photos.last());
+    {
+        std::atomic<int> next{0};
+        std::vector<std::thread> makers;
+        for (int t = 0; t < std::max(1, QThread::idealThreadCount()); ++t) {
+            makers.emplace_back([&] {
+                for (int i = next++; i < count; i = next++) {
+                    const QString plain = BenchSupport::writePhotoLike(work.path(), QStringLiteral("plain%1.jpg").arg(i),
+                                                                       kWidth, kHeight, quint32(i));
+                    withExif(plain, photos.at(i));
+                    QFile::remove(plain);
+                }
+            });
+        }
+        for (std::thread &maker : makers)
+            maker.join();
     }
+    const QString first = photos.first();
     QImage pictureImage(300, 200, QImage::Format_ARGB32);
     pictureImage.fill(QColor(200, 30, 30, 204));
     const QString picture = work.filePath("picture.png");
@@ -314,7 +396,7 @@ int main(int argc, char **argv)
     const auto runs = [&parts](const char *part) { return parts.isEmpty() || parts.contains(QLatin1String(part)); };
     bool ok = true;
     if (runs("memory"))
-        benchOnePhotoMemory(withExif(first, work.filePath("exif.jpg")), picture, out);
+        benchOnePhotoMemory(first, picture, out);
     if (runs("jpeg") || runs("imagemagick"))
         ok = benchJpegBatch(photos, picture, out, runs("imagemagick")) && ok;
     ok = benchEncoders(first, picture, out, [&](const char *type) { return runs("encoders") || runs(type); }) && ok;

@@ -16,6 +16,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <condition_variable>
+#include <list>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -362,16 +365,144 @@ QTransform photoToDeviceFor(int targetHeight, const QSizeF &scale)
     return QTransform(scale.width(), 0.0, 0.0, -scale.height(), 0.0, targetHeight);
 }
 
+bool sameMark(const LMComposeMark &a, const LMComposeMark &b)
+{
+    return a.kind == b.kind && a.waterInPhotoRect == b.waterInPhotoRect && a.photoRotDegree == b.photoRotDegree
+        && a.photoShadow == b.photoShadow && a.transparency == b.transparency
+        && (a.image.cacheKey() == b.image.cacheKey() || a.image == b.image) && a.text == b.text;
+}
+
+qint64 bytesOf(const std::optional<Layered> &layered)
+{
+    return layered ? layered->layer.sizeInBytes() + layered->mask.sizeInBytes() : 0;
+}
+
+// The layers drawn ahead for earlier photos while layer sharing is on: the photos of a
+// batch carry equal watermarks, and a layer depends only on its mark and the photo's size.
+// The first thread to need a layer claims it and draws it; others wait for it instead of
+// drawing it again. A thread waits only while it holds no claim of its own, so no two wait
+// for each other. Made entries are only read; the most recently used stay within a budget.
+class LayerCache
+{
+public:
+    static LayerCache &instance()
+    {
+        static LayerCache cache;
+        return cache;
+    }
+
+    void share()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_sharers;
+    }
+    void stopSharing()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_sharers == 0) {
+            m_entries.clear();
+            m_bytes = 0;
+        }
+    }
+    bool isSharing()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sharers > 0;
+    }
+
+    // The layer made for an equal mark on a target of this size, waiting while another
+    // thread draws it; nothing when the caller is to draw it, fill() or abandon() it then.
+    std::optional<std::optional<Layered>> findOrClaim(const LMComposeMark &mark, const QSize &size)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            const auto it = locate(mark, size);
+            if (it == m_entries.end()) {
+                m_entries.push_front({mark, size, std::nullopt, false});
+                return std::nullopt;
+            }
+            if (it->made) {
+                m_entries.splice(m_entries.begin(), m_entries, it);
+                return m_entries.front().layered;
+            }
+            m_changed.wait(lock);
+        }
+    }
+
+    void fill(const LMComposeMark &mark, const QSize &size, const std::optional<Layered> &layered)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = locate(mark, size);
+        if (it != m_entries.end() && !it->made) {
+            it->layered = layered;
+            it->made = true;
+            m_bytes += bytesOf(layered);
+            evictOverBudget();
+        }
+        m_changed.notify_all();
+    }
+
+    void abandon(const LMComposeMark &mark, const QSize &size)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = locate(mark, size);
+        if (it != m_entries.end() && !it->made)
+            m_entries.erase(it);
+        m_changed.notify_all();
+    }
+
+private:
+    struct Entry {
+        LMComposeMark mark;
+        QSize size;
+        std::optional<Layered> layered;
+        bool made;
+    };
+    static constexpr qint64 kBudget = qint64(256) << 20;
+
+    std::list<Entry>::iterator locate(const LMComposeMark &mark, const QSize &size)
+    {
+        return std::find_if(m_entries.begin(), m_entries.end(),
+                            [&](const Entry &entry) { return entry.size == size && sameMark(entry.mark, mark); });
+    }
+
+    void evictOverBudget()
+    {
+        for (auto it = m_entries.end(); m_bytes > kBudget && it != m_entries.begin();) {
+            --it;
+            if (it->made && it != m_entries.begin()) {
+                m_bytes -= bytesOf(it->layered);
+                it = m_entries.erase(it);
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_sharers = 0;
+    std::list<Entry> m_entries;
+    qint64 m_bytes = 0;
+};
+
 // Draws the layers of shadowed marks for a full-scale target of rect T, in list order,
 // while their bytes stay within the budget; a mark over it and the later ones are left.
 void prepareAhead(const QRect &T, const std::vector<LMComposeMark> &marks, std::vector<PreparedMark> &prepared,
                   const std::atomic<bool> &cancelled, qint64 budget)
 {
     const QTransform photoToDevice = photoToDeviceFor(T.height(), kFullScale);
+    LayerCache &cache = LayerCache::instance();
+    const bool sharing = cache.isSharing();
     for (size_t i = 0; i < marks.size() && !cancelled; ++i) {
         const LMComposeMark &mark = marks[i];
         if (!castsShadow(mark))
             continue;
+        if (sharing) {
+            if (std::optional<std::optional<Layered>> made = cache.findOrClaim(mark, T.size())) {
+                prepared[i].layered = std::move(*made);
+                prepared[i].done = true;
+                continue;
+            }
+        }
         bool refused = false;
         const Afford afford = [&](qint64 bytes) {
             refused = bytes > budget;
@@ -381,9 +512,14 @@ void prepareAhead(const QRect &T, const std::vector<LMComposeMark> &marks, std::
         withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
             prepared[i].layered = prepareLayered(T, content, toDevice, mark.photoShadow, kFullScale, afford);
         });
-        if (refused)
+        if (refused) {
+            if (sharing)
+                cache.abandon(mark, T.size());
             return;
+        }
         prepared[i].done = true;
+        if (sharing)
+            cache.fill(mark, T.size(), prepared[i].layered);
     }
 }
 
@@ -421,7 +557,8 @@ void composeMarks(QImage &target, const std::vector<LMComposeMark> &marks, const
 } // namespace
 
 struct LMComposer::Prepared::Data {
-    const LMPhotoSnapshot *snapshot = nullptr;
+    LMPhotoSnapshot snapshot; // shares the marks the helper reads
+
     QSize size;
     std::vector<PreparedMark> marks;
     std::atomic<bool> cancelled{false};
@@ -446,9 +583,9 @@ std::unique_ptr<LMComposer::Prepared> LMComposer::prepare(const QSize &size, con
 {
     std::unique_ptr<Prepared> prepared(new Prepared);
     Prepared::Data &d = *prepared->d;
-    d.snapshot = &snapshot;
+    d.snapshot = snapshot;
     d.size = size;
-    const std::vector<LMComposeMark> &marks = snapshot.d->marks;
+    const std::vector<LMComposeMark> &marks = d.snapshot.d->marks;
     if (size.isEmpty() || std::none_of(marks.begin(), marks.end(), castsShadow))
         return prepared;
     d.marks.resize(marks.size());
@@ -463,10 +600,20 @@ void LMComposer::finish(QImage &target, Prepared &prepared)
     Prepared::Data &d = *prepared.d;
     if (d.started)
         d.started->wait();
-    const std::vector<LMComposeMark> &marks = d.snapshot->d->marks;
+    const std::vector<LMComposeMark> &marks = d.snapshot.d->marks;
     if (target.isNull() || marks.empty())
         return;
     composeMarks(target, marks, kFullScale, target.size() == d.size && d.started ? &d.marks : nullptr);
+}
+
+LMComposer::LayerSharing::LayerSharing()
+{
+    LayerCache::instance().share();
+}
+
+LMComposer::LayerSharing::~LayerSharing()
+{
+    LayerCache::instance().stopSharing();
 }
 
 QImage::Format LMComposer::composeFormat(const QImage &photo)

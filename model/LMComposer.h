@@ -26,10 +26,22 @@ public:
     // finish() waits for them and lays them on target in list order, drawing the other
     // watermarks there too. The pixels equal compose()'s; a target of another size is
     // composed afresh. The layers drawn ahead hold at most a third of the target's bytes;
-    // the marks beyond wait for finish(). The snapshot must outlive the result.
+    // the marks beyond wait for finish(). The result keeps the snapshot's marks.
     class Prepared;
     static std::unique_ptr<Prepared> prepare(const QSize &size, const LMPhotoSnapshot &snapshot);
     static void finish(QImage &target, Prepared &prepared);
+
+    // While one lives, prepare() keeps the layers it draws and gives them to later photos of
+    // the same size with equal shadowed watermarks, as the photos of a batch have; when the
+    // last goes, they are freed. The pixels are those drawn afresh.
+    class LayerSharing
+    {
+    public:
+        LayerSharing();
+        ~LayerSharing();
+        LayerSharing(const LayerSharing &) = delete;
+        LayerSharing &operator=(const LayerSharing &) = delete;
+    };
 
     // The pixel format compose draws in for a photo of this format.
     static QImage::Format composeFormat(const QImage &photo);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -171,6 +172,10 @@ LMParallelBands::Threads::~Threads()
         bands->stop();
 }
 
+namespace {
+thread_local bool t_startedRunsHere = false;
+} // namespace
+
 struct LMParallelBands::Started::Work {
     std::function<void(int)> task;
     Job job;
@@ -184,7 +189,9 @@ LMParallelBands::Started::Started(std::function<void()> work)
     m_work->task = [work = std::move(work)](int) { work(); };
     m_work->job.task = &m_work->task;
     m_work->job.count = 1;
-    m_work->pool = starterPool();
+    // Work started where it runs itself is never handed to the helper.
+    if (!t_startedRunsHere)
+        m_work->pool = starterPool();
     if (m_work->pool)
         m_work->pool->submit(m_work->job);
 }
@@ -202,6 +209,16 @@ void LMParallelBands::Started::wait()
     } else if (!std::exchange(m_work->ranHere, true)) {
         m_work->task(0);
     }
+}
+
+LMParallelBands::StartedRunsHere::StartedRunsHere()
+    : m_before(std::exchange(t_startedRunsHere, true))
+{
+}
+
+LMParallelBands::StartedRunsHere::~StartedRunsHere()
+{
+    t_startedRunsHere = m_before;
 }
 
 std::unique_ptr<LMParallelBands::Started> LMParallelBands::start(std::function<void()> work)

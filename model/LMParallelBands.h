@@ -50,6 +50,20 @@ public:
     // run one after another there, or on their callers when they wait first.
     static std::unique_ptr<Started> start(std::function<void()> work);
 
+    // While one lives, work started on this thread is left for it to run when it waits:
+    // for callers that keep every core busy themselves, to whom a helper brings nothing.
+    class StartedRunsHere
+    {
+    public:
+        StartedRunsHere();
+        ~StartedRunsHere();
+        StartedRunsHere(const StartedRunsHere &) = delete;
+        StartedRunsHere &operator=(const StartedRunsHere &) = delete;
+
+    private:
+        bool m_before;
+    };
+
     // Calls task(i) once for each i in [0, count), in any order and on any of the threads.
     static void run(int count, const std::function<void(int)> &task);
 

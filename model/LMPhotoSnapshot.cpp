@@ -60,28 +60,19 @@ void copyBase(const LMWatermarkBaseItem &item, LMComposeMark &mark)
 } // namespace
 
 LMPhotoSnapshot::LMPhotoSnapshot()
-    : d(std::make_unique<Data>())
+    : d(std::make_shared<Data>())
 {
 }
 
 LMPhotoSnapshot::~LMPhotoSnapshot() = default;
 
-LMPhotoSnapshot::LMPhotoSnapshot(const LMPhotoSnapshot &other)
-    : d(std::make_unique<Data>(*other.d))
-{
-}
+LMPhotoSnapshot::LMPhotoSnapshot(const LMPhotoSnapshot &other) = default;
 
-LMPhotoSnapshot &LMPhotoSnapshot::operator=(const LMPhotoSnapshot &other)
-{
-    if (this != &other)
-        d = std::make_unique<Data>(*other.d);
-    return *this;
-}
+LMPhotoSnapshot &LMPhotoSnapshot::operator=(const LMPhotoSnapshot &other) = default;
 
 LMPhotoSnapshot::LMPhotoSnapshot(LMPhotoSnapshot &&other) noexcept
-    : d(std::move(other.d))
+    : d(std::exchange(other.d, std::make_shared<Data>()))
 {
-    other.d = std::make_unique<Data>();
 }
 
 LMPhotoSnapshot &LMPhotoSnapshot::operator=(LMPhotoSnapshot &&other) noexcept
@@ -93,9 +84,9 @@ LMPhotoSnapshot &LMPhotoSnapshot::operator=(LMPhotoSnapshot &&other) noexcept
 LMPhotoSnapshot LMPhotoSnapshot::capture(const QString &path, const QSizeF &photoSize,
                                          const LMWatermarkList &watermarks, qint64 skipTextIndex)
 {
-    LMPhotoSnapshot snapshot;
-    snapshot.d->path = path;
-    snapshot.d->photoSize = photoSize;
+    auto data = std::make_shared<Data>();
+    data->path = path;
+    data->photoSize = photoSize;
     for (qsizetype i = 0; i < watermarks.size(); ++i) {
         const LMWatermarkBaseItem *item = watermarks.at(i).get();
         LMComposeMark mark;
@@ -112,8 +103,10 @@ LMPhotoSnapshot LMPhotoSnapshot::capture(const QString &path, const QSizeF &phot
             continue;
         }
         copyBase(*item, mark);
-        snapshot.d->marks.push_back(std::move(mark));
+        data->marks.push_back(std::move(mark));
     }
+    LMPhotoSnapshot snapshot;
+    snapshot.d = std::move(data);
     return snapshot;
 }
 

@@ -11,6 +11,7 @@ struct LMComposeMark;
 
 // A photo and copies of its watermarks, made on the main thread, composed on any thread.
 // It shares no object with the model, so a worker can compose while the canvas redraws.
+// Its contents never change after capture; copies share them.
 class LMPhotoSnapshot
 {
 public:
@@ -39,5 +40,5 @@ public:
 private:
     friend class LMComposer;
     struct Data;
-    std::unique_ptr<Data> d;
+    std::shared_ptr<const Data> d;
 };

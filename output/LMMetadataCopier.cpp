@@ -145,3 +145,53 @@ bool LMMetadataCopier::writeTo(const QString &targetPath, const QString &saveTyp
         return false;
     }
 }
+
+bool LMMetadataCopier::jpegMarkers(const QSize &pixelSize, bool withIcc, QList<LMJpegCodec::Marker> *markers) const
+{
+    constexpr int kApp1 = 0xe1, kApp2 = 0xe2, kApp13 = 0xed;
+    markers->clear();
+    const auto add = [markers](int code, QByteArray payload) {
+        if (payload.size() > LMJpegCodec::kMaxMarkerPayload)
+            return false;
+        markers->append({code, std::move(payload)});
+        return true;
+    };
+    try {
+        if (!d->exif.empty()) {
+            Exiv2::Blob blob;
+            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, cleanedExif(d->exif, pixelSize));
+            if (!add(kApp1, QByteArray("Exif\0\0", 6) + QByteArray(reinterpret_cast<const char *>(blob.data()),
+                                                                     qsizetype(blob.size()))))
+                return false;
+        }
+        if (!d->xmp.empty()) {
+            std::string packet;
+            if (Exiv2::XmpParser::encode(packet, cleanedXmp(d->xmp), Exiv2::XmpParser::useCompactFormat) > 1)
+                return false;
+            if (!add(kApp1, QByteArray("http://ns.adobe.com/xap/1.0/", 29) + QByteArray::fromStdString(packet)))
+                return false;
+        }
+        if (!d->iptc.empty()) {
+            const Exiv2::DataBuf irb = Exiv2::Photoshop::setIptcIrb(nullptr, 0, d->iptc);
+            if (!add(kApp13, QByteArray("Photoshop 3.0", 14)
+                                 + QByteArray(reinterpret_cast<const char *>(irb.pData_), qsizetype(irb.size_))))
+                return false;
+        }
+    } catch (const std::exception &) {
+        return false;
+    }
+    // The profile in numbered chunks, as the encoder writes its own.
+    constexpr qsizetype kChunk = 65519;
+    const qsizetype chunks = (d->icc.size() + kChunk - 1) / kChunk;
+    if (!withIcc || d->icc.isEmpty())
+        return true;
+    if (chunks > 255)
+        return false;
+    for (qsizetype i = 0; i < chunks; ++i) {
+        QByteArray payload("ICC_PROFILE", 12);
+        payload.append(char(i + 1)).append(char(chunks));
+        payload += d->icc.mid(i * kChunk, kChunk);
+        add(kApp2, payload);
+    }
+    return true;
+}

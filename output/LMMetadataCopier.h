@@ -1,6 +1,9 @@
 #pragma once
 
+#include "LMJpegCodec.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <memory>
@@ -28,6 +31,11 @@ public:
     // pixelSize. A profile the encoder embedded already is kept. False on failure, the
     // file then being as it was.
     bool writeTo(const QString &targetPath, const QString &saveType, const QSize &pixelSize) const;
+
+    // The same metadata as JPEG markers for the encoder to write as it encodes: EXIF and XMP
+    // in APP1, IPTC in APP13 and, when withIcc, the profile in APP2. False when a block does
+    // not fit in one marker; writeTo() then serves.
+    bool jpegMarkers(const QSize &pixelSize, bool withIcc, QList<LMJpegCodec::Marker> *markers) const;
 
 private:
     struct Data;

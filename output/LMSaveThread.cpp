@@ -1,15 +1,22 @@
 #include "LMSaveThread.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <chrono>
+#include <QMetaObject>
+#include <condition_variable>
+#include <mutex>
+
+// Lives as long as the last call posted to the receiver, which may outlive the thread.
+struct LMSaveThread::Shared {
+    std::mutex lock;
+    std::condition_variable changed;
+    QList<QVariantList> messages;
+    LMBatchSave::Outcome outcome;
+    bool givenUp = false;
+};
 
 LMSaveThread::LMSaveThread(std::function<void(LMSaveThread &)> work)
-    : m_thread([this, work = std::move(work)] {
-        work(*this);
-        m_finished.store(true);
-    })
+    : m_shared(std::make_shared<Shared>())
 {
+    m_thread = std::thread([this, work = std::move(work)] { work(*this); });
 }
 
 LMSaveThread::~LMSaveThread()
@@ -19,26 +26,53 @@ LMSaveThread::~LMSaveThread()
 
 void LMSaveThread::pushMessage(const QVariantList &message)
 {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    m_messages.append(message);
+    const std::lock_guard<std::mutex> guard(m_shared->lock);
+    m_shared->messages.append(message);
 }
 
 void LMSaveThread::setOutcome(const LMBatchSave::Outcome &outcome)
 {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    m_outcome = outcome;
+    const std::lock_guard<std::mutex> guard(m_shared->lock);
+    m_shared->outcome = outcome;
+}
+
+bool LMSaveThread::callAndWait(QObject *receiver, std::function<void()> call)
+{
+    auto ran = std::make_shared<bool>(false);
+    {
+        const std::lock_guard<std::mutex> guard(m_shared->lock);
+        if (m_shared->givenUp)
+            return false;
+    }
+    QMetaObject::invokeMethod(
+        receiver,
+        [shared = m_shared, ran, call = std::move(call)] {
+            {
+                const std::lock_guard<std::mutex> guard(shared->lock);
+                if (shared->givenUp)
+                    return;
+            }
+            call();
+            const std::lock_guard<std::mutex> guard(shared->lock);
+            *ran = true;
+            shared->changed.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(m_shared->lock);
+    m_shared->changed.wait(lock, [&] { return *ran || m_shared->givenUp; });
+    return *ran;
 }
 
 QList<QVariantList> LMSaveThread::takeMessages()
 {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    return std::exchange(m_messages, {});
+    const std::lock_guard<std::mutex> guard(m_shared->lock);
+    return std::exchange(m_shared->messages, {});
 }
 
 LMBatchSave::Outcome LMSaveThread::takeOutcome()
 {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    return std::exchange(m_outcome, {});
+    const std::lock_guard<std::mutex> guard(m_shared->lock);
+    return std::exchange(m_shared->outcome, {});
 }
 
 void LMSaveThread::join()
@@ -47,12 +81,12 @@ void LMSaveThread::join()
         m_thread.join();
 }
 
-void LMSaveThread::finishWithoutEventLoop(QObject *receiver)
+void LMSaveThread::finishWithoutEventLoop()
 {
-    while (!m_finished.load()) {
-        // A dropped call releases a thread that waits for it.
-        QCoreApplication::removePostedEvents(receiver, QEvent::MetaCall);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    {
+        const std::lock_guard<std::mutex> guard(m_shared->lock);
+        m_shared->givenUp = true;
+        m_shared->changed.notify_all();
     }
     join();
 }

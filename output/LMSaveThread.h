@@ -5,9 +5,8 @@
 #include <QList>
 #include <QObject>
 #include <QVariantList>
-#include <atomic>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <thread>
 
 // The thread of one save run and what it hands to the main thread. Messages and the
@@ -15,10 +14,9 @@
 // event queue locks itself where the detector cannot look); the calls that tell the main
 // thread to take them carry no data of ours.
 //
-// The work posts calls to a receiver on the main thread, some of them waiting until they
-// have run. When the receiver goes away during a run, no event loop runs those calls any
-// more: finishWithoutEventLoop() drops them, which releases the waiting thread, until the
-// work has returned.
+// The work runs calls on a receiver's thread, some of them waiting until they have run.
+// When the receiver's thread stops serving events during a run, finishWithoutEventLoop()
+// lets every such wait return at once and joins the thread.
 class LMSaveThread
 {
 public:
@@ -30,20 +28,21 @@ public:
     // On the save thread.
     void pushMessage(const QVariantList &message);
     void setOutcome(const LMBatchSave::Outcome &outcome);
+    // Runs call on the receiver's thread and waits until it has run there, or until the run
+    // was given up; false when call did not run.
+    bool callAndWait(QObject *receiver, std::function<void()> call);
     // On the main thread.
     QList<QVariantList> takeMessages();
     LMBatchSave::Outcome takeOutcome();
 
-    bool isFinished() const { return m_finished.load(); }
     // Waits for the work to return (its last call to the receiver may still be running).
     void join();
-    // Waits for the work on the receiver's thread while no event loop serves it.
-    void finishWithoutEventLoop(QObject *receiver);
+    // On the receiver's thread, when no event loop will serve the work any more: calls it
+    // posted and has yet to post do not run, and the work is waited for.
+    void finishWithoutEventLoop();
 
 private:
-    std::mutex m_lock;
-    QList<QVariantList> m_messages;
-    LMBatchSave::Outcome m_outcome;
-    std::atomic<bool> m_finished = false;
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
     std::thread m_thread;
 };

@@ -2,6 +2,7 @@
 
 #include "LMFileTypes.h"
 #include "LMImageFormatsPlugin.h"
+#include "LMJpegCodec.h"
 #include "LMPhotoReader.h"
 
 #include <QBuffer>
@@ -91,12 +92,20 @@ bool LMImageIO::write(const QImage &image, QIODevice *device, const QString &sav
     return device->write(encoded.data()) == encoded.data().size();
 }
 
-bool LMImageIO::writeStreaming(const QImage &image, QIODevice *device, const QString &saveType)
+bool LMImageIO::writesJpegMarkers(const QImage &image, const QString &saveType)
+{
+    return writerFormat(saveType) == "jpeg" && LMJpegCodec::canEncode(image);
+}
+
+bool LMImageIO::writeStreaming(const QImage &image, QIODevice *device, const QString &saveType,
+                               const QList<LMJpegCodec::Marker> &jpegMarkers)
 {
     const QByteArray format = writerFormat(saveType);
     if (image.isNull() || format.isEmpty() || !device || !device->isWritable())
         return false;
     const qint64 start = device->pos();
+    if (format == "jpeg" && LMJpegCodec::canEncode(image))
+        return LMJpegCodec::encode(image, device, kJpegQuality, jpegMarkers) && device->pos() > start;
     QImageWriter writer(device, format);
     if (format == "jpeg")
         writer.setQuality(kJpegQuality);

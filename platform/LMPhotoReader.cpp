@@ -5,6 +5,7 @@
 #include "LMImageHandlers.h"
 #include "LMImageHeader.h"
 #include "LMImageIO.h"
+#include "LMJpegCodec.h"
 #include "LMTiffHandler.h"
 
 #include <QColorSpace>
@@ -140,8 +141,9 @@ bool LMPhotoReader::inspectWithPluginHandler()
     if (handler->supportsOption(QImageIOHandler::Size))
         m_storedSize = handler->option(QImageIOHandler::Size).toSize();
     if (handler->supportsOption(QImageIOHandler::ImageTransformation)) {
-        const auto transformation = QImageIOHandler::Transformations(handler->option(QImageIOHandler::ImageTransformation).toInt());
-        m_transposed = transformation.testFlag(QImageIOHandler::TransformationRotate90);
+        m_transformation = QImageIOHandler::Transformations(handler->option(QImageIOHandler::ImageTransformation).toInt());
+        m_knowsTransformation = true;
+        m_transposed = m_transformation.testFlag(QImageIOHandler::TransformationRotate90);
     }
     m_file.seek(0);
     return true;
@@ -184,23 +186,43 @@ QImage LMPhotoReader::read(const QSize &bound)
     if (!inspect())
         return {};
     const bool reducing = bound.isValid() && !bound.isEmpty();
-    // JPEG scales in its DCT; the reader's size is the stored one, before orientation.
-    if (reducing && m_format == "jpeg") {
+    QSize storedTarget; // the reduced size before orientation, when reducing
+    if (reducing) {
         const QSize target = pixelSize().scaled(bound, Qt::KeepAspectRatio).boundedTo(pixelSize());
-        if (target != pixelSize()) {
-            m_reader.setScaledSize(m_transposed ? target.transposed() : target);
+        if (target != pixelSize())
+            storedTarget = m_transposed ? target.transposed() : target;
+    }
+    // JPEG scales in its DCT, in our codec or in Qt's reader for the files it leaves.
+    QImage image;
+    bool leftToQt = m_format != "jpeg" || !m_knowsTransformation || m_imageIndex > 0;
+    if (!leftToQt) {
+        image = readJpeg(storedTarget, &leftToQt);
+        if (image.isNull() && !leftToQt)
+            return {};
+        m_file.seek(0);
+    }
+    if (leftToQt) {
+        if (storedTarget.isValid() && m_format == "jpeg") {
+            m_reader.setScaledSize(storedTarget);
             m_reader.setQuality(100); // the accurate DCT and a smooth final reduction
         }
+        if (m_imageIndex > 0 && !m_reader.jumpToImage(m_imageIndex))
+            return {};
+        image = m_format == "icns" ? readLargestIcns() : m_reader.read();
+        if (image.isNull())
+            return {};
+        m_transformation = m_reader.transformation();
     }
-    if (m_imageIndex > 0 && !m_reader.jumpToImage(m_imageIndex))
-        return {};
-    QImage image = m_format == "icns" ? readLargestIcns() : m_reader.read();
-    if (image.isNull())
-        return {};
-    image = transformed(std::move(image), m_reader.transformation());
+    image = transformed(std::move(image), m_transformation);
     if (!reducing)
         return image;
     // Bounded by what was decoded, which a lying header cannot enlarge.
     const QSize target = image.size().scaled(bound, Qt::KeepAspectRatio).boundedTo(image.size());
     return LMImageIO::resizedForDisplay(image, target);
+}
+
+QImage LMPhotoReader::readJpeg(const QSize &storedTarget, bool *unsupported)
+{
+    m_file.seek(0);
+    return LMJpegCodec::decode(&m_file, storedTarget, unsupported);
 }

@@ -40,6 +40,9 @@ private:
     bool inspectWithPluginHandler();
     bool inspectLargestIco();
     QImage readLargestIcns();
+    // JPEG decoded by our codec, scaled by its DCT to at least storedTarget; a null image
+    // with *unsupported set for files it leaves to Qt.
+    QImage readJpeg(const QSize &storedTarget, bool *unsupported);
 
     QFile m_file;
     QByteArray m_format;
@@ -50,4 +53,6 @@ private:
     QSize m_storedSize; // as stored, before the orientation is applied
     int m_imageIndex = 0; // of the image read in multi-image files
     bool m_transposed = false;
+    QImageIOHandler::Transformations m_transformation = QImageIOHandler::TransformationNone;
+    bool m_knowsTransformation = false; // m_transformation was read from the header
 };

@@ -56,7 +56,7 @@ private slots:
 
         LMSaveOptions options;
         options.formatIndex = formatIndex;
-        LMBatchSave save(target.path(), options, {{path, [snapshot] { return snapshot.composeForSave(); }}}, {});
+        LMBatchSave save(target.path(), options, {LMBatchSave::Photo::fromSnapshot(snapshot)}, {});
         const std::atomic<bool> cancel(false);
         const LMBatchSave::Outcome outcome = save.saveData(cancel, [](const QVariantList &) {});
 

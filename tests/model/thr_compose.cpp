@@ -7,6 +7,7 @@
 
 #include <QtConcurrent>
 #include <atomic>
+#include <thread>
 
 using namespace ComposeFixture;
 
@@ -44,6 +45,22 @@ private slots:
         const QImage onWorker = QtConcurrent::run([snapshot] { return snapshot.composeForSave(); }).result();
         COMPOSE_COMPARE_PIXELS("worker-vs-main", onWorker, onMain);
         COMPOSE_COMPARE_PIXELS("worker-vs-saveImage", onWorker, item->snapshotForSave().composeForSave());
+    }
+
+    // A worker that keeps its core busy draws the layers itself, to the same pixels.
+    void layersDrawnByTheComposingThreadGiveTheSamePixels()
+    {
+        auto item = decoratedPhoto();
+        const LMPhotoSnapshot snapshot = item->snapshotForSave();
+        const QImage withHelper = snapshot.composeForSave();
+        const auto [here, ranOn] = QtConcurrent::run([snapshot] {
+            const LMParallelBands::StartedRunsHere drawHere;
+            std::thread::id ranOn;
+            LMParallelBands::start([&ranOn] { ranOn = std::this_thread::get_id(); })->wait();
+            return std::pair{snapshot.composeForSave(), ranOn == std::this_thread::get_id()};
+        }).result();
+        QVERIFY(ranOn);
+        COMPOSE_COMPARE_PIXELS("drawn-here", here, withHelper);
     }
 
     // A save-like loop on a worker while the main thread keeps redrawing and editing.

@@ -133,6 +133,46 @@ private slots:
         QCOMPARE(photoPixel(image, 30, 30), QColor(Qt::blue));
     }
 
+    // Layers shared between the photos of a batch are given only to equal watermarks on
+    // photos of the same size: every photo keeps compose()'s pixels.
+    void sharedLayersGiveComposePixels_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<double>("blur");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("equal watermarks") << "Shared" << 12.0 << 3.0 << QSize(600, 500);
+        QTest::newRow("other text") << "Sharex" << 12.0 << 3.0 << QSize(600, 500);
+        QTest::newRow("other angle") << "Shared" << 13.0 << 3.0 << QSize(600, 500);
+        QTest::newRow("other blur") << "Shared" << 12.0 << 5.0 << QSize(600, 500);
+        QTest::newRow("other photo size") << "Shared" << 12.0 << 3.0 << QSize(600, 501);
+    }
+
+    void sharedLayersGiveComposePixels()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, angle);
+        QFETCH(double, blur);
+        QFETCH(QSize, size);
+        const auto photoWith = [this](const QString &name, const QSize &photoSize, const QString &words, double degree,
+                                      double radius) {
+            auto item = LMImageItemDataItem::initWithPathFile(writePhoto(m_dir, name, photoSize, Qt::white, true));
+            const LMShadow soft = shadow(QColor(0, 0, 0, 160), QSizeF(4, -6), radius);
+            item->setArrWaterObj(
+                {textMark(QRectF(10, 150, 260, 70), words, 40.0, Qt::yellow, soft, degree),
+                 pictureMark(QRectF(120, 30, 60, 50), solidPicture(QSize(6, 5), Qt::red), 0.8, soft, -20.0)});
+            return item;
+        };
+        const LMComposer::LayerSharing sharing;
+        const QImage first = photoWith("first.png", QSize(600, 500), "Shared", 12.0, 3.0)->snapshotForSave().composeForSave();
+        QVERIFY(!first.isNull());
+
+        const LMPhotoSnapshot snapshot = photoWith("second.png", size, text, angle, blur)->snapshotForSave();
+        QImage expected = LMImageIO::decode(snapshot.path());
+        LMComposer::compose(expected, snapshot);
+        COMPOSE_COMPARE_PIXELS("shared-layers", snapshot.composeForSave(), expected);
+    }
+
     // Shadowed layers drawn before the photo is decoded give compose()'s pixels, whether
     // the size was right, wrong or unknown, and when a layer is over the memory budget
     // (a third of the photo's bytes) so that it and the later marks wait for finish().
@@ -165,7 +205,12 @@ private slots:
         QImage expected = LMImageIO::decode(path);
         LMComposer::compose(expected, snapshot);
 
-        const std::unique_ptr<LMComposer::Prepared> prepared = LMComposer::prepare(aheadSize, snapshot);
+        std::unique_ptr<LMComposer::Prepared> prepared;
+        {
+            // The result keeps what it draws from: the snapshot it was made from may go.
+            const LMPhotoSnapshot passing = item->snapshotForSave();
+            prepared = LMComposer::prepare(aheadSize, passing);
+        }
         QImage actual = LMImageIO::decode(path);
         LMComposer::finish(actual, *prepared);
         COMPOSE_COMPARE_PIXELS("drawn-ahead", actual, expected);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 namespace {
@@ -28,9 +29,26 @@ QString writePhoto(const QString &folder, const QString &name, QSize size)
     return path;
 }
 
+// A save run starts at most twice its workers (one a core) beyond the oldest photo it has
+// not finished.
+int photosBeyondTheWindow()
+{
+    return 2 * std::max(1, QThread::idealThreadCount()) + 3;
+}
+
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The names of the first count photos, numbered from 1, in the order entries() lists them.
+QStringList firstNames(const char *pattern, qsizetype count)
+{
+    QStringList names;
+    for (qsizetype i = 1; i <= count; ++i)
+        names << QString::fromLatin1(pattern).arg(i);
+    names.sort();
+    return names;
 }
 
 } // namespace
@@ -169,7 +187,9 @@ private slots:
 
     void cancelStopsBetweenPhotos()
     {
-        Fixture f(5, QSize(2400, 1800));
+        // More photos than the run keeps in hand, so some are never begun.
+        const int count = photosBeyondTheWindow();
+        Fixture f(count, QSize(2400, 1800));
         f.app.saveFile();
         f.chooseCommonName("C", 3);
         f.dialogs.answerFolder(LMDialogs::PanelOK, f.target.path());
@@ -179,13 +199,12 @@ private slots:
         QVERIFY(sheet->isVisible());
 
         LM_TRY_VERIFY(f.runEnded());
-        // The photo in hand was finished, the rest not begun: a complete prefix.
+        // The photos in hand were finished, the rest not begun: a complete prefix.
         const QStringList written = entries(f.target.path());
-        QVERIFY2(!written.isEmpty() && written.size() <= 4, qPrintable(written.join(',')));
-        for (int i = 0; i < written.size(); ++i) {
-            QCOMPARE(written.at(i), QStringLiteral("C%1.png").arg(i + 1));
-            QCOMPARE(LMImageIO::decode(f.target.filePath(written.at(i))).size(), QSize(2400, 1800));
-        }
+        QVERIFY2(!written.isEmpty() && written.size() < count, qPrintable(written.join(',')));
+        QCOMPARE(written, firstNames("C%1.png", written.size()));
+        for (const QString &name : written)
+            QCOMPARE(LMImageIO::decode(f.target.filePath(name)).size(), QSize(2400, 1800));
         QCOMPARE(f.workspace.shown.size(), 1);
         QCOMPARE(f.workspace.shown.first().size(), written.size());
     }
@@ -193,19 +212,19 @@ private slots:
     void quittingDuringARunStopsAfterThePhotoInHand()
     {
         QTemporaryDir target;
+        const int count = photosBeyondTheWindow();
         {
-            Fixture f(5, QSize(2400, 1800));
+            Fixture f(count, QSize(2400, 1800));
             f.app.saveFile();
             f.dialogs.answerFolder(LMDialogs::PanelOK, target.path());
             QVERIFY(f.app.progressWndCtr()->isVisible());
             // The controller goes away at once, with no event loop left to serve the thread.
         }
         const QStringList written = entries(target.path());
-        QVERIFY2(written.size() <= 4, qPrintable(written.join(',')));
-        for (int i = 0; i < written.size(); ++i) {
-            QCOMPARE(written.at(i), QStringLiteral("p%1.jpg").arg(i + 1));
-            QCOMPARE(LMImageIO::decode(target.filePath(written.at(i))).size(), QSize(2400, 1800));
-        }
+        QVERIFY2(written.size() < count, qPrintable(written.join(',')));
+        QCOMPARE(written, firstNames("p%1.jpg", written.size()));
+        for (const QString &name : written)
+            QCOMPARE(LMImageIO::decode(target.filePath(name)).size(), QSize(2400, 1800));
     }
 };
 

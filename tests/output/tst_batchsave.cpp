@@ -1,4 +1,4 @@
-#include "LMBatchSave.h"
+#include "LMBatchSaveFixture.h"
 #include "LMImageIO.h"
 #include "LMTestRegistry.h"
 
@@ -9,81 +9,7 @@
 #include <QTest>
 #include <unistd.h>
 
-namespace {
-
-// Photos made in a temporary folder, each a flat colour of its own size.
-struct PhotoFolder {
-    QTemporaryDir sources;
-    QTemporaryDir target;
-
-    QString addPhoto(const QString &relativePath, QSize size = QSize(48, 32), QColor color = Qt::darkCyan)
-    {
-        const QString path = sources.filePath(relativePath);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(color);
-        const QByteArray format = QFileInfo(path).suffix().toLower() == "png" ? "png" : "jpeg";
-        if (!image.save(path, format.constData()))
-            qFatal("cannot write fixture %s", qPrintable(path));
-        return path;
-    }
-
-    QString addGarbage(const QString &name)
-    {
-        const QString path = sources.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write("not a picture at all") < 0)
-            qFatal("cannot write fixture %s", qPrintable(path));
-        return path;
-    }
-
-    void occupy(const QString &name, const QByteArray &bytes = "occupied")
-    {
-        QFile file(target.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0)
-            qFatal("cannot write %s", qPrintable(name));
-    }
-
-    QStringList targetEntries() const
-    {
-        return QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    }
-};
-
-QList<LMBatchSave::Photo> photosFor(const QStringList &paths)
-{
-    QList<LMBatchSave::Photo> photos;
-    for (const QString &path : paths)
-        photos.append({path, [path] { return LMImageIO::decode(path); }});
-    return photos;
-}
-
-LMSaveOptions options(bool keep, const QString &name, int formatIndex)
-{
-    LMSaveOptions o;
-    o.keepFileName = keep;
-    o.commonName = name;
-    o.formatIndex = formatIndex;
-    return o;
-}
-
-QStringList fileNames(const QStringList &paths)
-{
-    QStringList names;
-    for (const QString &path : paths)
-        names << QFileInfo(path).fileName();
-    return names;
-}
-
-QList<QVariantList> runCollecting(LMBatchSave &save, LMBatchSave::Outcome *outcome,
-                                  const std::atomic<bool> &cancel = std::atomic<bool>(false))
-{
-    QList<QVariantList> messages;
-    *outcome = save.saveData(cancel, [&](const QVariantList &m) { messages << m; });
-    return messages;
-}
-
-} // namespace
+using namespace LMBatchSaveFixture;
 
 class TestBatchSave : public QObject
 {
@@ -218,7 +144,7 @@ private slots:
             QImage image(composedSize, QImage::Format_ARGB32_Premultiplied);
             image.fill(QColor(20, 120, 220));
             return image;
-        }}};
+        }, QSize()}};
         LMBatchSave save(folder.target.path(), options(true, "", format), photos, {});
         LMBatchSave::Outcome outcome;
         runCollecting(save, &outcome);
@@ -268,21 +194,24 @@ private slots:
     {
         QFETCH(QString, fault);
         PhotoFolder folder;
-        QStringList paths{folder.addPhoto("one.png"), folder.addPhoto("two.png"), folder.addPhoto("three.png")};
+        // The second photo has a colour of its own, by which the encoder knows it.
+        const QColor secondColor(Qt::darkRed);
+        QStringList paths{folder.addPhoto("one.png"), folder.addPhoto("two.png", QSize(48, 32), secondColor),
+                          folder.addPhoto("three.png")};
         if (fault == "undecodable")
             paths[1] = folder.addGarbage("broken.png");
         if (fault == "readonly" && ::geteuid() == 0)
             QSKIP("root writes into read-only folders; the failing encoder row covers a write that fails");
         LMBatchSave save(folder.target.path(), options(true, "", 3), photosFor(paths), {});
-        int calls = 0;
         if (fault == "encoder") {
             // A device that stops taking data half way, as on a full disk.
-            save.setEncoder([&calls](const QImage &image, QIODevice *device, const QString &type) {
-                if (++calls == 2) {
+            save.setEncoder([secondColor](const QImage &image, QIODevice *device, const QString &type,
+                                 const LMBatchSave::Markers &markers) {
+                if (image.pixelColor(0, 0) == secondColor) {
                     device->write(QByteArray(4096, 'x'));
                     return false;
                 }
-                return LMBatchSave::encode(image, device, type);
+                return LMBatchSave::encode(image, device, type, markers);
             });
         } else if (fault == "readonly") {
             QVERIFY(QFile::setPermissions(folder.target.path(), QFile::ReadOwner | QFile::ExeOwner));
@@ -328,6 +257,7 @@ private slots:
         for (int i = 1; i <= 5; ++i)
             paths << folder.addPhoto(QStringLiteral("p%1.png").arg(i), QSize(300, 200));
         LMBatchSave save(folder.target.path(), options(false, "C", 3), photosFor(paths), {});
+        save.setLimits({1, qint64(1) << 30});
         std::atomic<bool> cancel(false);
         save.setBeforePlaceHook([&](const QString &finalPath) {
             if (finalPath.endsWith("C3.png"))

@@ -1,5 +1,6 @@
 #include "LMBatchSave.h"
 #include "LMImageIO.h"
+#include "LMMetadataCopier.h"
 #include "LMTestRegistry.h"
 
 #include <QBuffer>
@@ -47,6 +48,22 @@ QString writeCameraJpeg(const QString &path)
     image->xmpData()["Xmp.photoshop.City"] = "Lisbon";
     image->writeMetadata();
     return path;
+}
+
+// Every EXIF, IPTC and XMP entry of a file as "key=value" lines, for comparing two files.
+QStringList metadataLines(const QString &path)
+{
+    auto image = Exiv2::ImageFactory::open(native(path));
+    image->readMetadata();
+    QStringList lines;
+    for (const auto &datum : image->exifData())
+        lines << QString::fromStdString(datum.key() + "=" + datum.toString());
+    for (const auto &datum : image->iptcData())
+        lines << QString::fromStdString(datum.key() + "=" + datum.toString());
+    for (const auto &datum : image->xmpData())
+        lines << QString::fromStdString(datum.key() + "=" + datum.toString());
+    lines.sort();
+    return lines;
 }
 
 QString exifValue(const Exiv2::ExifData &exif, const char *key)
@@ -97,7 +114,7 @@ private slots:
             if (!composedKeepsColorSpace)
                 image.setColorSpace(QColorSpace());
             return image;
-        }}};
+        }, QSize()}};
         LMBatchSave save(target.path(), options, photos, {});
         const LMBatchSave::Outcome outcome = save.saveData(std::atomic<bool>(false), [](const QVariantList &) {});
         QCOMPARE(outcome.writtenPaths.size(), 1);
@@ -130,6 +147,34 @@ private slots:
         QVERIFY(qAbs(qRed(pixels.pixel(34, 54)) - 128) < 16);
     }
 
+    // The metadata written by the encoder as it encodes is what writing it into the
+    // finished file gave.
+    void jpegMetadataInTheStreamEqualsMetadataWrittenAfter()
+    {
+        QTemporaryDir target;
+        const QImage photo = LMImageIO::decode(m_camera);
+        const LMMetadataCopier metadata(m_camera);
+        QList<LMJpegCodec::Marker> markers;
+        QVERIFY(metadata.jpegMarkers(photo.size(), false, &markers));
+        QCOMPARE(markers.size(), 3);
+
+        const QString after = target.filePath("after.jpg");
+        const QString streamed = target.filePath("streamed.jpg");
+        QFile file(after);
+        QVERIFY(file.open(QIODevice::WriteOnly) && LMImageIO::writeStreaming(photo, &file, "jpg"));
+        file.close();
+        QVERIFY(metadata.writeTo(after, "jpg", photo.size()));
+        QFile stream(streamed);
+        QVERIFY(stream.open(QIODevice::WriteOnly) && LMImageIO::writeStreaming(photo, &stream, "jpg", markers));
+        stream.close();
+
+        const QStringList expected = metadataLines(after);
+        QVERIFY(expected.size() > 5);
+        QCOMPARE(metadataLines(streamed), expected);
+        QCOMPARE(LMImageIO::decode(streamed), LMImageIO::decode(after));
+        QVERIFY(LMImageIO::decode(streamed).colorSpace() == QColorSpace(QColorSpace::AdobeRgb));
+    }
+
     void formatsWithoutMetadataStillSave_data()
     {
         QTest::addColumn<int>("format");
@@ -144,7 +189,7 @@ private slots:
         const QString source = m_camera;
         LMSaveOptions options;
         options.formatIndex = format;
-        LMBatchSave save(target.path(), options, {{source, [source] { return LMImageIO::decode(source); }}}, {});
+        LMBatchSave save(target.path(), options, {{source, [source] { return LMImageIO::decode(source); }, QSize()}}, {});
         const LMBatchSave::Outcome outcome = save.saveData(std::atomic<bool>(false), [](const QVariantList &) {});
         QCOMPARE(outcome.writtenPaths.size(), 1);
         QCOMPARE(LMImageIO::decode(outcome.writtenPaths.first()).size(), QSize(40, 60));
