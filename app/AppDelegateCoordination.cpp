@@ -68,6 +68,8 @@ void AppDelegate::refreshWaterParaPanel(qint64 index)
         setTextWaterParameterControlStatus(true);
     } else {
         setImageWatermarkTabItemState();
+        // The text tab's buttons act on a picked text only: a text picked before leaves them on.
+        setTextWaterParameterControlStatus(false);
         setImageWaterParameterControlStatus(true);
     }
     setBtnWaterApplyToAllStatus();

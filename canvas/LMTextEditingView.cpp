@@ -68,6 +68,8 @@ LMTextEditingView::LMTextEditingView(const LMTextEditorGeometry::Settings &setti
     m_editorFont.setPointSizeF(settings.fontSize);
     startEmptyTextWith(*text, settings.fontSize);
     m_textItem->setDocument(text);
+    // Not the palette's text colour: text without a colour of its own shows as it is composed.
+    m_textItem->setDefaultTextColor(LMTextLayout::kDefaultTextColor);
     LMTextLayout::usePhotoUnits(*text);
     m_textItem->setTextWidth(settings.textWidth);
     m_textItem->setTextInteractionFlags(Qt::TextEditorInteraction);

@@ -86,7 +86,7 @@ QRectF LMTextLayout::inkBounds() const
 void LMTextLayout::draw(QPainter &painter) const
 {
     painter.save();
-    painter.setPen(Qt::black);
+    painter.setPen(kDefaultTextColor);
     for (const PlacedLine &placed : m_lines)
         placed.line.draw(&painter, placed.origin);
     painter.restore();

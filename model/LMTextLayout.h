@@ -19,6 +19,8 @@ public:
     // Space kept free at both ends of each line, in photo units; none at top and bottom.
     // The in-place editor uses the same value, so edited and composed text wrap alike.
     static constexpr qreal kLinePadding = 5.0;
+    // The colour of text without a colour of its own, in the composition and the editor.
+    static constexpr Qt::GlobalColor kDefaultTextColor = Qt::black;
 
     // The 72-dpi device a document measures its fonts with (one per thread, living as
     // long as the thread).

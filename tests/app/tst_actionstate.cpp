@@ -123,6 +123,7 @@ private slots:
         QTest::newRow("text picked, image tab shown") << "photos marks text imageTab" << "xxxxxx|xxxxx|xxxxx|xxxxx|xxx.|x.";
         QTest::newRow("text edited in place") << "photos marks text inPlace" << "xxxxxx|xxxxx|xxxxx|.....|.xx.|x.";
         QTest::newRow("picture picked") << "photos marks picture" << "xxxxxx|xxxxx|xxxxx|xxxxx|..x.|x.";
+        QTest::newRow("text picked, then picture picked") << "photos marks text picture" << "xxxxxx|xxxxx|xxxxx|xxxxx|..x.|x.";
         QTest::newRow("picked none again") << "photos marks picture none" << "xxxxxx|xxxxx|xxxxx|.....|..x.|x.";
         QTest::newRow("save running") << "photos marks text save" << "......|xxxxx|xxxxx|xxxxx|xxx.|x.";
         QTest::newRow("after save") << "photos marks text save saved" << "xxxxxx|xxxxx|xxxxx|xxxxx|xxx.|x.";

@@ -8,6 +8,7 @@
 
 #include <QGraphicsTextItem>
 #include <QInputMethodEvent>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -234,6 +235,31 @@ private slots:
     }
 
     // Lines break where the composition breaks them.
+    // Text typed without a colour of its own shows black, as it is composed, whatever the
+    // palette: a light text colour of the palette cannot be read on a light photo while typing.
+    void typedTextShowsInTheComposedColour()
+    {
+        const QPalette oldPalette = QApplication::palette();
+        QPalette light = oldPalette;
+        light.setColor(QPalette::Text, Qt::white);
+        QApplication::setPalette(light);
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(oldPalette); });
+
+        EditorFixture f(writePhoto(m_dir, QStringLiteral("white.png"), QSize(800, 600), Qt::white));
+        drag(f.canvas(), QPointF(100, 300), {QPointF(500, 260)});
+        QVERIFY(f.editor());
+        f.type(QStringLiteral("WWWW"));
+        // Inside the frame the canvas draws around the edited text.
+        const QImage shown = grabShown(f.canvas()).copy(f.editor()->geometry().adjusted(3, 3, -3, -3));
+        // More dark pixels than the text cursor alone has.
+        int dark = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                dark += qGray(shown.pixel(x, y)) < 64 ? 1 : 0;
+        }
+        QVERIFY2(dark > 4 * shown.height(), qPrintable(QStringLiteral("%1 dark pixels").arg(dark)));
+    }
+
     void typedAndComposedTextBreakAlike_data()
     {
         QTest::addColumn<QSize>("photoSize");
