@@ -5,7 +5,9 @@
 //    settings, each synced, in this process: bench/BenchCodecFloor) run the same ways
 //    (serial at most 1.05 x, on all cores at most 1.15 x); against vips and ImageMagick
 //    re-encoding the same files at quality 92 and 4:2:0, serial and with xargs -P (bench/
-//    reencode_jpeg.sh; Lumora on all cores at least 1.8 x faster than vips on all cores);
+//    reencode_jpeg.sh); against vips in one process doing the same batch with the same
+//    watermarks, serial and photos in parallel (bench/vips_watermark_batch, built where
+//    libvips-dev is; Lumora on all cores at least 1.8 x faster than it on all cores);
 //    the save on all cores at least 1.8 x faster than one photo at a time. The contenders
 //    alternate round by round; each figure is the median of kRounds rounds. Peak memory:
 //    one photo at a time at most 1.5 decoded photos, on all cores at most 1.5 decoded photos
@@ -221,6 +223,39 @@ QString benchScript(const char *name)
     return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QLatin1Char('/') + QLatin1String(name);
 }
 
+#ifdef LUMORA_VIPS_BATCH
+// vips in one process saving the batch with the same watermarks, `jobs` photos at a time.
+void saveWithVips(int jobs, const QString &picture, const QStringList &photos, const QString &out)
+{
+    const int code = QProcess::execute(QStringLiteral(LUMORA_VIPS_BATCH),
+                                       QStringList{QString::number(jobs), picture, out} + photos);
+    if (code != 0)
+        qFatal("vips_watermark_batch failed (%d)", code);
+}
+#endif
+
+// What each contender does, so that the figures can be read as the same work.
+void describeContenders(int cores)
+{
+    std::printf("  contenders, every file written at quality 92, 4:2:0, its data synced:\n"
+                "    codec floor: libjpeg-turbo in this process decodes each photo to 32-bit pixels and encodes\n"
+                "      it again; nothing drawn, no metadata; on all cores %d photos at a time on threads\n"
+                "    Lumora save: the batch save as the application runs it, 3 text lines with shadows and 2\n"
+                "      pictures at 70 %% opacity, EXIF copied, free names, one photo at a time or its own workers\n",
+                cores);
+#ifdef LUMORA_VIPS_BATCH
+    std::printf("    vips in one process: libvips decodes, composites the same 5 marks at the same places (text\n"
+                "      drawn by Pango, shadow blurred by vips, composited in float) and encodes; EXIF kept;\n"
+                "      serial over photos on vips's own threads, or %d photos at a time, each on vips's threads\n",
+                cores);
+#else
+    std::printf("    vips in one process: not built (pkg-config found no vips; install libvips-dev)\n");
+#endif
+    std::printf("    vips command line, ImageMagick: re-encode only, nothing drawn, one process a photo,\n"
+                "      serial or %d at a time (xargs -P)\n",
+                cores);
+}
+
 // Another tool re-encoding the photos, `jobs` at a time.
 void reencodeWith(const char *tool, int jobs, const QStringList &photos, const QString &out)
 {
@@ -270,13 +305,14 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
                 qint64(photos.size()), kWidth, kHeight, cores);
     bool ok = benchJpegMemory(batch, out, serial);
 
+    describeContenders(cores);
     const Batch plain = makeBatch(photos, picture, false);
     enum {
         FloorSerial, SaveSerial, FloorParallel, SaveParallel, VipsSerial, VipsParallel, MagickSerial, MagickParallel,
-        PlainSerial, PlainParallel
+        PlainSerial, PlainParallel, VipsBatchSerial, VipsBatchParallel
     };
-    const std::vector<double> ms = BenchSupport::roundRobinMedians(
-        {[&] { BenchCodecFloor::reencodeAll(photos, out, 1); },
+    std::vector<std::function<void()>> contenders{
+         [&] { BenchCodecFloor::reencodeAll(photos, out, 1); },
          [&] { saveBatch(batch, out, 0, serial); },
          [&] { BenchCodecFloor::reencodeAll(photos, out, cores); },
          [&] { saveBatch(batch, out, 0, parallel); },
@@ -285,11 +321,18 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
          [&] { reencodeWith("magick", 1, photos, out); },
          [&] { reencodeWith("magick", cores, photos, out); },
          [&] { saveBatch(plain, out, 0, serial); },
-         [&] { saveBatch(plain, out, 0, parallel); }},
-        kRounds, [&] { settle(out); });
+         [&] { saveBatch(plain, out, 0, parallel); }};
+#ifdef LUMORA_VIPS_BATCH
+    contenders.push_back([&] { saveWithVips(1, picture, photos, out); });
+    contenders.push_back([&] { saveWithVips(cores, picture, photos, out); });
+#endif
+    const std::vector<double> ms = BenchSupport::roundRobinMedians(contenders, kRounds, [&] { settle(out); });
+    const bool vipsBatch = ms.size() > VipsBatchParallel;
     std::printf("  medians of %d rounds, ms:            serial   on %d cores\n", kRounds, cores);
     std::printf("    codec floor (libjpeg-turbo, synced)  %7.0f  %7.0f\n", ms[FloorSerial], ms[FloorParallel]);
     std::printf("    Lumora save, 5 watermarks            %7.0f  %7.0f\n", ms[SaveSerial], ms[SaveParallel]);
+    if (vipsBatch)
+        std::printf("    vips in one process, 5 watermarks    %7.0f  %7.0f\n", ms[VipsBatchSerial], ms[VipsBatchParallel]);
     std::printf("    vips command line, re-encode only    %7.0f  %7.0f\n", ms[VipsSerial], ms[VipsParallel]);
     std::printf("    ImageMagick, re-encode only          %7.0f  %7.0f\n", ms[MagickSerial], ms[MagickParallel]);
     std::printf("    (Lumora save without watermarks      %7.0f  %7.0f)\n", ms[PlainSerial], ms[PlainParallel]);
@@ -299,15 +342,22 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
     std::printf("  on all cores: save / codec floor on the same cores %.3f (at most %.2f)\n",
                 ms[SaveParallel] / ms[FloorParallel], kMaxParallelRatio);
     ok = verdict(ms[SaveParallel] / ms[FloorParallel] <= kMaxParallelRatio) && ok;
-    std::printf("  on all cores: vips / save %.2f x (at least %.1f)\n", ms[VipsParallel] / ms[SaveParallel],
-                kMinVipsSpeedUp);
-    ok = verdict(ms[VipsParallel] / ms[SaveParallel] >= kMinVipsSpeedUp) && ok;
+    if (vipsBatch) {
+        std::printf("  on all cores: vips in one process / save %.2f x (at least %.1f)\n",
+                    ms[VipsBatchParallel] / ms[SaveParallel], kMinVipsSpeedUp);
+        ok = verdict(ms[VipsBatchParallel] / ms[SaveParallel] >= kMinVipsSpeedUp) && ok;
+    } else {
+        std::printf("  on all cores: vips in one process not built, no verdict\n");
+    }
     std::printf("  save on all cores against one photo at a time: %.2f x faster (at least %.1f)\n",
                 ms[SaveSerial] / ms[SaveParallel], kMinParallelSpeedUp);
     ok = verdict(cores < 2 || ms[SaveSerial] / ms[SaveParallel] >= kMinParallelSpeedUp) && ok;
-    std::printf("  (for attribution: serial vips / save %.2f, ImageMagick / save %.2f; on all cores ImageMagick / "
-                "save %.2f)\n",
-                ms[VipsSerial] / ms[SaveSerial], ms[MagickSerial] / ms[SaveSerial], ms[MagickParallel] / ms[SaveParallel]);
+    if (vipsBatch)
+        std::printf("  (for attribution: serial vips in one process / save %.2f)\n", ms[VipsBatchSerial] / ms[SaveSerial]);
+    std::printf("  (for attribution: vips command line / save serial %.2f, on all cores %.2f; ImageMagick / save "
+                "serial %.2f, on all cores %.2f)\n",
+                ms[VipsSerial] / ms[SaveSerial], ms[VipsParallel] / ms[SaveParallel], ms[MagickSerial] / ms[SaveSerial],
+                ms[MagickParallel] / ms[SaveParallel]);
     if (!againstImageMagick)
         return ok;
 
