@@ -7,7 +7,7 @@
 // positions are those of bench_save.
 //   vips_watermark_batch <photos at a time> <picture.png> <output folder> <photo.jpg>...
 // One photo at a time, each photo's pipeline runs on vips's thread pool; with more, that
-// many threads each run whole photos, every pipeline still on vips's threads.
+// many threads each run whole photos, every pipeline on a share of vips's threads.
 
 #include <vips/vips.h>
 
@@ -237,6 +237,10 @@ int main(int argc, char **argv)
         fail(argv[2]);
     if (picture->Bands != 4)
         fail("the picture needs an alpha channel");
+    // Photos in parallel each on a full pool of vips threads oversubscribe the cores: on 16
+    // cores two threads a pipeline ran 1.9 x faster than the default and 1.1 x than one.
+    if (jobs > 1 && !std::getenv("VIPS_CONCURRENCY"))
+        vips_concurrency_set(std::max(2, int(std::thread::hardware_concurrency()) / jobs));
     const std::string folder = argv[3];
     const std::vector<std::string> photos(argv + 4, argv + argc);
 
