@@ -246,7 +246,8 @@ void describeContenders(int cores)
 #ifdef LUMORA_VIPS_BATCH
     std::printf("    vips in one process: libvips decodes, composites the same 5 marks at the same places (text\n"
                 "      drawn by Pango, shadow blurred by vips, composited in float) and encodes; EXIF kept;\n"
-                "      serial over photos on vips's own threads, or %d photos at a time, each on 2 vips threads\n",
+                "      serial over photos on vips's own threads, or %d photos at a time, each on its share of\n"
+                "      vips threads (two at least)\n",
                 cores);
 #else
     std::printf("    vips in one process: not built (pkg-config found no vips; install libvips-dev)\n");

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -215,6 +216,16 @@ void savePhoto(const std::string &photo, VipsImage *picture, const std::string &
     dataSync(output);
 }
 
+// The cores this process may run on (taskset narrows them).
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return int(std::thread::hardware_concurrency());
+    return CPU_COUNT(&set);
+}
+
 std::string outputFor(const std::string &folder, const std::string &photo)
 {
     const std::size_t slash = photo.find_last_of('/');
@@ -240,7 +251,7 @@ int main(int argc, char **argv)
     // Photos in parallel each on a full pool of vips threads oversubscribe the cores: on 16
     // cores two threads a pipeline ran 1.9 x faster than the default and 1.1 x than one.
     if (jobs > 1 && !std::getenv("VIPS_CONCURRENCY"))
-        vips_concurrency_set(std::max(2, int(std::thread::hardware_concurrency()) / jobs));
+        vips_concurrency_set(std::max(2, usableCores() / jobs));
     const std::string folder = argv[3];
     const std::vector<std::string> photos(argv + 4, argv + argc);
 
