@@ -155,16 +155,17 @@ std::unique_ptr<LMSafeFileWriter> LMBatchSave::encodeToTemporary(QImage image, i
     }
     const QSize pixelSize = image.size();
     LMImageIO::convertForWriting(image, encoding);
-    // JPEG carries the metadata in its encoder's stream; other files get it written into
-    // them once encoded.
-    Markers markers;
+    // The encoder writes the metadata as it encodes where it can; otherwise the file gets it
+    // once encoded.
+    LMEmbeddedMetadata embedded;
     const bool streamed = metadata.isEmpty()
-        || (LMImageIO::writesJpegMarkers(image, encoding)
-            && metadata.jpegMarkers(pixelSize, !image.colorSpace().isValid(), &markers));
+        || (metadata.embedded(pixelSize, &embedded) && LMImageIO::writesMetadata(image, encoding, embedded));
+    if (!streamed)
+        embedded = {};
     auto writer = std::make_unique<LMSafeFileWriter>(savePath);
     const bool encoded = writer->write(
         [&](QIODevice *device) {
-            const bool ok = m_encoder(image, device, encoding, markers);
+            const bool ok = m_encoder(image, device, encoding, embedded);
             // Writing metadata afterwards reads the whole file back: the pixels need not wait.
             image = QImage();
             return ok;
@@ -216,9 +217,10 @@ QString LMBatchSave::encodingForIndex(int formatIndex)
     return LMFileTypes::saveFormat(formatIndex).extension;
 }
 
-bool LMBatchSave::encode(const QImage &image, QIODevice *device, const QString &saveType, const Markers &markers)
+bool LMBatchSave::encode(const QImage &image, QIODevice *device, const QString &saveType,
+                         const LMEmbeddedMetadata &metadata)
 {
-    return LMImageIO::writeStreaming(image, device, saveType, markers);
+    return LMImageIO::writeStreaming(image, device, saveType, metadata);
 }
 
 QString LMBatchSave::stateText(const char *state, qint64 n)

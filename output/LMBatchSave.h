@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LMJpegCodec.h"
+#include "LMEmbeddedMetadata.h"
 #include "LMOrderedWorkers.h"
 #include "LMSaveNaming.h"
 #include "LMSaveOptions.h"
@@ -49,10 +49,10 @@ public:
         bool cancelled = false;
     };
     using Report = std::function<void(const QVariantList &phaseMessage)>;
-    // Markers are the photo's metadata for a JPEG encoder to write as it encodes.
-    using Markers = QList<LMJpegCodec::Marker>;
-    using Encoder =
-        std::function<bool(const QImage &image, QIODevice *device, const QString &saveType, const Markers &markers)>;
+    // The photo's metadata for the encoder to write as it encodes; empty when the file gets
+    // it afterwards or has none.
+    using Encoder = std::function<bool(const QImage &image, QIODevice *device, const QString &saveType,
+                                       const LMEmbeddedMetadata &metadata)>;
 
     LMBatchSave(const QString &folder, const LMSaveOptions &options, QList<Photo> photos,
                 QList<qint64> selection);
@@ -87,7 +87,8 @@ public:
     // The encoding of each format index: "jpg", "jpeg", "bmp", "png", "gif", "tiff".
     static QString encodingForIndex(int formatIndex);
     // Streams the encoded file into device, the temporary file that is named only on success.
-    static bool encode(const QImage &image, QIODevice *device, const QString &saveType, const Markers &markers);
+    static bool encode(const QImage &image, QIODevice *device, const QString &saveType,
+                       const LMEmbeddedMetadata &metadata);
     // "%@%ld %@" of state, n and "in total.".
     static QString stateText(const char *state, qint64 n);
 

@@ -81,6 +81,7 @@ struct LMMetadataCopier::Data {
     Exiv2::IptcData iptc;
     Exiv2::XmpData xmp;
     QByteArray icc;
+    QByteArray comment;
 };
 
 LMMetadataCopier::LMMetadataCopier(const QString &sourcePath)
@@ -95,6 +96,7 @@ LMMetadataCopier::LMMetadataCopier(const QString &sourcePath)
         d->exif = image->exifData();
         d->iptc = image->iptcData();
         d->xmp = image->xmpData();
+        d->comment = QByteArray::fromStdString(image->comment());
         if (image->iccProfileDefined()) {
             const Exiv2::DataBuf *icc = image->iccProfile();
             d->icc = QByteArray(reinterpret_cast<const char *>(icc->pData_), int(icc->size_));
@@ -108,7 +110,7 @@ LMMetadataCopier::~LMMetadataCopier() = default;
 
 bool LMMetadataCopier::isEmpty() const
 {
-    return d->exif.empty() && d->iptc.empty() && d->xmp.empty() && d->icc.isEmpty();
+    return d->exif.empty() && d->iptc.empty() && d->xmp.empty() && d->icc.isEmpty() && d->comment.isEmpty();
 }
 
 QByteArray LMMetadataCopier::iccProfile() const
@@ -132,6 +134,8 @@ bool LMMetadataCopier::writeTo(const QString &targetPath, const QString &saveTyp
         image->setExifData(cleanedExif(d->exif, pixelSize));
         image->setIptcData(d->iptc);
         image->setXmpData(cleanedXmp(d->xmp));
+        if (!d->comment.isEmpty() && (image->checkMode(Exiv2::mdComment) & Exiv2::amWrite))
+            image->setComment(d->comment.toStdString());
         // This exiv2 writes a PNG profile under an empty name, which readers drop; PNG
         // profiles come from the encoder only.
         const bool png = saveType.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
@@ -146,52 +150,34 @@ bool LMMetadataCopier::writeTo(const QString &targetPath, const QString &saveTyp
     }
 }
 
-bool LMMetadataCopier::jpegMarkers(const QSize &pixelSize, bool withIcc, QList<LMJpegCodec::Marker> *markers) const
+bool LMMetadataCopier::embedded(const QSize &pixelSize, LMEmbeddedMetadata *metadata) const
 {
-    constexpr int kApp1 = 0xe1, kApp2 = 0xe2, kApp13 = 0xed;
-    markers->clear();
-    const auto add = [markers](int code, QByteArray payload) {
-        if (payload.size() > LMJpegCodec::kMaxMarkerPayload)
-            return false;
-        markers->append({code, std::move(payload)});
-        return true;
+    *metadata = {};
+    const auto bytes = [](const auto *data, size_t size) {
+        return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
     };
     try {
         if (!d->exif.empty()) {
             Exiv2::Blob blob;
             Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, cleanedExif(d->exif, pixelSize));
-            if (!add(kApp1, QByteArray("Exif\0\0", 6) + QByteArray(reinterpret_cast<const char *>(blob.data()),
-                                                                     qsizetype(blob.size()))))
-                return false;
+            metadata->exif = bytes(blob.data(), blob.size());
         }
         if (!d->xmp.empty()) {
             std::string packet;
             if (Exiv2::XmpParser::encode(packet, cleanedXmp(d->xmp), Exiv2::XmpParser::useCompactFormat) > 1)
                 return false;
-            if (!add(kApp1, QByteArray("http://ns.adobe.com/xap/1.0/", 29) + QByteArray::fromStdString(packet)))
-                return false;
+            metadata->xmp = QByteArray::fromStdString(packet);
         }
         if (!d->iptc.empty()) {
+            const Exiv2::DataBuf records = Exiv2::IptcParser::encode(d->iptc);
+            metadata->iptc = bytes(records.pData_, size_t(records.size_));
             const Exiv2::DataBuf irb = Exiv2::Photoshop::setIptcIrb(nullptr, 0, d->iptc);
-            if (!add(kApp13, QByteArray("Photoshop 3.0", 14)
-                                 + QByteArray(reinterpret_cast<const char *>(irb.pData_), qsizetype(irb.size_))))
-                return false;
+            metadata->photoshop = bytes(irb.pData_, size_t(irb.size_));
         }
     } catch (const std::exception &) {
         return false;
     }
-    // The profile in numbered chunks, as the encoder writes its own.
-    constexpr qsizetype kChunk = 65519;
-    const qsizetype chunks = (d->icc.size() + kChunk - 1) / kChunk;
-    if (!withIcc || d->icc.isEmpty())
-        return true;
-    if (chunks > 255)
-        return false;
-    for (qsizetype i = 0; i < chunks; ++i) {
-        QByteArray payload("ICC_PROFILE", 12);
-        payload.append(char(i + 1)).append(char(chunks));
-        payload += d->icc.mid(i * kChunk, kChunk);
-        add(kApp2, payload);
-    }
+    metadata->comment = d->comment;
+    metadata->icc = d->icc;
     return true;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "LMJpegCodec.h"
+#include "LMEmbeddedMetadata.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QSize>
 #include <QString>
 #include <memory>
@@ -32,10 +31,9 @@ public:
     // file then being as it was.
     bool writeTo(const QString &targetPath, const QString &saveType, const QSize &pixelSize) const;
 
-    // The same metadata as JPEG markers for the encoder to write as it encodes: EXIF and XMP
-    // in APP1, IPTC in APP13 and, when withIcc, the profile in APP2. False when a block does
-    // not fit in one marker; writeTo() then serves.
-    bool jpegMarkers(const QSize &pixelSize, bool withIcc, QList<LMJpegCodec::Marker> *markers) const;
+    // The same metadata, as writeTo() would leave it, in blocks for an encoder to write as it
+    // encodes. False when a block cannot be encoded; writeTo() then serves.
+    bool embedded(const QSize &pixelSize, LMEmbeddedMetadata *metadata) const;
 
 private:
     struct Data;

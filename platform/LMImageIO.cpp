@@ -92,20 +92,20 @@ bool LMImageIO::write(const QImage &image, QIODevice *device, const QString &sav
     return device->write(encoded.data()) == encoded.data().size();
 }
 
-bool LMImageIO::writesJpegMarkers(const QImage &image, const QString &saveType)
+bool LMImageIO::writesMetadata(const QImage &image, const QString &saveType, const LMEmbeddedMetadata &metadata)
 {
-    return writerFormat(saveType) == "jpeg" && LMJpegCodec::canEncode(image);
+    return writerFormat(saveType) == "jpeg" && LMJpegCodec::canEncode(image) && LMJpegCodec::canCarry(metadata);
 }
 
 bool LMImageIO::writeStreaming(const QImage &image, QIODevice *device, const QString &saveType,
-                               const QList<LMJpegCodec::Marker> &jpegMarkers)
+                               const LMEmbeddedMetadata &metadata)
 {
     const QByteArray format = writerFormat(saveType);
     if (image.isNull() || format.isEmpty() || !device || !device->isWritable())
         return false;
     const qint64 start = device->pos();
     if (format == "jpeg" && LMJpegCodec::canEncode(image))
-        return LMJpegCodec::encode(image, device, kJpegQuality, jpegMarkers) && device->pos() > start;
+        return LMJpegCodec::encode(image, device, kJpegQuality, metadata) && device->pos() > start;
     QImageWriter writer(device, format);
     if (format == "jpeg")
         writer.setQuality(kJpegQuality);

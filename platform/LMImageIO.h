@@ -6,7 +6,7 @@
 #include <QSizeF>
 #include <QString>
 
-#include "LMJpegCodec.h"
+#include "LMEmbeddedMetadata.h"
 
 class QIODevice;
 
@@ -56,11 +56,12 @@ public:
     // The same, writing to device as the encoder produces the file, so no copy of the
     // encoded file is held in memory. On failure device may hold part of a file: for
     // devices that are thrown away unless this succeeds, like a temporary file.
-    // JPEG of a 32-bit image also carries jpegMarkers, written into the encoder's stream.
+    // Where writesMetadata() says so, the file also carries metadata, written into the
+    // encoder's stream.
     static bool writeStreaming(const QImage &image, QIODevice *device, const QString &saveType,
-                               const QList<LMJpegCodec::Marker> &jpegMarkers = {});
-    // Whether writeStreaming() writes jpegMarkers for this image and type.
-    static bool writesJpegMarkers(const QImage &image, const QString &saveType);
+                               const LMEmbeddedMetadata &metadata = {});
+    // Whether writeStreaming() writes all of metadata into a file of this image and type.
+    static bool writesMetadata(const QImage &image, const QString &saveType, const LMEmbeddedMetadata &metadata);
     // Converts, in place, an image the caller means to hand to writeStreaming() next into
     // the pixel layout that saveType's encoder writes as it is: opaque 32-bit photos become
     // 24-bit for TIFF, which Qt's writer would otherwise convert in copied chunks on one

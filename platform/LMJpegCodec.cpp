@@ -38,6 +38,29 @@ jpeg_error_mgr *jumpingErrors(ErrorJump &error)
 constexpr J_COLOR_SPACE kRgb32Layout = JCS_EXT_BGRX;
 constexpr int kRowsAtOnce = 16;
 
+// Identifiers that open the payloads of the metadata markers.
+const QByteArray kExifPrefix("Exif\0\0", 6);
+const QByteArray kXmpPrefix("http://ns.adobe.com/xap/1.0/", 29);
+const QByteArray kPhotoshopPrefix("Photoshop 3.0", 14);
+// The profile goes in at most 255 numbered APP2 chunks.
+constexpr qsizetype kMaxIccProfile = 255 * 65519;
+
+void writeMarker(j_compress_ptr info, int code, const QByteArray &prefix, const QByteArray &block)
+{
+    if (block.isEmpty() || prefix.size() + block.size() > LMJpegCodec::kMaxMarkerPayload)
+        return;
+    const QByteArray payload = prefix + block;
+    jpeg_write_marker(info, code, reinterpret_cast<const JOCTET *>(payload.constData()), unsigned(payload.size()));
+}
+
+void writeMetadataMarkers(j_compress_ptr info, const LMEmbeddedMetadata &metadata)
+{
+    writeMarker(info, JPEG_APP0 + 1, kExifPrefix, metadata.exif);
+    writeMarker(info, JPEG_APP0 + 1, kXmpPrefix, metadata.xmp);
+    writeMarker(info, JPEG_APP0 + 13, kPhotoshopPrefix, metadata.photoshop);
+    writeMarker(info, JPEG_COM, QByteArray(), metadata.comment);
+}
+
 constexpr double kInchesPerMetre = 0.0254;
 
 // The encoder's output into a QIODevice through one buffer.
@@ -223,7 +246,15 @@ bool LMJpegCodec::canEncode(const QImage &image)
         || format == QImage::Format_ARGB32_Premultiplied;
 }
 
-bool LMJpegCodec::encode(const QImage &image, QIODevice *device, int quality, const QList<Marker> &markers)
+bool LMJpegCodec::canCarry(const LMEmbeddedMetadata &metadata)
+{
+    return metadata.exif.size() + kExifPrefix.size() <= kMaxMarkerPayload
+        && metadata.xmp.size() + kXmpPrefix.size() <= kMaxMarkerPayload
+        && metadata.photoshop.size() + kPhotoshopPrefix.size() <= kMaxMarkerPayload
+        && metadata.comment.size() <= kMaxMarkerPayload && metadata.icc.size() <= kMaxIccProfile;
+}
+
+bool LMJpegCodec::encode(const QImage &image, QIODevice *device, int quality, const LMEmbeddedMetadata &metadata)
 {
     if (image.isNull() || !canEncode(image) || !device || !device->isWritable())
         return false;
@@ -233,7 +264,7 @@ bool LMJpegCodec::encode(const QImage &image, QIODevice *device, int quality, co
     DeviceDestination destination;
     destination.device = device;
     destination.failed = false;
-    const QByteArray icc = image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
+    const QByteArray icc = image.colorSpace().isValid() ? image.colorSpace().iccProfile() : metadata.icc;
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&info);
         return false;
@@ -255,12 +286,8 @@ bool LMJpegCodec::encode(const QImage &image, QIODevice *device, int quality, co
     info.Y_density = UINT16(std::lround(image.dotsPerMeterY() * kInchesPerMetre));
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
-    for (const Marker &marker : markers) {
-        if (marker.payload.size() <= kMaxMarkerPayload)
-            jpeg_write_marker(&info, marker.code, reinterpret_cast<const JOCTET *>(marker.payload.constData()),
-                              unsigned(marker.payload.size()));
-    }
-    if (!icc.isEmpty())
+    writeMetadataMarkers(&info, metadata);
+    if (!icc.isEmpty() && icc.size() <= kMaxIccProfile)
         jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET *>(icc.constData()), unsigned(icc.size()));
     JSAMPROW rows[kRowsAtOnce];
     while (info.next_scanline < info.image_height) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QByteArray>
+#include "LMEmbeddedMetadata.h"
+
 #include <QImage>
-#include <QList>
 #include <QSize>
 
 class QIODevice;
@@ -14,12 +14,6 @@ class QIODevice;
 class LMJpegCodec
 {
 public:
-    // A marker written into the encoded stream after the JFIF header, before the ICC
-    // profile: APPn or COM code and its payload (at most kMaxMarkerPayload bytes).
-    struct Marker {
-        int code;
-        QByteArray payload;
-    };
     static constexpr qsizetype kMaxMarkerPayload = 65533;
 
     // The pixels as stored (no orientation applied), with the file's ICC profile and
@@ -29,8 +23,11 @@ public:
     static QImage decode(QIODevice *device, const QSize &atLeast = QSize(), bool *unsupported = nullptr);
 
     static bool canEncode(const QImage &image);
+    // Whether every block of metadata fits in the markers encode() writes.
+    static bool canCarry(const LMEmbeddedMetadata &metadata);
     // Baseline JPEG at quality with 4:2:0 chroma, the image's resolution in its JFIF header,
-    // then markers and the image's colour space as an ICC profile; false on failure (the
-    // device may then hold part of a file). Markers too large are left out.
-    static bool encode(const QImage &image, QIODevice *device, int quality, const QList<Marker> &markers = {});
+    // then the metadata (EXIF and XMP in APP1, IPTC in APP13, the comment in COM) and the
+    // image's colour space, or else the metadata's profile, in APP2; false on failure (the
+    // device may then hold part of a file). Blocks that do not fit are left out.
+    static bool encode(const QImage &image, QIODevice *device, int quality, const LMEmbeddedMetadata &metadata = {});
 };

@@ -160,10 +160,10 @@ private slots:
         int othersEncoded = 0;
         bool othersCameFirst = false;
         save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
-                                 const LMBatchSave::Markers &markers) {
+                                 const LMEmbeddedMetadata &metadata) {
             if (photoNumber(image) == 1)
                 othersCameFirst = meeting.waitFor([&] { return othersEncoded == 3; });
-            const bool ok = LMBatchSave::encode(image, device, type, markers);
+            const bool ok = LMBatchSave::encode(image, device, type, metadata);
             if (photoNumber(image) != 1)
                 meeting.note([&] { ++othersEncoded; });
             return ok;
@@ -186,10 +186,10 @@ private slots:
         Meeting meeting;
         // Cancel comes while three photos are being encoded.
         save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
-                                 const LMBatchSave::Markers &markers) {
+                                 const LMEmbeddedMetadata &metadata) {
             if (meeting.meet(3))
                 cancel = true;
-            return LMBatchSave::encode(image, device, type, markers);
+            return LMBatchSave::encode(image, device, type, metadata);
         });
         LMBatchSave::Outcome outcome;
         const QList<QVariantList> lines = runCollecting(save, &outcome, cancel);
@@ -209,13 +209,13 @@ private slots:
         save.setLimits({5, qint64(1) << 30});
         Meeting meeting;
         save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
-                                 const LMBatchSave::Markers &markers) {
+                                 const LMEmbeddedMetadata &metadata) {
             meeting.meet(5);
             if (photoNumber(image) == 3) {
                 device->write(QByteArray(1000, 'x'));
                 return false;
             }
-            return LMBatchSave::encode(image, device, type, markers);
+            return LMBatchSave::encode(image, device, type, metadata);
         });
         LMBatchSave::Outcome outcome;
         const QList<QVariantList> lines = runCollecting(save, &outcome);
@@ -235,9 +235,9 @@ private slots:
         save.setLimits({4, qint64(1) << 30});
         Meeting meeting;
         save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
-                                 const LMBatchSave::Markers &markers) {
+                                 const LMEmbeddedMetadata &metadata) {
             meeting.meet(4);
-            return LMBatchSave::encode(image, device, type, markers);
+            return LMBatchSave::encode(image, device, type, metadata);
         });
         save.setBeforePlaceHook([&](const QString &finalPath) {
             // Taken by someone else once the first photo is placed: the third moves on.
@@ -278,11 +278,11 @@ private slots:
         Meeting meeting;
         bool metEveryTime = true;
         save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
-                                 const LMBatchSave::Markers &markers) {
+                                 const LMEmbeddedMetadata &metadata) {
             // The first photos wait for as many as the budget admits; more would show in the peak.
             if (photoNumber(image) <= inHand && !meeting.meet(inHand))
                 metEveryTime = false;
-            return LMBatchSave::encode(image, device, type, markers);
+            return LMBatchSave::encode(image, device, type, metadata);
         });
         LMBatchSave::Outcome outcome;
         runCollecting(save, &outcome);

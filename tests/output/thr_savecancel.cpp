@@ -77,10 +77,10 @@ private slots:
         // One photo in hand at a time, so the cancel leaves exactly the first one to finish.
         batch.setLimits({1, qint64(1) << 30});
         batch.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
-                             const LMBatchSave::Markers &markers) {
+                             const LMEmbeddedMetadata &metadata) {
             if (encoded++ == 0)
                 gate.enterAndWait();
-            return LMBatchSave::encode(image, device, type, markers);
+            return LMBatchSave::encode(image, device, type, metadata);
         });
 
         sheet.beginSheetForModalWindow(&window, QStringLiteral("Ready to save photos..."));

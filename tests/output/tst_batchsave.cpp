@@ -206,12 +206,12 @@ private slots:
         if (fault == "encoder") {
             // A device that stops taking data half way, as on a full disk.
             save.setEncoder([secondColor](const QImage &image, QIODevice *device, const QString &type,
-                                 const LMBatchSave::Markers &markers) {
+                                 const LMEmbeddedMetadata &metadata) {
                 if (image.pixelColor(0, 0) == secondColor) {
                     device->write(QByteArray(4096, 'x'));
                     return false;
                 }
-                return LMBatchSave::encode(image, device, type, markers);
+                return LMBatchSave::encode(image, device, type, metadata);
             });
         } else if (fault == "readonly") {
             QVERIFY(QFile::setPermissions(folder.target.path(), QFile::ReadOwner | QFile::ExeOwner));

@@ -46,11 +46,13 @@ QString writeCameraJpeg(const QString &path)
                                             long(thumbnail.size()));
     image->iptcData()["Iptc.Application2.Keywords"] = "beach";
     image->xmpData()["Xmp.photoshop.City"] = "Lisbon";
+    image->setComment("Harbour at dawn");
     image->writeMetadata();
     return path;
 }
 
-// Every EXIF, IPTC and XMP entry of a file as "key=value" lines, for comparing two files.
+// Every EXIF, IPTC and XMP entry and the comment of a file as "key=value" lines, for
+// comparing two files.
 QStringList metadataLines(const QString &path)
 {
     auto image = Exiv2::ImageFactory::open(native(path));
@@ -62,6 +64,8 @@ QStringList metadataLines(const QString &path)
         lines << QString::fromStdString(datum.key() + "=" + datum.toString());
     for (const auto &datum : image->xmpData())
         lines << QString::fromStdString(datum.key() + "=" + datum.toString());
+    if (!image->comment().empty())
+        lines << QString::fromStdString("comment=" + image->comment());
     lines.sort();
     return lines;
 }
@@ -149,23 +153,31 @@ private slots:
 
     // The metadata written by the encoder as it encodes is what writing it into the
     // finished file gave.
-    void jpegMetadataInTheStreamEqualsMetadataWrittenAfter()
+    void metadataInTheStreamEqualsMetadataWrittenAfter_data()
     {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("jpg") << QStringLiteral("jpg");
+    }
+
+    void metadataInTheStreamEqualsMetadataWrittenAfter()
+    {
+        QFETCH(QString, type);
         QTemporaryDir target;
         const QImage photo = LMImageIO::decode(m_camera);
         const LMMetadataCopier metadata(m_camera);
-        QList<LMJpegCodec::Marker> markers;
-        QVERIFY(metadata.jpegMarkers(photo.size(), false, &markers));
-        QCOMPARE(markers.size(), 3);
+        LMEmbeddedMetadata embedded;
+        QVERIFY(metadata.embedded(photo.size(), &embedded));
+        QVERIFY(!embedded.exif.isEmpty() && !embedded.xmp.isEmpty() && !embedded.iptc.isEmpty());
+        QVERIFY(LMImageIO::writesMetadata(photo, type, embedded));
 
-        const QString after = target.filePath("after.jpg");
-        const QString streamed = target.filePath("streamed.jpg");
+        const QString after = target.filePath("after." + type);
+        const QString streamed = target.filePath("streamed." + type);
         QFile file(after);
-        QVERIFY(file.open(QIODevice::WriteOnly) && LMImageIO::writeStreaming(photo, &file, "jpg"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && LMImageIO::writeStreaming(photo, &file, type));
         file.close();
-        QVERIFY(metadata.writeTo(after, "jpg", photo.size()));
+        QVERIFY(metadata.writeTo(after, type, photo.size()));
         QFile stream(streamed);
-        QVERIFY(stream.open(QIODevice::WriteOnly) && LMImageIO::writeStreaming(photo, &stream, "jpg", markers));
+        QVERIFY(stream.open(QIODevice::WriteOnly) && LMImageIO::writeStreaming(photo, &stream, type, embedded));
         stream.close();
 
         const QStringList expected = metadataLines(after);
