@@ -4,6 +4,7 @@
 #include "LMImageFormatsPlugin.h"
 #include "LMJpegCodec.h"
 #include "LMPhotoReader.h"
+#include "LMPngWriter.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -94,7 +95,9 @@ bool LMImageIO::write(const QImage &image, QIODevice *device, const QString &sav
 
 bool LMImageIO::writesMetadata(const QImage &image, const QString &saveType, const LMEmbeddedMetadata &metadata)
 {
-    return writerFormat(saveType) == "jpeg" && LMJpegCodec::canEncode(image) && LMJpegCodec::canCarry(metadata);
+    const QByteArray format = writerFormat(saveType);
+    return (format == "jpeg" && LMJpegCodec::canEncode(image) && LMJpegCodec::canCarry(metadata))
+        || (format == "png" && LMPngWriter::canWrite(image));
 }
 
 bool LMImageIO::writeStreaming(const QImage &image, QIODevice *device, const QString &saveType,
@@ -106,6 +109,8 @@ bool LMImageIO::writeStreaming(const QImage &image, QIODevice *device, const QSt
     const qint64 start = device->pos();
     if (format == "jpeg" && LMJpegCodec::canEncode(image))
         return LMJpegCodec::encode(image, device, kJpegQuality, metadata) && device->pos() > start;
+    if (format == "png" && LMPngWriter::canWrite(image))
+        return LMPngWriter::write(image, device, metadata) && device->pos() > start;
     QImageWriter writer(device, format);
     if (format == "jpeg")
         writer.setQuality(kJpegQuality);

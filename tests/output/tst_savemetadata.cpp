@@ -157,6 +157,7 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         QTest::newRow("jpg") << QStringLiteral("jpg");
+        QTest::newRow("png") << QStringLiteral("png");
     }
 
     void metadataInTheStreamEqualsMetadataWrittenAfter()
