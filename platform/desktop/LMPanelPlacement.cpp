@@ -79,14 +79,14 @@ bool LMPanelPlacement::eventFilter(QObject *watched, QEvent *event)
 
 QPoint LMPanelPlacement::besideOpener(const QSize &panelSize, const QRect &openerFrame, const QRect &available)
 {
+    const int roomRight = available.right() - openerFrame.right();
+    const int roomLeft = openerFrame.left() - available.left();
     QPoint corner(openerFrame.right() + 1, openerFrame.top());
-    if (available.right() - openerFrame.right() < panelSize.width()) {
-        if (openerFrame.left() - available.left() >= panelSize.width())
-            corner.setX(openerFrame.left() - panelSize.width());
-        else
-            corner = openerFrame.topLeft()
-                + QPoint((openerFrame.width() - panelSize.width()) / 2, (openerFrame.height() - panelSize.height()) / 2);
-    }
+    if (roomRight < panelSize.width() && roomLeft >= panelSize.width())
+        corner.setX(openerFrame.left() - panelSize.width());
+    else if (roomRight < panelSize.width() && roomLeft > roomRight)
+        corner.setX(available.left());
+    // Else on the right, pushed back over the opener as far as the screen asks.
     return keptInside(QRect(corner, panelSize), available);
 }
 

@@ -20,7 +20,9 @@ public:
     static void open(QWidget *panel, const QWidget *opener);
 
     // The top-left corner of a frame of panelSize beside openerFrame: on its right, else on
-    // its left, else over its middle; level with its top and kept inside available.
+    // its left, else over it against the screen edge of the side with more room (so that
+    // it covers as little of the opener as it can); level with its top and kept inside
+    // available.
     static QPoint besideOpener(const QSize &panelSize, const QRect &openerFrame, const QRect &available);
     // The frame moved the least to lie inside available (its top-left corner when larger).
     static QPoint keptInside(const QRect &frame, const QRect &available);

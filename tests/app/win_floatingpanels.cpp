@@ -19,8 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// On a display: the floating panels open beside the main window (over it when the screen
-// has no room beside it), wholly on its screen, and come back where they were left.
+// On a display: the floating panels open beside the main window (over its edge when the
+// screen has no room beside it), wholly on its screen, and come back where they were left.
 class TestFloatingPanelsOnScreen : public QObject
 {
     Q_OBJECT
@@ -115,7 +115,9 @@ private slots:
             QVERIFY2(!placed.intersects(owner), qPrintable(where));
             QVERIFY2(gap(placed, owner) < 40, qPrintable(where));
         } else {
+            // Over it, against the screen's edge: as little of the window covered as can be.
             QVERIFY2(owner.contains(placed.center()), qPrintable(where));
+            QVERIFY2(placed.left() == screen.left() || placed.right() == screen.right(), qPrintable(where));
         }
     }
 

@@ -17,13 +17,14 @@ private slots:
         const QRect screen(0, 0, 1600, 1000);
         QTest::newRow("right of it, level with its top") << screen << QRect(40, 60, 900, 700) << QPoint(940, 60);
         QTest::newRow("left of it") << screen << QRect(700, 60, 900, 700) << QPoint(180, 60);
-        QTest::newRow("over its middle") << screen << QRect(0, 0, 1500, 900) << QPoint(490, 290);
+        QTest::newRow("over it, more room on the right") << screen << QRect(0, 0, 1500, 900) << QPoint(1080, 0);
+        QTest::newRow("over it, more room on the left") << screen << QRect(300, 0, 1250, 900) << QPoint(0, 0);
         QTest::newRow("raised off the bottom") << screen << QRect(40, 900, 900, 100) << QPoint(940, 680);
         QTest::newRow("window partly off the top") << screen << QRect(40, -200, 900, 700) << QPoint(940, 0);
         QTest::newRow("second screen, right of it") << QRect(1600, 24, 1280, 1000) << QRect(1700, 100, 600, 500)
                                                     << QPoint(2300, 100);
         QTest::newRow("second screen, over it") << QRect(1600, 24, 1280, 1000) << QRect(1600, 24, 1280, 1000)
-                                                << QPoint(1980, 364);
+                                                << QPoint(2360, 24);
         QTest::newRow("screen smaller than the panel") << QRect(0, 0, 400, 300) << QRect(0, 0, 400, 300)
                                                        << QPoint(0, 0);
     }
