@@ -39,13 +39,14 @@ enum Tag : quint16 {
 };
 
 // Tags of an EXIF block's first IFD that the writer writes itself or that describe pixels
-// other than the ones written (their layout, coding, tiles, sub-images), in tag order.
+// other than the ones written (their layout, coding, tiles, sub-images, and the old matte and
+// depth tags libtiff still reads as samples), in tag order.
 constexpr quint16 kImageTags[] = {
     254, 255, kImageWidth, kImageLength, kBitsPerSample, kCompression, kPhotometric, 263, 266,
     kStripOffsets, kOrientation, kSamplesPerPixel, kRowsPerStrip, kStripByteCounts, 280, 281,
     kXResolution, kYResolution, kPlanarConfiguration, kResolutionUnit, 317, 320, 322, 323, 324, 325,
     330, kExtraSamples, kSampleFormat, 340, 341, 347, 512, 513, 514, 529, 530, 531, 532,
-    kXmlPacket, kIptc, kPhotoshop, kIccProfile,
+    kXmlPacket, 32995, 32996, 32997, 32998, kIptc, kPhotoshop, kIccProfile,
 };
 static_assert(std::is_sorted(std::begin(kImageTags), std::end(kImageTags)));
 

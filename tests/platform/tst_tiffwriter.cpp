@@ -219,6 +219,42 @@ private slots:
         QCOMPARE(readWithQt(path).convertToFormat(QImage::Format_RGB888), image);
     }
 
+    // What an EXIF block says of pixels is not said of the ones written.
+    void keepsTheBlocksPixelTagsOut()
+    {
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Make"] = "Lumora Test Camera";
+        exif["Exif.Image.Orientation"] = uint16_t(6);
+        exif["Exif.Image.Compression"] = uint16_t(7);
+        exif["Exif.Image.BitsPerSample"] = uint16_t(16);
+        exif["Exif.Image.SamplesPerPixel"] = uint16_t(4);
+        exif["Exif.Image.XResolution"] = Exiv2::URational(300, 1);
+        Exiv2::UShortValue matte;
+        matte.read("1");
+        exif.add(Exiv2::ExifKey(32995, "Image"), &matte);
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+        LMEmbeddedMetadata metadata;
+        metadata.exif = QByteArray(reinterpret_cast<const char *>(blob.data()), qsizetype(blob.size()));
+        QVERIFY(LMExifBlock(metadata.exif).isValid());
+
+        const QImage image = pattern(QImage::Format_RGB888);
+        const QString plain = m_dir.filePath("plain.tif");
+        const QString tagged = m_dir.filePath("tagged.tif");
+        QFile plainFile(plain);
+        QFile taggedFile(tagged);
+        QVERIFY(plainFile.open(QIODevice::WriteOnly) && LMTiffWriter::write(image, &plainFile));
+        QVERIFY(taggedFile.open(QIODevice::WriteOnly) && LMTiffWriter::write(image, &taggedFile, metadata));
+        plainFile.close();
+        taggedFile.close();
+        QCOMPARE(storageTags(tagged), storageTags(plain));
+        QCOMPARE(LMImageIO::decode(tagged), LMImageIO::decode(plain));
+        const TiffPtr tiff = openTiff(tagged);
+        char *make = nullptr;
+        QVERIFY(tiff && TIFFGetField(tiff.get(), TIFFTAG_MAKE, &make));
+        QCOMPARE(QByteArray(make), QByteArray("Lumora Test Camera"));
+    }
+
     // A block whose structure reaches outside it is not trusted: the file is written without it.
     void leavesOutExifBlocksThatReachOutside_data()
     {
