@@ -1,8 +1,9 @@
 #include "LMExifBlock.h"
 
 #include <QtEndian>
-#include <algorithm>
+#include <bitset>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -46,14 +47,14 @@ bool LMExifBlock::read(const QByteArray &block)
     const qint64 count = u16(block, ifd);
     if (ifd + 2 + 12 * count + 4 > size)
         return false;
+    std::bitset<65536> seen;
     for (qint64 i = 0; i < count; ++i) {
         Entry entry;
         if (!readEntry(block, ifd + 2 + 12 * i, &entry))
             return false;
-        const bool seen = std::any_of(m_entries.cbegin(), m_entries.cend(),
-                                      [&](const Entry &other) { return other.tag == entry.tag; });
-        if (!seen)
+        if (!seen.test(entry.tag))
             m_entries.append(entry);
+        seen.set(entry.tag);
     }
     return true;
 }

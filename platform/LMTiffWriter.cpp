@@ -54,6 +54,8 @@ static_assert(std::is_sorted(std::begin(kImageTags), std::end(kImageTags)));
 constexpr qint64 kStripBytes = 4 * 1024 * 1024;
 constexpr qint64 kChunkBytes = 1024 * 1024;
 constexpr qint64 kMaxFileSize = 0xffffffffLL;
+// Room in one IFD for the entries copied from an EXIF block next to the writer's own.
+constexpr qsizetype kMaxCopiedEntries = 0xffff - 32;
 
 struct PixelLayout {
     int samples;
@@ -275,7 +277,10 @@ bool LMTiffWriter::canWrite(const QImage &image)
 
 bool LMTiffWriter::canCarry(const LMEmbeddedMetadata &metadata)
 {
-    return metadata.exif.isEmpty() || LMExifBlock(metadata.exif).isValid();
+    if (metadata.exif.isEmpty())
+        return true;
+    const LMExifBlock exif(metadata.exif);
+    return exif.isValid() && exif.entries().size() <= kMaxCopiedEntries;
 }
 
 bool LMTiffWriter::write(const QImage &image, QIODevice *device, const LMEmbeddedMetadata &metadata)
@@ -284,6 +289,8 @@ bool LMTiffWriter::write(const QImage &image, QIODevice *device, const LMEmbedde
     if (image.isNull() || !layout || !device || !device->isWritable())
         return false;
     const LMExifBlock exif(metadata.exif);
+    if (exif.entries().size() > kMaxCopiedEntries)
+        return false;
     QByteArray header = exif.isValid() ? metadata.exif : QByteArray("II*\0\0\0\0\0", LMExifBlock::kHeaderSize);
     if (header.size() % 2)
         header.append('\0');

@@ -19,9 +19,9 @@ class LMTiffWriter
 public:
     static bool canWrite(const QImage &image);
     // Whether write() can carry every block TIFF has a place for: an EXIF block must be a
-    // valid little-endian one.
+    // valid little-endian one whose entries fit in one IFD next to the image's.
     static bool canCarry(const LMEmbeddedMetadata &metadata);
-    // False on failure (the device may then hold part of a file). An EXIF block that is not
-    // valid is left out.
+    // False on failure (the device may then hold part of a file), or for an EXIF block with
+    // more entries than fit; one that is not valid is left out.
     static bool write(const QImage &image, QIODevice *device, const LMEmbeddedMetadata &metadata = {});
 };
