@@ -4,6 +4,7 @@
 #include "LMImageFormatsPlugin.h"
 #include "LMJpegCodec.h"
 #include "LMPhotoReader.h"
+#include "LMTiffWriter.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -94,7 +95,10 @@ bool LMImageIO::write(const QImage &image, QIODevice *device, const QString &sav
 
 bool LMImageIO::writesMetadata(const QImage &image, const QString &saveType, const LMEmbeddedMetadata &metadata)
 {
-    return writerFormat(saveType) == "jpeg" && LMJpegCodec::canEncode(image) && LMJpegCodec::canCarry(metadata);
+    const QByteArray format = writerFormat(saveType);
+    if (format == "jpeg")
+        return LMJpegCodec::canEncode(image) && LMJpegCodec::canCarry(metadata);
+    return format == "tiff" && LMTiffWriter::canWrite(image) && LMTiffWriter::canCarry(metadata);
 }
 
 bool LMImageIO::writeStreaming(const QImage &image, QIODevice *device, const QString &saveType,
@@ -106,6 +110,8 @@ bool LMImageIO::writeStreaming(const QImage &image, QIODevice *device, const QSt
     const qint64 start = device->pos();
     if (format == "jpeg" && LMJpegCodec::canEncode(image))
         return LMJpegCodec::encode(image, device, kJpegQuality, metadata) && device->pos() > start;
+    if (format == "tiff" && LMTiffWriter::canWrite(image))
+        return LMTiffWriter::write(image, device, metadata) && device->pos() > start;
     QImageWriter writer(device, format);
     if (format == "jpeg")
         writer.setQuality(kJpegQuality);
