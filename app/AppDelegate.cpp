@@ -334,6 +334,7 @@ void AppDelegate::applyEnabledControls(const LMActionState::Enabled &e)
     m_waterParamViewCtrl->setCommonParameterControlStatus(e.commonParameters);
     m_textTabViewCtrl->setBtnSaveToTextTemplateEnabled(e.saveToTextTemplate);
     m_textTabViewCtrl->setBtnTextFontEnabled(e.textFont);
+    LMFontManager::sharedFontManager().setFontPanelEnabled(e.textFont);
     m_textTabViewCtrl->setWaterTextTableViewEnabled(e.textTemplateTable);
     m_textTabViewCtrl->setBtnApplyTextTemplateEnabled(e.applyTextTemplate);
     m_imageTabViewCtrl->setBtnAddImgWaterEnabled(e.addImageWatermark);

@@ -253,6 +253,9 @@ private:
     void refreshPanelsAfterChange(const LMDocumentChange &change);
     // Loads the watermark's values into the parameter panel; writes nothing back.
     void loadWaterParaPanel(const LMWatermarkBaseItem &watermark);
+    // Nothing is picked: the parameter panel and the font panel show what they show at
+    // launch; writes nothing back.
+    void showNeutralParameters();
     void applyEnabledControls(const LMActionState::Enabled &enabled);
     void applySaveAndShareMenus(bool enabled);
     void loadMainWindow();

@@ -59,9 +59,9 @@ void AppDelegate::refreshPanelsAfterChange(const LMDocumentChange &change)
         } else {
             canvas->setEditingWaterIndex(-1);
             m_commonParameters = false;
-    m_textParameters = false;
+            m_textParameters = false;
             m_textFontOnly = false;
-            m_waterParamViewCtrl->watermarkParameterReset();
+            showNeutralParameters();
         }
     }
     emit panelsRefreshed();

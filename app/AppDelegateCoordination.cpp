@@ -2,6 +2,7 @@
 #include "ui_MainWindow.h"
 
 #include "LMCanvasGeometry.h"
+#include "LMFontManager.h"
 #include "LMPlacementGrid.h"
 
 #include "LMImageTabViewController.h"
@@ -50,6 +51,7 @@ void AppDelegate::refreshWaterParaPanel(qint64 index)
 {
     const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
     if (index < 0 || !photo || index >= photo->arrWaterObj().size()) {
+        showNeutralParameters();
         setTextWaterParameterControlStatus(false);
         setImageWaterParameterControlStatus(false);
         setBtnWaterApplyToAllStatus();
@@ -90,15 +92,21 @@ void AppDelegate::loadWaterParaPanel(const LMWatermarkBaseItem &watermark)
     m_waterParamViewCtrl->setWaterShadowYOffsetValue(shadow.offset.height());
 }
 
+void AppDelegate::showNeutralParameters()
+{
+    m_waterParamViewCtrl->watermarkParameterReset();
+    LMFontManager::sharedFontManager().setSelectedFont(QFont(), false);
+}
+
 void AppDelegate::setParaCtrlStatus(const QString &command)
 {
     if (command == QLatin1String("textwatermarkReset")) {
-        m_waterParamViewCtrl->watermarkParameterReset();
+        showNeutralParameters();
         setTextWaterParameterControlStatus(false);
         setBtnWaterApplyToAllStatus();
         setisNeedSaveOfAllPhoto();
     } else if (command == QLatin1String("imagewatermarkReset")) {
-        m_waterParamViewCtrl->watermarkParameterReset();
+        showNeutralParameters();
         setImageWaterParameterControlStatus(false);
         setBtnWaterApplyToAllStatus();
         setisNeedSaveOfAllPhoto();

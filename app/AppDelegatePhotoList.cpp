@@ -139,7 +139,7 @@ void AppDelegate::afterAddingPhotos(qint64 countBefore)
     showPhotoOnCanvas(countBefore);
     m_ui->m_waterBrowseView->initVariables();
     m_ui->m_waterBrowseView->update();
-    m_waterParamViewCtrl->watermarkParameterReset();
+    showNeutralParameters();
     updateActions();
 }
 
@@ -268,11 +268,13 @@ void AppDelegate::imageBrowserRemoveItemsAtIndexes(LMImageBrowserView *browser, 
     updateActions();
 }
 
-// With no photo shown, the zoom, apply-to-all, parameter and template controls go off.
+// With no photo shown, the zoom, apply-to-all, parameter and template controls go off and
+// the panels show what they show at launch.
 void AppDelegate::disableControlsOfShownPhoto()
 {
     clearCanvas();
     m_selectedPhotoIndex = -1;
+    showNeutralParameters();
     m_commonParameters = false;
     m_textParameters = false;
     m_textFontOnly = false;
@@ -307,7 +309,7 @@ void AppDelegate::imageBrowserSelectionDidChange(LMImageBrowserView *browser)
     showPhotoOnCanvas(lowest);
     canvas->initVariables();
     canvas->update();
-    m_waterParamViewCtrl->watermarkParameterReset();
+    showNeutralParameters();
     // No watermark is picked on the photo now shown.
     m_commonParameters = false;
     m_textParameters = false;

@@ -167,7 +167,8 @@ void decodeAndEncode(const QStringList &paths, const QString &folder, const QStr
     }
 }
 
-// The same, each file also synced to disk before the next, as the save does for safety.
+// The same, each file's data also synced to disk before the next, as the save does for
+// safety: the floor of the one-photo encoder comparisons.
 void decodeAndEncodeDurably(const QStringList &paths, const QString &folder, const QString &saveType)
 {
     int i = 0;
@@ -175,7 +176,7 @@ void decodeAndEncodeDurably(const QStringList &paths, const QString &folder, con
         const QImage image = LMImageIO::decode(path);
         QFile file(QStringLiteral("%1/durable%2.%3").arg(folder).arg(++i).arg(saveType));
         if (!file.open(QIODevice::WriteOnly) || !LMImageIO::writeStreaming(image, &file, saveType) || !file.flush()
-            || ::fsync(file.handle()) != 0)
+            || ::fdatasync(file.handle()) != 0)
             qFatal("durable encoding failed");
     }
 }
@@ -393,11 +394,12 @@ bool benchEncoders(const QString &photo, const QString &picture, const QString &
              [&] { saveBatch(batch, out, index); },
              [&] { decodeAndEncodeDurably({photo}, out, saveType); }},
             kEncoderRounds, [&] { settle(out); });
-        std::printf("%s, one photo: decode + encoder alone %.0f ms; Lumora save %.0f ms; ratio %.3f (at most %.2f)\n",
-                    type, medians[0], medians[1], medians[1] / medians[0], kMaxEncoderRatio);
-        std::printf("  (for attribution: decode + encoder + fsync %.0f ms; the save against it %.3f)\n", medians[2],
-                    medians[1] / medians[2]);
-        ok = verdict(medians[1] / medians[0] <= kMaxEncoderRatio) && ok;
+        std::printf("%s, one photo with EXIF: decode + encoder + data sync %.0f ms; Lumora save %.0f ms; ratio %.3f "
+                    "(at most %.2f)\n",
+                    type, medians[2], medians[1], medians[1] / medians[2], kMaxEncoderRatio);
+        std::printf("  (for attribution: decode + encoder alone, unsynced, %.0f ms; the save against it %.3f)\n",
+                    medians[0], medians[1] / medians[0]);
+        ok = verdict(medians[1] / medians[2] <= kMaxEncoderRatio) && ok;
     }
     return ok;
 }

@@ -1,5 +1,7 @@
 #include "LMColorWell.h"
 
+#include "LMPanelPlacement.h"
+
 #include <QColorDialog>
 #include <QEvent>
 #include <QPainter>
@@ -31,6 +33,8 @@ void LMColorWell::openColorPanel()
         m_panel->setAttribute(Qt::WA_DeleteOnClose);
         m_panel->setOption(QColorDialog::ShowAlphaChannel);
         m_panel->setOption(QColorDialog::NoButtons);
+        // Qt's own dialog: it reports each pick as it is made and opens where it is placed.
+        m_panel->setOption(QColorDialog::DontUseNativeDialog);
         m_panel->setWindowTitle(tr("Shadow Colour"));
         m_panel->setModal(false);
         connect(m_panel, &QColorDialog::currentColorChanged, this, [this](const QColor &color) {
@@ -42,9 +46,7 @@ void LMColorWell::openColorPanel()
             emit colorChanged(color);
         });
     }
-    m_panel->show();
-    m_panel->raise();
-    m_panel->activateWindow();
+    LMPanelPlacement::open(m_panel, this);
 }
 
 void LMColorWell::changeEvent(QEvent *event)

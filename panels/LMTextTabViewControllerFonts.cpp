@@ -218,7 +218,7 @@ void LMTextTabViewController::setTextWaterFont()
         else
             manager.setSelectedFont(fontOf(*seen.first, text), false);
     }
-    manager.orderFrontFontPanel();
+    manager.orderFrontFontPanel(this);
 }
 
 void LMTextTabViewController::changeFont(LMFontManager &manager)

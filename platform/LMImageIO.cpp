@@ -5,6 +5,7 @@
 #include "LMJpegCodec.h"
 #include "LMPhotoReader.h"
 #include "LMPngWriter.h"
+#include "LMTiffWriter.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -96,8 +97,11 @@ bool LMImageIO::write(const QImage &image, QIODevice *device, const QString &sav
 bool LMImageIO::writesMetadata(const QImage &image, const QString &saveType, const LMEmbeddedMetadata &metadata)
 {
     const QByteArray format = writerFormat(saveType);
-    return (format == "jpeg" && LMJpegCodec::canEncode(image) && LMJpegCodec::canCarry(metadata))
-        || (format == "png" && LMPngWriter::canWrite(image));
+    if (format == "jpeg")
+        return LMJpegCodec::canEncode(image) && LMJpegCodec::canCarry(metadata);
+    if (format == "png")
+        return LMPngWriter::canWrite(image);
+    return format == "tiff" && LMTiffWriter::canWrite(image) && LMTiffWriter::canCarry(metadata);
 }
 
 bool LMImageIO::writeStreaming(const QImage &image, QIODevice *device, const QString &saveType,
@@ -111,6 +115,8 @@ bool LMImageIO::writeStreaming(const QImage &image, QIODevice *device, const QSt
         return LMJpegCodec::encode(image, device, kJpegQuality, metadata) && device->pos() > start;
     if (format == "png" && LMPngWriter::canWrite(image))
         return LMPngWriter::write(image, device, metadata) && device->pos() > start;
+    if (format == "tiff" && LMTiffWriter::canWrite(image))
+        return LMTiffWriter::write(image, device, metadata) && device->pos() > start;
     QImageWriter writer(device, format);
     if (format == "jpeg")
         writer.setQuality(kJpegQuality);

@@ -60,12 +60,12 @@ public:
     // encoder's stream.
     static bool writeStreaming(const QImage &image, QIODevice *device, const QString &saveType,
                                const LMEmbeddedMetadata &metadata = {});
-    // Whether writeStreaming() writes all of metadata into a file of this image and type.
+    // Whether writeStreaming() writes all of metadata into a file of this image and type (all
+    // that the type has a place for: TIFF keeps no comment, and the IPTC records once).
     static bool writesMetadata(const QImage &image, const QString &saveType, const LMEmbeddedMetadata &metadata);
     // Converts, in place, an image the caller means to hand to writeStreaming() next into
     // the pixel layout that saveType's encoder writes as it is: opaque 32-bit photos become
-    // 24-bit for TIFF, which Qt's writer would otherwise convert in copied chunks on one
-    // thread. The file written is the same. With the image held elsewhere too, this
+    // 24-bit for TIFF, which the writer would otherwise convert band by band on one thread. The file written is the same. With the image held elsewhere too, this
     // copies it, so callers do it on the only reference.
     static void convertForWriting(QImage &image, const QString &saveType);
 };

@@ -2,6 +2,7 @@
 
 #include "LMFontChangeTarget.h"
 #include "LMFontPanel.h"
+#include "LMPanelPlacement.h"
 
 #include <QApplication>
 
@@ -45,17 +46,24 @@ void LMFontManager::setSelectedFont(const QFont &font, bool multiple)
         m_panel->showFont(m_selectedFont, m_multiple);
 }
 
-void LMFontManager::orderFrontFontPanel()
+void LMFontManager::orderFrontFontPanel(const QWidget *opener)
 {
     if (!m_panel) {
         // The panel belongs to the window it floats over; without one the caller deletes it.
-        QWidget *over = m_window ? m_window.data() : QApplication::activeWindow();
+        QWidget *over = opener ? opener->window() : m_window ? m_window.data() : QApplication::activeWindow();
         m_panel = new LMFontPanel(over);
         connect(m_panel, &LMFontPanel::conversionChosen, this, &LMFontManager::recordConversion);
+        m_panel->setEnabled(m_panelEnabled);
     }
     m_panel->showFont(m_selectedFont, m_multiple);
-    m_panel->show();
-    m_panel->raise();
+    LMPanelPlacement::open(m_panel, m_panel->parentWidget());
+}
+
+void LMFontManager::setFontPanelEnabled(bool enabled)
+{
+    m_panelEnabled = enabled;
+    if (m_panel)
+        m_panel->setEnabled(enabled);
 }
 
 LMFontChangeTarget *LMFontManager::currentTarget() const

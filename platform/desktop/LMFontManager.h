@@ -24,8 +24,11 @@ public:
     QFont selectedFont() const { return m_selectedFont; }
     bool isMultiple() const { return m_multiple; }
 
-    // Shows the panel, made on first use as a tool window over the active window.
-    void orderFrontFontPanel();
+    // Shows the panel, made on first use as a tool window over the opener's window (else
+    // the window last focused, else the active one), and placed beside that window.
+    void orderFrontFontPanel(const QWidget *opener = nullptr);
+    // Whether the panel's controls take changes (while there is a font to change).
+    void setFontPanelEnabled(bool enabled);
     // The panel while it exists.
     LMFontPanel *fontPanel() const { return m_panel; }
 
@@ -53,6 +56,7 @@ private:
 
     QFont m_selectedFont;
     bool m_multiple = false;
+    bool m_panelEnabled = true;
     LMFontConversion m_conversion;
     QPointer<LMFontPanel> m_panel;
     QPointer<QObject> m_defaultTarget;

@@ -1,6 +1,7 @@
 #include "LMFontPanel.h"
 
 #include "LMFontSizeLimit.h"
+#include "LMPanelPlacement.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -23,11 +24,13 @@ namespace {
 // Sizes are photo pixels: the list reaches well past what a screen font needs.
 constexpr double kListedSizes[] = {8, 9, 10, 11, 12, 14, 18, 24, 36, 48, 64, 72, 96, 144, 200, 288, 400, 600, 1000};
 
+// Whole where whole, else to one decimal: a size scaled with its photo keeps more.
 QString sizeText(double size)
 {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(size, 'g', 7);
+    const double tenths = std::round(size * 10.0);
+    return locale.toString(tenths / 10.0, 'f', std::fmod(tenths, 10.0) == 0.0 ? 0 : 1);
 }
 
 QListWidgetItem *itemWithText(QListWidget *list, const QString &text)
@@ -247,7 +250,10 @@ void LMFontPanel::sizeEntered()
     m_sizeEdit->setModified(false);
     bool ok = false;
     const double typed = QLocale().toDouble(m_sizeEdit->text(), &ok);
-    if (!ok || !std::isfinite(typed) || typed <= 0.0) {
+    // The shown value typed back keeps the size it was rounded from.
+    const double shown = QLocale().toDouble(sizeText(m_font.pointSizeF()));
+    const bool shownTypedBack = !m_multiple && typed == shown && shown != m_font.pointSizeF();
+    if (!ok || !std::isfinite(typed) || typed <= 0.0 || shownTypedBack) {
         m_sizeEdit->setText(m_multiple ? QString() : sizeText(m_font.pointSizeF()));
         return;
     }
@@ -267,13 +273,13 @@ void LMFontPanel::openColorDialog()
         m_colorDialog->setWindowTitle(tr("Text Colour"));
         m_colorDialog->setOption(QColorDialog::ShowAlphaChannel);
         m_colorDialog->setOption(QColorDialog::NoButtons);
+        // Qt's own dialog: it reports each pick as it is made and opens where it is placed.
+        m_colorDialog->setOption(QColorDialog::DontUseNativeDialog);
         m_colorDialog->setModal(false);
         connect(m_colorDialog, &QColorDialog::currentColorChanged, this, [this](const QColor &color) {
             m_textColor = color;
             emit conversionChosen(LMFontConversion::textColor(color));
         });
     }
-    m_colorDialog->show();
-    m_colorDialog->raise();
-    m_colorDialog->activateWindow();
+    LMPanelPlacement::open(m_colorDialog, this);
 }

@@ -5,13 +5,24 @@
 
 #include "LMColorWell.h"
 #include "LMDoubleSlider.h"
+#include "LMFontManager.h"
+#include "LMFontPanel.h"
+#include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
 #include "LMWaterParamViewController.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QGraphicsView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -24,17 +35,43 @@ bool nearlyEqual(const QRectF &a, const QRectF &b)
     return near(a.x(), b.x()) && near(a.y(), b.y()) && near(a.width(), b.width()) && near(a.height(), b.height());
 }
 
+// What the parameter panel shows, control by control, with whether each is on.
+QStringList shownParameters(const AppDelegate &app)
+{
+    QStringList shown;
+    const auto state = [](const QWidget *control) { return control->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"); };
+    const LMWaterParamViewController *panel = app.waterParamViewCtrl();
+    for (const LMDoubleSlider *slider : panel->findChildren<LMDoubleSlider *>())
+        shown << slider->objectName() + QLatin1Char(' ') + slider->valueText() + state(slider);
+    shown << QStringLiteral("shadow colour ") + panel->waterShadowColor()->color().name(QColor::HexArgb)
+                 + state(panel->waterShadowColor());
+    shown << QStringLiteral("cell %1").arg(panel->waterLocationMatrix()->checkedId()) + state(panel->waterLocationMatrix()->button(1));
+    shown << QStringLiteral("font button") + state(app.textTabViewCtrl()->btnTextFont());
+    return shown;
+}
+
+// What the font panel shows.
+QStringList shownFont(const LMFontPanel &panel)
+{
+    const QListWidgetItem *family = panel.familyList()->currentItem();
+    return {panel.stateLabel()->text(), family ? family->text() : QString(), panel.sizeEdit()->text(),
+            QString::number(panel.underlineBox()->isChecked()), QString::number(panel.strikeOutBox()->isChecked())};
+}
+
 // The controller's panels acting on the photo it shows.
 struct Fixture {
     LMAnsweringDialogs dialogs;
     AppDelegate app;
     std::shared_ptr<LMImageItemDataItem> photo;
+    // The parameter panel as the window opened, before any photo.
+    QStringList launchParameters;
 
     explicit Fixture(const QString &path)
     {
         app.setTerminateHandler([] {});
         app.mainWindow()->resize(1200, 800);
         app.mainWindow()->show();
+        launchParameters = shownParameters(app);
         app.addFiles();
         dialogs.answerPanel(LMDialogs::PanelOK, {path});
         photo = app.shownPhoto();
@@ -134,6 +171,60 @@ private slots:
         QCOMPARE(canvas->editingWaterIndex(), -1);
         QCOMPARE(text->waterInPhotoRect(), QRectF(210, 330, 400, 200));
         QCOMPARE(f.undo().count(), 0);
+    }
+
+    void neutralWithoutAPick_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("clear") << QStringLiteral("clear");
+        QTest::newRow("photo removed from the strip") << QStringLiteral("remove");
+        QTest::newRow("empty spot of the canvas pressed") << QStringLiteral("unpick");
+    }
+    // Without a picked watermark the panels show what they show at launch, their controls
+    // off, also when a picked text had other values and its font panel was open.
+    void neutralWithoutAPick()
+    {
+        QFETCH(QString, action);
+        Fixture f(m_photo);
+        QTextCharFormat underlined;
+        underlined.setFontUnderline(true);
+        auto text = ComposeFixture::textMark(QRectF(210, 330, 400, 200), QStringLiteral("Tessivo"), 57.0,
+                                             QColor(200, 10, 10, 90),
+                                             ComposeFixture::shadow(QColor(10, 220, 30), QSizeF(6.5, -4.0), 9.0));
+        QTextCursor whole(text->textStorage());
+        whole.select(QTextCursor::Document);
+        whole.mergeCharFormat(underlined);
+        const LMShadow shadow = text->photoShadow();
+        const LMRichText stored = LMRichText::fromDocument(*text->textStorage());
+        f.pick({text}, 0);
+        QTest::mouseClick(f.app.textTabViewCtrl()->btnTextFont(), Qt::LeftButton);
+        LMFontPanel *fontPanel = LMFontManager::sharedFontManager().fontPanel();
+        QVERIFY(fontPanel && fontPanel->isVisible());
+        QVERIFY(shownParameters(f.app) != f.launchParameters);
+        const LMFontPanel fresh;
+        QVERIFY(shownFont(*fontPanel) != shownFont(fresh));
+
+        if (action == QLatin1String("clear")) {
+            QTest::mouseClick(f.app.mainWindow()->findChild<QToolButton *>(QStringLiteral("m_btnClearPhotos")),
+                              Qt::LeftButton);
+            QVERIFY(f.app.imgDataArray().isEmpty());
+        } else if (action == QLatin1String("remove")) {
+            f.app.imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {0});
+            QVERIFY(f.app.imgDataArray().isEmpty());
+        } else {
+            LMWaterEffectView *canvas = f.app.waterEffectView();
+            const QRectF drawn = canvas->drawImageRectOfImageScale(*f.photo);
+            const QPointF corner = canvas->viewToWidgetTransform().map(drawn.topLeft() + QPointF(4, 4));
+            QTest::mouseClick(canvas, Qt::LeftButton, {}, corner.toPoint());
+            QCOMPARE(canvas->editingWaterIndex(), -1);
+        }
+        QCOMPARE(shownParameters(f.app), f.launchParameters);
+        QCOMPARE(shownFont(*fontPanel), shownFont(fresh));
+        QVERIFY(!fontPanel->familyList()->isEnabled());
+        // Showing the neutral values wrote none of them into the watermark.
+        QCOMPARE(text->photoShadow(), shadow);
+        QCOMPARE(LMRichText::fromDocument(*text->textStorage()), stored);
+        fontPanel->hide();
     }
 
     void undoRestoresModelAndControl_data()

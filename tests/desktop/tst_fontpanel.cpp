@@ -261,6 +261,36 @@ private slots:
         QCOMPARE(QLocale().toDouble(f.panel.sizeEdit()->text()), expected);
     }
 
+    void sizeShownWholeOrToOneDecimal_data()
+    {
+        QTest::addColumn<double>("size");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole") << 40.0 << QStringLiteral("40");
+        QTest::newRow("scaled") << 13.21101 << QStringLiteral("13.2");
+        QTest::newRow("rounds up to whole") << 12.96 << QStringLiteral("13");
+        QTest::newRow("single-precision tenth") << double(0.1f) << QStringLiteral("0.1");
+        QTest::newRow("half a tenth") << 24.25 << QStringLiteral("24.3");
+        QTest::newRow("near the limit") << 15999.97 << QStringLiteral("16000");
+    }
+    // The stored size keeps its precision: the shown value typed back leaves it, another
+    // value replaces it.
+    void sizeShownWholeOrToOneDecimal()
+    {
+        QFETCH(double, size);
+        QFETCH(QString, shown);
+        PanelFixture f;
+        f.panel.showFont(fontOf(QStringLiteral("DejaVu Sans"), size), false);
+        QCOMPARE(f.panel.sizeEdit()->text(), shown);
+        QVERIFY2(f.panel.stateLabel()->text().endsWith(QLatin1Char(' ') + shown), qPrintable(f.panel.stateLabel()->text()));
+        f.typeSize(shown);
+        QVERIFY(!f.last || f.last->convertFont(QFont()).pointSizeF() == size);
+        QCOMPARE(f.panel.sizeEdit()->text(), shown);
+        f.typeSize(QStringLiteral("17.5"));
+        QVERIFY(f.last);
+        QCOMPARE(f.last->convertFont(QFont()).pointSizeF(), 17.5);
+        QCOMPARE(f.panel.sizeEdit()->text(), QStringLiteral("17.5"));
+    }
+
     void sizeEntryRefusesWhatIsNoSize()
     {
         PanelFixture f;

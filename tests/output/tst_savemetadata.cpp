@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <exiv2/exiv2.hpp>
+#include <set>
 
 namespace {
 
@@ -51,6 +52,10 @@ QString writeCameraJpeg(const QString &path)
     return path;
 }
 
+// Where parts of the file lie: the same metadata gives other values in another layout.
+const std::set<std::string> kFileOffsetKeys = {"Exif.Image.StripOffsets", "Exif.Image.ExifTag", "Exif.Image.GPSTag",
+                                               "Exif.Photo.InteroperabilityTag"};
+
 // Every EXIF, IPTC and XMP entry and the comment of a file as "key=value" lines, for
 // comparing two files.
 QStringList metadataLines(const QString &path)
@@ -58,8 +63,10 @@ QStringList metadataLines(const QString &path)
     auto image = Exiv2::ImageFactory::open(native(path));
     image->readMetadata();
     QStringList lines;
-    for (const auto &datum : image->exifData())
-        lines << QString::fromStdString(datum.key() + "=" + datum.toString());
+    for (const auto &datum : image->exifData()) {
+        if (!kFileOffsetKeys.count(datum.key()))
+            lines << QString::fromStdString(datum.key() + "=" + datum.toString());
+    }
     for (const auto &datum : image->iptcData())
         lines << QString::fromStdString(datum.key() + "=" + datum.toString());
     for (const auto &datum : image->xmpData())
@@ -158,6 +165,7 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::newRow("jpg") << QStringLiteral("jpg");
         QTest::newRow("png") << QStringLiteral("png");
+        QTest::newRow("tiff") << QStringLiteral("tiff");
     }
 
     void metadataInTheStreamEqualsMetadataWrittenAfter()
