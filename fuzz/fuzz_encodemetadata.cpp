@@ -1,5 +1,5 @@
 // libFuzzer target for the encoders' metadata: the input split into the blocks of a photo's
-// metadata, written with a small image as JPEG and as TIFF, each file then decoded again.
+// metadata, written with a small image as JPEG, TIFF and PNG, each file then decoded again.
 
 #include "LMEmbeddedMetadata.h"
 #include "LMImageIO.h"
@@ -53,7 +53,8 @@ void encodeAndDecode(const QImage &image, const QString &type, const LMEmbeddedM
         return;
     file.close();
     file.open(QIODevice::ReadOnly);
-    const QImage decoded = type == QLatin1String("jpg") ? LMJpegCodec::decode(&file) : QImageReader(&file, "tiff").read();
+    const QImage decoded =
+        type == QLatin1String("jpg") ? LMJpegCodec::decode(&file) : QImageReader(&file, type.toLatin1()).read();
     if (decoded.size() != image.size())
         __builtin_trap(); // a file we wrote that does not read back
 }
@@ -69,5 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                                   QImage::Format_Grayscale8};
     const QImage::Format format = kTiffFormats[size % std::size(kTiffFormats)];
     encodeAndDecode(smallImage(format), QStringLiteral("tiff"), metadata);
+    encodeAndDecode(smallImage(format == QImage::Format_RGB888 ? QImage::Format_RGB32 : format), QStringLiteral("png"),
+                    metadata);
     return 0;
 }
