@@ -256,6 +256,10 @@ void AppDelegate::setUpKeyboardNavigation()
     order += tabStopsInside(m_waterParamViewCtrl);
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    // Until the first Tab the window itself holds the focus, so that Tab begins at the
+    // toolbar's first button: shown without a focus, the window would give it silently
+    // to that button and the first Tab would pass it by.
+    m_lumoraWnd->setFocus(Qt::OtherFocusReason);
     LMFocusRing::install(m_lumoraWnd.get());
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QKeyEvent>
 #include <QStyleOptionGraphicsItem>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -103,6 +104,26 @@ void LMTextEditingView::detachText()
     m_text->clearUndoRedoStacks();
     m_text = nullptr;
     m_textItem->setDocument(new QTextDocument(m_textItem));
+}
+
+bool LMTextEditingView::event(QEvent *event)
+{
+    // Escape is the editor's own, before any shortcut of the window.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QGraphicsView::event(event);
+}
+
+void LMTextEditingView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QGraphicsView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    emit escapePressed();
 }
 
 void LMTextEditingView::followText(const QSizeF &documentSize)

@@ -8,6 +8,7 @@
 #include <QTransform>
 
 class QGraphicsTextItem;
+class QKeyEvent;
 class QTextDocument;
 
 // The in-place text editor: a view laid over a text watermark's unrotated view rectangle
@@ -38,6 +39,12 @@ public:
 
 signals:
     void frameChanged(const QRectF &frame);
+    // Escape was pressed: the typing is to end. The key goes no further than the editor.
+    void escapePressed();
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void followText(const QSizeF &documentSize);

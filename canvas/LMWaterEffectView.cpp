@@ -26,16 +26,23 @@ constexpr double kHandleSize = 6.0;
 const QString kFrameChangedCommand = QStringLiteral("btnIncreaseOrDecreaseStatus");
 const QColor kNoticeColor(200, 200, 200);
 
-// The tips picture, at double resolution on high-density screens.
-const QImage &tipsImage(double devicePixelRatio)
+// The tips picture at double resolution on high-density screens: one for an empty photo
+// list, one asking for a photo of the strip to be picked.
+const QImage &tipsImage(bool photosListed, double devicePixelRatio)
 {
-    static const QImage standard(QStringLiteral(":/viewTipsImage.png"));
-    static const QImage doubled = [] {
-        QImage image(QStringLiteral(":/viewTipsImage@2x.png"));
-        image.setDevicePixelRatio(2.0);
-        return image;
-    }();
-    return devicePixelRatio > 1.0 && !doubled.isNull() ? doubled : standard;
+    struct Picture {
+        QImage standard;
+        QImage doubled;
+    };
+    const auto load = [](const QString &name) {
+        Picture picture{QImage(QStringLiteral(":/%1.png").arg(name)), QImage(QStringLiteral(":/%1@2x.png").arg(name))};
+        picture.doubled.setDevicePixelRatio(2.0);
+        return picture;
+    };
+    static const Picture empty = load(QStringLiteral("viewTipsImage"));
+    static const Picture pick = load(QStringLiteral("viewPickTipsImage"));
+    const Picture &picture = photosListed ? pick : empty;
+    return devicePixelRatio > 1.0 && !picture.doubled.isNull() ? picture.doubled : picture.standard;
 }
 
 QPen outlinePen(const QColor &color, double width)
@@ -360,7 +367,8 @@ void LMWaterEffectView::photoReady(const QString &path)
 
 void LMWaterEffectView::drawTipsPicture(QPainter &painter)
 {
-    const QImage &tips = tipsImage(devicePixelRatioF());
+    const LMImageItemList *photos = imgDataArray();
+    const QImage &tips = tipsImage(photos && !photos->isEmpty(), devicePixelRatioF());
     const QSizeF size = tips.deviceIndependentSize();
     const QRectF viewRect(width() / 2.0 - size.width() / 2.0, height() / 2.0 - size.height() / 2.0,
                           size.width(), size.height());

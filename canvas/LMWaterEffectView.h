@@ -194,6 +194,9 @@ private:
     void mouseDown(QMouseEvent *event, int clickCount);
     void mouseDragged(QMouseEvent *event);
     void mouseUp(QMouseEvent *event);
+    // Ends typing in place as every press does before it picks: a text left empty goes,
+    // the text typed is one step, nothing stays picked.
+    void endTypingInPlace(const std::shared_ptr<LMImageItemDataItem> &item);
     void removeEmptySelectedText(const std::shared_ptr<LMImageItemDataItem> &item);
     void raiseSelectedWatermark(const std::shared_ptr<LMImageItemDataItem> &item);
     void mouseActionStatusWithAffineTransform(const LMWatermarkHitTest::Target &target);
@@ -217,6 +220,8 @@ private:
 
     // In-place editing.
     void openEditor(const QRectF &r);
+    // Escape in the editor: editing ends as with a press on the photo away from any watermark.
+    void escapeEditing();
     struct TypingSession {
         std::weak_ptr<LMImageItemDataItem> photo;
         std::weak_ptr<LMWatermarkBaseItem> watermark;

@@ -43,6 +43,7 @@ void LMWaterEffectView::openEditor(const QRectF &r)
                              newGestureNumber()};
     connect(editor, &LMTextEditingView::frameChanged, this,
             &LMWaterEffectView::setNeedsDisplayForEditingViewFrameChangeNotification);
+    connect(editor, &LMTextEditingView::escapePressed, this, &LMWaterEffectView::escapeEditing);
     // A command of other code changing the text starts the next part of the typing there.
     if (LMPhotoDocument *document = photoDocument())
         connect(document, &LMPhotoDocument::changed, editor, [this](const LMDocumentChange &change) {
@@ -51,6 +52,19 @@ void LMWaterEffectView::openEditor(const QRectF &r)
                 if (const auto *text = dynamic_cast<const LMTextWatermarkItem *>(m_typing->watermark.lock().get()))
                     m_typing->before = LMRichText::fromDocument(*text->textStorage());
         });
+}
+
+void LMWaterEffectView::escapeEditing()
+{
+    if (const std::shared_ptr<LMImageItemDataItem> item = imageItemData())
+        endTypingInPlace(item);
+    else
+        stopEditing();
+    m_pressedWatermark.reset();
+    m_mouseAction = MouseActionNone;
+    m_oldEditedWaterIndex = -1;
+    if (m_idDelegate)
+        m_idDelegate->refreshWaterParaPanel(-1);
 }
 
 void LMWaterEffectView::setNeedsDisplayForEditingViewFrameChangeNotification(const QRectF &frame)

@@ -74,12 +74,7 @@ void LMWaterEffectView::mouseDown(QMouseEvent *event, int clickCount)
         = shownPhotoOrHandOn([&] { QWidget::mousePressEvent(event); });
     if (!item)
         return;
-    removeEmptySelectedText(item);
-    m_noShowTextWaterIndex = -1;
-    if (m_textView) {
-        stopEditing();
-        update();
-    }
+    endTypingInPlace(item);
     m_gesture = newGestureNumber();
     m_mouseDownPoint = viewPointOf(event);
     m_editingWaterIndex = indexOfPointInWaterRect(m_mouseDownPoint);
@@ -106,6 +101,16 @@ void LMWaterEffectView::mouseDown(QMouseEvent *event, int clickCount)
         mouseActionStatusWithAffineTransform(hitTarget(m_editingWaterIndex));
     }
     m_oldEditedWaterIndex = m_editingWaterIndex;
+}
+
+void LMWaterEffectView::endTypingInPlace(const std::shared_ptr<LMImageItemDataItem> &item)
+{
+    removeEmptySelectedText(item);
+    m_noShowTextWaterIndex = -1;
+    if (m_textView) {
+        stopEditing();
+        update();
+    }
 }
 
 // A text watermark left without text is taken out when the next press comes; erased

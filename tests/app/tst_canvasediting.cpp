@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QGraphicsView>
+#include <QKeyEvent>
+#include <QMainWindow>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,6 +62,33 @@ class TestCanvasEditing : public QObject
                 send(QEvent::MouseMove, from + (to - from) * (i / 10.0));
             send(QEvent::MouseButtonRelease, to);
         }
+        // What the user sees of the editing: the editor, the pick, the watermarks' texts,
+        // the undo steps, the focus and which controls are on.
+        QStringList outcome()
+        {
+            QStringList seen = {canvas().textView() ? QStringLiteral("editor open") : QStringLiteral("no editor"),
+                                QStringLiteral("picked %1").arg(canvas().editingWaterIndex())};
+            for (const auto &watermark : app.shownPhoto()->arrWaterObj())
+                if (const auto *text = dynamic_cast<const LMTextWatermarkItem *>(watermark.get()))
+                    seen << QStringLiteral("text ") + text->textStorage()->toPlainText();
+            seen << QStringLiteral("%1 steps, last %2").arg(stack().count()).arg(stack().undoText());
+            seen << QStringLiteral("focus ") + (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+            for (const QWidget *control : app.mainWindow()->findChildren<QWidget *>())
+                if (control->objectName().startsWith(QLatin1String("m_")) && control->isEnabled() && control->isVisible())
+                    seen << control->objectName();
+            return seen;
+        }
+    };
+
+    // Records who gets an Escape key press.
+    struct EscapeWatch : QObject {
+        QList<QPointer<QObject>> receivers;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+                receivers << watched;
+            return false;
+        }
     };
 
 private slots:
@@ -101,6 +131,50 @@ private slots:
         QVERIFY(!f.app.isNeedSave());
         f.stack().redo();
         QVERIFY(f.app.isNeedSave());
+    }
+
+    // Escape ends typing in place as a press elsewhere on the photo does, and goes no further.
+    void escapeEndsTypingAsAPressElsewhere_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("text typed") << QStringLiteral("Tessivo");
+        QTest::newRow("text erased") << QString();
+    }
+    void escapeEndsTypingAsAPressElsewhere()
+    {
+        QFETCH(QString, typed);
+        const auto endTyping = [&](bool escape) {
+            Fixture f(m_photo);
+            QMainWindow *window = f.app.mainWindow();
+            window->activateWindow();
+            if (!QTest::qWaitForWindowActive(window))
+                return QStringList{QStringLiteral("the window never became active")};
+            const QRectF area = f.canvas().drawImageRectOfImageScale(*f.app.shownPhoto());
+            f.drag(area.center(), area.center() + QPointF(120, -40));
+            QTest::keyClick(window->windowHandle(), 'x');
+            QTest::keyClick(window->windowHandle(), Qt::Key_Backspace);
+            for (const QChar c : typed)
+                QTest::keyClick(window->windowHandle(), c.toLatin1());
+            if (escape) {
+                EscapeWatch watch;
+                qApp->installEventFilter(&watch);
+                QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+                qApp->removeEventFilter(&watch);
+                for (const QPointer<QObject> &receiver : watch.receivers)
+                    if (auto *widget = qobject_cast<QWidget *>(receiver.data()); widget && (widget == &f.canvas() || widget->isAncestorOf(&f.canvas())))
+                        return QStringList{QStringLiteral("Escape reached ") + widget->objectName()};
+            } else {
+                const QPointF elsewhere = area.topLeft() + QPointF(10, 10);
+                f.send(QEvent::MouseButtonPress, elsewhere);
+                f.send(QEvent::MouseButtonRelease, elsewhere);
+            }
+            return f.outcome();
+        };
+        const QStringList escaped = endTyping(true);
+        QCOMPARE(escaped.join(QStringLiteral("; ")), endTyping(false).join(QStringLiteral("; ")));
+        QCOMPARE(escaped.first(), QStringLiteral("no editor"));
+        QCOMPARE(escaped.at(1), QStringLiteral("picked -1"));
+        QCOMPARE(escaped.contains(QStringLiteral("text ") + typed), !typed.isEmpty());
     }
 
     void undoShowsThePhotoOfTheStep()

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -69,6 +70,23 @@ private:
         {
             const auto shown = app.shownPhoto();
             return shown ? QFileInfo(shown->pathFile()).completeBaseName() : QString();
+        }
+        // Which tips card the canvas shows centred, if any: ":/viewTipsImage.png" or
+        // ":/viewPickTipsImage.png".
+        QString cardShown() const
+        {
+            QWidget &canvas = *app.waterEffectView();
+            const QImage shown = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            for (const QString &card : {QStringLiteral(":/viewTipsImage.png"), QStringLiteral(":/viewPickTipsImage.png")}) {
+                const QImage tips(card);
+                QImage expected(tips.size(), QImage::Format_RGB32);
+                expected.fill(QColor(45, 45, 45));
+                QPainter(&expected).drawImage(0, 0, tips);
+                const QPoint where((canvas.width() - tips.width()) / 2, (canvas.height() - tips.height()) / 2);
+                if (!tips.isNull() && LMTestSupport::psnr(shown.copy(QRect(where, tips.size())), expected) > 40.0)
+                    return card;
+            }
+            return QString();
         }
         bool enabled(const char *name) const
         {
@@ -433,6 +451,9 @@ private slots:
         QCOMPARE(f.names(), (QStringList{"a", "c", "e"}));
         QCOMPARE(f.app.selectedPhotoIndex(), -1);
         QVERIFY(!f.app.imageItemDataToWaterEffectView());
+        // With photos left and none shown, the canvas asks for one to be picked.
+        QCOMPARE(f.cardShown(), QStringLiteral(":/viewPickTipsImage.png"));
+        QVERIFY(f.dialogs.alerts.isEmpty() && f.dialogs.modalAlerts.isEmpty());
         QCOMPARE(f.app.isNeedSave(), remainingMarked);
         QVERIFY(!f.enabled("m_btnWaterApplyToAll"));
         QVERIFY(!f.enabled("m_btnAdaptViewScale"));
@@ -449,6 +470,7 @@ private slots:
         f.app.imageBrowser()->setSelectionIndexes({0, 1}, false);
         f.app.imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {0, 1});
         QVERIFY(f.app.imgDataArray().isEmpty());
+        QCOMPARE(f.cardShown(), QStringLiteral(":/viewTipsImage.png"));
         QVERIFY(!f.app.isNeedSave());
         QVERIFY(!f.enabled("m_btnSaveFiles"));
         QVERIFY(!f.enabled("m_clearMenuItem"));

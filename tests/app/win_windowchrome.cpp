@@ -106,10 +106,11 @@ private slots:
     void tabVisitsEveryEnabledControlInReadingOrder()
     {
         Fixture f;
-        f.pickTextWatermark(m_photo);
+        // From the freshly shown window, the first Tab goes to the toolbar's first button.
         QWidget *first = f.app.mainWindow()->findChild<QWidget *>(QStringLiteral("m_btnAddFiles"));
-        first->clearFocus();
-        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.app.mainWindow()->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(nameOf(QApplication::focusWidget()), nameOf(first));
+        f.pickTextWatermark(m_photo);
         QStringList visited;
         auto *ring = f.app.mainWindow()->findChild<LMFocusRing *>();
         QVERIFY(ring);
