@@ -65,6 +65,18 @@ private:
         }
     };
 
+    // The parameter control is off and looks it until a watermark is picked.
+    void looksOffUntilAPick(Fixture &f, QWidget *shown, const char *message)
+    {
+        QVERIFY(!shown->isEnabled());
+        const QImage off = shown->grab().toImage();
+        f.pickTextWatermark(m_photo);
+        QVERIFY(shown->isEnabled());
+        const QImage on = shown->grab().toImage();
+        QCOMPARE(on.size(), off.size());
+        QVERIFY2(LMTestSupport::psnr(on, off) < 35.0, message);
+    }
+
     static QString nameOf(const QWidget *widget)
     {
         if (!widget)
@@ -170,13 +182,7 @@ private slots:
         Fixture f;
         LMDoubleSlider *slider = f.app.waterParamViewCtrl()->waterTranspSlider();
         QVERIFY(slider);
-        QVERIFY(!slider->isEnabled());
-        const QImage off = slider->grab().toImage();
-        f.pickTextWatermark(m_photo);
-        QVERIFY(slider->isEnabled());
-        const QImage on = slider->grab().toImage();
-        QCOMPARE(on.size(), off.size());
-        QVERIFY2(LMTestSupport::psnr(on, off) < 35.0, "a disabled slider looks like an enabled one");
+        looksOffUntilAPick(f, slider, "a disabled slider looks like an enabled one");
     }
 
     void rowLabelsFollowTheirControls_data()
@@ -193,13 +199,7 @@ private slots:
         Fixture f;
         auto *label = f.app.waterParamViewCtrl()->findChild<QLabel *>(name);
         QVERIFY(label);
-        QVERIFY(!label->isEnabled());
-        const QImage off = label->grab().toImage();
-        f.pickTextWatermark(m_photo);
-        QVERIFY(label->isEnabled());
-        const QImage on = label->grab().toImage();
-        QCOMPARE(on.size(), off.size());
-        QVERIFY2(LMTestSupport::psnr(on, off) < 35.0, "a label of a disabled row looks like one of an enabled row");
+        looksOffUntilAPick(f, label, "a label of a disabled row looks like one of an enabled row");
     }
 };
 

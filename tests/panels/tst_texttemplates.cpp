@@ -46,6 +46,13 @@ class TestTextTemplates : public QObject
             delegate.document.insertWatermark(shown, shown->arrWaterObj().size(), watermark);
             delegate.editing = shown->arrWaterObj().size() - 1;
         }
+        QStringList templateTexts() const
+        {
+            QStringList texts;
+            for (const LMTextWaterTemplate &entry : tab.watertxtDataArry())
+                texts.append(plainText(entry.item));
+            return texts;
+        }
         void storeTemplate(const std::shared_ptr<LMTextWatermarkItem> &watermark)
         {
             pick(watermark);
@@ -214,10 +221,7 @@ private slots:
 
         QTest::keyClick(f.table(), Qt::Key(key));
 
-        QStringList texts;
-        for (const LMTextWaterTemplate &entry : f.tab.watertxtDataArry())
-            texts.append(plainText(entry.item));
-        QCOMPARE(texts, left);
+        QCOMPARE(f.templateTexts(), left);
         QCOMPARE(f.table()->model()->rowCount(), left.size());
         QCOMPARE(f.tab.tableViewRowIndex(), qint64(-1));
         QVERIFY(!f.tab.btnApplyTextTemplate()->isEnabled());
@@ -258,10 +262,7 @@ private slots:
         menu->actions().first()->trigger();
         menu->close();
 
-        QStringList texts;
-        for (const LMTextWaterTemplate &entry : f.tab.watertxtDataArry())
-            texts.append(plainText(entry.item));
-        QCOMPARE(texts, left);
+        QCOMPARE(f.templateTexts(), left);
         QCOMPARE(f.table()->model()->rowCount(), left.size());
         QCOMPARE(f.tab.tableViewRowIndex(), qint64(-1));
     }
