@@ -253,6 +253,8 @@ private:
     void refreshPanelsAfterChange(const LMDocumentChange &change);
     // Loads the watermark's values into the parameter panel; writes nothing back.
     void loadWaterParaPanel(const LMWatermarkBaseItem &watermark);
+    // The grid cell whose placement is where the watermark sits on the shown photo, 0 for none.
+    int placedCellOf(const LMWatermarkBaseItem &watermark) const;
     // Nothing is picked: the parameter panel and the font panel show what they show at
     // launch; writes nothing back.
     void showNeutralParameters();

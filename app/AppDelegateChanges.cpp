@@ -47,22 +47,19 @@ void AppDelegate::applyNeedsSavingRule(const LMDocumentChange &change)
     }
 }
 
-// The panel shows the picked watermark's values; a pick the change took away is dropped.
+// The panel shows the picked watermark's values. Without one (the change took it away, or
+// the pick ended before the change, as Undo ends it) the panels show their launch state, off.
 void AppDelegate::refreshPanelsAfterChange(const LMDocumentChange &change)
 {
     Q_UNUSED(change);
-    LMWaterEffectView *canvas = waterEffectView();
-    const qint64 picked = canvas->editingWaterIndex();
-    if (picked >= 0) {
-        if (const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem()) {
-            loadWaterParaPanel(*watermark);
-        } else {
-            canvas->setEditingWaterIndex(-1);
-            m_commonParameters = false;
-            m_textParameters = false;
-            m_textFontOnly = false;
-            showNeutralParameters();
-        }
+    if (const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem()) {
+        loadWaterParaPanel(*watermark);
+    } else {
+        waterEffectView()->setEditingWaterIndex(-1);
+        m_commonParameters = false;
+        m_textParameters = false;
+        m_textFontOnly = false;
+        showNeutralParameters();
     }
     emit panelsRefreshed();
 }

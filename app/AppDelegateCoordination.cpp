@@ -4,6 +4,7 @@
 #include "LMCanvasGeometry.h"
 #include "LMFontManager.h"
 #include "LMPlacementGrid.h"
+#include "LMTextLayout.h"
 
 #include "LMImageTabViewController.h"
 #include "LMImageWatermarkItem.h"
@@ -26,11 +27,19 @@ double foregroundAlphaOfText(const QTextDocument *text)
         return 0.0;
     for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            return format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color().alphaF() : 1.0;
+            return LMTextLayout::colorOf(it.fragment().charFormat()).alphaF();
         }
     }
     return 0.0;
+}
+
+// Equal but for the rounding of the conversions to the view and back (a ten-thousandth of
+// a photo pixel).
+bool nearlySameRect(const QRectF &a, const QRectF &b)
+{
+    constexpr double kTolerance = 1e-4;
+    return qAbs(a.left() - b.left()) < kTolerance && qAbs(a.top() - b.top()) < kTolerance
+        && qAbs(a.right() - b.right()) < kTolerance && qAbs(a.bottom() - b.bottom()) < kTolerance;
 }
 
 } // namespace
@@ -90,6 +99,23 @@ void AppDelegate::loadWaterParaPanel(const LMWatermarkBaseItem &watermark)
     m_waterParamViewCtrl->setWaterShadowRadiusValue(shadow.blurRadius);
     m_waterParamViewCtrl->setWaterShadowXOffsetValue(shadow.offset.width());
     m_waterParamViewCtrl->setWaterShadowYOffsetValue(shadow.offset.height());
+    m_waterParamViewCtrl->setWaterLocationValue(placedCellOf(watermark));
+}
+
+int AppDelegate::placedCellOf(const LMWatermarkBaseItem &watermark) const
+{
+    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
+    if (!photo)
+        return 0;
+    const QRectF drawRect = m_ui->m_waterBrowseView->drawImageRectOfImageScale(*photo);
+    const QRectF stored = watermark.waterInPhotoRect();
+    for (int tag = 1; tag <= 9; ++tag) {
+        const std::optional<LMPlacementGrid::Placement> placed =
+            LMPlacementGrid::place(tag, drawRect, photo->photoSize(), stored);
+        if (placed && nearlySameRect(placed->photoSpaceRect, stored))
+            return tag;
+    }
+    return 0;
 }
 
 void AppDelegate::showNeutralParameters()

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -14,6 +15,11 @@ namespace {
 constexpr qreal kFitTolerance = 1e-3;
 
 } // namespace
+
+QColor LMTextLayout::colorOf(const QTextCharFormat &format)
+{
+    return format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor(kDefaultTextColor);
+}
 
 QPaintDevice *LMTextLayout::photoUnitDevice()
 {

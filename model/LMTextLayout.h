@@ -5,8 +5,10 @@
 #include <QTextLine>
 #include <vector>
 
+class QColor;
 class QPaintDevice;
 class QPainter;
+class QTextCharFormat;
 class QTextDocument;
 
 // A watermark's text laid out in photo units (a 1-point font is one photo pixel tall,
@@ -21,6 +23,8 @@ public:
     static constexpr qreal kLinePadding = 5.0;
     // The colour of text without a colour of its own, in the composition and the editor.
     static constexpr Qt::GlobalColor kDefaultTextColor = Qt::black;
+    // The colour characters of the format are drawn in: their own, else kDefaultTextColor.
+    static QColor colorOf(const QTextCharFormat &format);
 
     // The 72-dpi device a document measures its fonts with (one per thread, living as
     // long as the thread).

@@ -8,10 +8,12 @@
 #include "LMInsertWatermarkCommand.h"
 #include "LMPhotoDocument.h"
 #include "LMPublicResource.h"
+#include "LMRowContextMenu.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPushButton>
 
 // Picture watermarks from files, and the image templates every added picture becomes.
@@ -25,6 +27,12 @@ void LMImageTabViewController::setUpTemplateBrowser()
     browser->setDelegate(this);
     browser->setAllowsReordering(false);
     browser->setAllowsMultipleSelection(false);
+    new LMRowContextMenu(browser, QStringLiteral("m_imageTemplateContextMenu"), [this, browser](QMenu &menu) {
+        QAction *remove = menu.addAction(tr("Delete Template"), this, [this, browser] {
+            imageBrowserRemoveItemsAtIndexes(browser, browser->selectionIndexes());
+        });
+        remove->setToolTip(tr("Delete the selected image template, as the Delete key does"));
+    });
     browser->reloadData();
     showBrowserOrTips();
     connect(m_ui->m_btnAddImgWater, &QPushButton::clicked, this, &LMImageTabViewController::addImageWater);

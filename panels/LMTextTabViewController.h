@@ -97,6 +97,9 @@ public:
     // characters; otherwise the edited text watermark is restyled as one undo step.
     void changeFont(LMFontManager &manager) override;
     void changeAttributes(LMFontManager &manager) override;
+    // The colour of the editor's selection while it is open (its first run, else the
+    // caret's), else of the edited text's first character; none without an edited text.
+    std::optional<QColor> textColor() const override;
     // kLMDefaultFontName at kLMDefaultFontSize.
     static QFont placeholderFont();
     // A font's family and face as one name, as kLMDefaultFontName is written.

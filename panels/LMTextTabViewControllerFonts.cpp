@@ -127,6 +127,12 @@ QTextCharFormat withNameOf(QTextCharFormat format, const QFont &font)
     return format;
 }
 
+// The format that stands for the editor's selection: its first run's, else the caret's.
+QTextCharFormat selectionFormat(const QTextCursor &cursor, const RunsSeen &seen)
+{
+    return seen.first ? *seen.first : cursor.charFormat();
+}
+
 // The editor's view has the keyboard focus in its window (also while the font panel is
 // the active window).
 bool hasFocusInItsWindow(const QGraphicsView &view)
@@ -206,7 +212,7 @@ void LMTextTabViewController::setTextWaterFont()
         // The editor's selection: the font of its first run, or several fonts.
         const QTextCursor cursor = editor->textCursor();
         const RunsSeen seen = runsIn(*editor->document(), cursor.selectionStart(), cursor.selectionEnd());
-        const QTextCharFormat format = seen.first ? *seen.first : cursor.charFormat();
+        const QTextCharFormat format = selectionFormat(cursor, seen);
         manager.setSelectedFont(seen.several ? placeholderFont() : fontOf(format, *editor->document()), seen.several);
     } else {
         const QTextDocument &text = *edited.item->textStorage();
@@ -219,6 +225,21 @@ void LMTextTabViewController::setTextWaterFont()
             manager.setSelectedFont(fontOf(*seen.first, text), false);
     }
     manager.orderFrontFontPanel(this);
+}
+
+std::optional<QColor> LMTextTabViewController::textColor() const
+{
+    if (QGraphicsTextItem *editor = textEditor()) {
+        const QTextCursor cursor = editor->textCursor();
+        return LMTextLayout::colorOf(
+            selectionFormat(cursor, runsIn(*editor->document(), cursor.selectionStart(), cursor.selectionEnd())));
+    }
+    const EditedText edited = editedText();
+    if (!edited.item)
+        return std::nullopt;
+    const QTextDocument &text = *edited.item->textStorage();
+    const RunsSeen seen = runsIn(text, 0, textLength(text));
+    return LMTextLayout::colorOf(seen.first ? *seen.first : text.begin().charFormat());
 }
 
 void LMTextTabViewController::changeFont(LMFontManager &manager)

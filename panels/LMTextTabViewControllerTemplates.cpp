@@ -5,10 +5,12 @@
 #include "LMInsertWatermarkCommand.h"
 #include "LMPhotoDocument.h"
 #include "LMRemoveWatermarkCommand.h"
+#include "LMRowContextMenu.h"
 #include "LMTextLayout.h"
 #include "LMWatermarkScaling.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QTextCursor>
 
@@ -19,6 +21,10 @@ void LMTextTabViewController::setUpTemplateTable()
     LMTableView *table = m_ui->m_waterTextTableView;
     table->setTarget(this);
     table->setAction("tableViewRowDeleted");
+    new LMRowContextMenu(table, QStringLiteral("m_textTemplateContextMenu"), [this](QMenu &menu) {
+        QAction *remove = menu.addAction(tr("Delete Template"), this, &LMTextTabViewController::tableViewRowDeleted);
+        remove->setToolTip(tr("Delete the selected text template, as the Delete key does"));
+    });
     table->setDataSource(this);
     QPalette palette = table->palette();
     palette.setColor(QPalette::Base, Qt::white);

@@ -4,9 +4,11 @@
 #include "LMGestureNumber.h"
 #include "LMImageWatermarkItem.h"
 #include "LMPhotoDocument.h"
+#include "LMTextLayout.h"
 #include "LMTextWatermarkItem.h"
 
 #include <QButtonGroup>
+#include <QLabel>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -114,7 +116,7 @@ std::optional<LMRichText> textAtAlpha(const QTextDocument &storage, double alpha
             break;
         }
     }
-    QColor color = format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor(Qt::black);
+    QColor color = LMTextLayout::colorOf(format);
     color.setAlphaF(float(alpha));
     QTextCharFormat foreground;
     foreground.setForeground(color);
@@ -220,6 +222,7 @@ void LMWaterParamViewController::watermarkParameterReset()
     setWaterShadowRadiusValue(0.0);
     setWaterShadowXOffsetValue(0.0);
     setWaterShadowYOffsetValue(0.0);
+    setWaterLocationValue(0);
 }
 
 void LMWaterParamViewController::setCommonParameterControlStatus(bool enabled)
@@ -230,6 +233,11 @@ void LMWaterParamViewController::setCommonParameterControlStatus(bool enabled)
     m_ui->m_waterShadowYOffsetSlider->setEnabled(enabled);
     m_ui->m_waterShadowXOffsetSlider->setEnabled(enabled);
     m_ui->m_waterLocationGrid->setEnabled(enabled);
+    for (QLabel *label : findChildren<QLabel *>()) {
+        if (label->buddy())
+            label->setEnabled(label->buddy()->isEnabled());
+    }
+    m_ui->m_waterLocationLabel->setEnabled(enabled);
 }
 
 void LMWaterParamViewController::setWaterTranspSliderValue(double value)
@@ -255,6 +263,19 @@ void LMWaterParamViewController::setWaterShadowXOffsetValue(double value)
 void LMWaterParamViewController::setWaterShadowYOffsetValue(double value)
 {
     m_ui->m_waterShadowYOffsetSlider->setDoubleValue(value);
+}
+
+void LMWaterParamViewController::setWaterLocationValue(int tag)
+{
+    if (QAbstractButton *cell = m_waterLocationMatrix->button(tag)) {
+        cell->setChecked(true);
+        return;
+    }
+    // An exclusive group keeps one cell checked unless told otherwise for a moment.
+    m_waterLocationMatrix->setExclusive(false);
+    for (QAbstractButton *cell : m_waterLocationMatrix->buttons())
+        cell->setChecked(false);
+    m_waterLocationMatrix->setExclusive(true);
 }
 
 LMDoubleSlider *LMWaterParamViewController::waterTranspSlider() const { return m_ui->m_waterTranspSlider; }

@@ -27,8 +27,9 @@ public:
     void setDelegate(LMWaterParamViewCtrlDelegate *delegate) { m_idDelegate = delegate; }
     LMWaterParamViewCtrlDelegate *delegate() const { return m_idDelegate; }
 
-    // Opacity 1.0, shadow colour blue, blur and offsets 0; the grid keeps its cell.
+    // Opacity 1.0, shadow colour blue, blur and offsets 0, no grid cell checked.
     void watermarkParameterReset();
+    // The controls on or off, each row's label with its control.
     void setCommonParameterControlStatus(bool enabled);
 
     void setWaterTranspSliderValue(double value);
@@ -36,6 +37,8 @@ public:
     void setWaterShadowRadiusValue(double value);
     void setWaterShadowXOffsetValue(double value);
     void setWaterShadowYOffsetValue(double value);
+    // Checks the grid cell tag (1 to 9); any other tag leaves every cell unchecked.
+    void setWaterLocationValue(int tag);
 
     LMDoubleSlider *waterTranspSlider() const;
     LMColorWell *waterShadowColor() const;

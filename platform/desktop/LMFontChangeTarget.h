@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
+#include <optional>
 
 class LMFontManager;
 
@@ -16,6 +18,9 @@ public:
 
     virtual void changeFont(LMFontManager &manager) { Q_UNUSED(manager); }
     virtual void changeAttributes(LMFontManager &manager) { Q_UNUSED(manager); }
+    // The colour of the text the changes would act on, which the text colour window opens
+    // on; none to keep the colour it shows.
+    virtual std::optional<QColor> textColor() const { return std::nullopt; }
 };
 
 #define LMFontChangeTarget_iid "org.lumora.LMFontChangeTarget"

@@ -53,6 +53,7 @@ void LMFontManager::orderFrontFontPanel(const QWidget *opener)
         QWidget *over = opener ? opener->window() : m_window ? m_window.data() : QApplication::activeWindow();
         m_panel = new LMFontPanel(over);
         connect(m_panel, &LMFontPanel::conversionChosen, this, &LMFontManager::recordConversion);
+        connect(m_panel, &LMFontPanel::aboutToOpenColorDialog, this, &LMFontManager::showTargetTextColor);
         m_panel->setEnabled(m_panelEnabled);
     }
     m_panel->showFont(m_selectedFont, m_multiple);
@@ -75,6 +76,13 @@ LMFontChangeTarget *LMFontManager::currentTarget() const
         }
     }
     return qobject_cast<LMFontChangeTarget *>(m_defaultTarget.data());
+}
+
+void LMFontManager::showTargetTextColor()
+{
+    const LMFontChangeTarget *target = currentTarget();
+    if (const std::optional<QColor> color = target ? target->textColor() : std::nullopt; color && m_panel)
+        m_panel->showTextColor(*color);
 }
 
 void LMFontManager::recordConversion(const LMFontConversion &conversion)

@@ -51,6 +51,8 @@ public:
 
 private:
     explicit LMFontManager(QObject *parent);
+    // The panel's text colour window opens on the current target's text colour.
+    void showTargetTextColor();
     void rememberWindow(QWidget *focused);
     bool belongsToPanel(const QWidget *widget) const;
 

@@ -266,10 +266,21 @@ void LMFontPanel::sizeEntered()
     emit conversionChosen(conversion);
 }
 
+void LMFontPanel::showTextColor(const QColor &color)
+{
+    m_textColor = color;
+    if (m_colorDialog) {
+        const bool wasPriming = std::exchange(m_priming, true);
+        m_colorDialog->setCurrentColor(color);
+        m_priming = wasPriming;
+    }
+}
+
 void LMFontPanel::openColorDialog()
 {
+    emit aboutToOpenColorDialog();
     if (!m_colorDialog) {
-        m_colorDialog = new QColorDialog(m_textColor, this);
+        m_colorDialog = new QColorDialog(this);
         m_colorDialog->setWindowTitle(tr("Text Colour"));
         m_colorDialog->setOption(QColorDialog::ShowAlphaChannel);
         m_colorDialog->setOption(QColorDialog::NoButtons);
@@ -277,9 +288,13 @@ void LMFontPanel::openColorDialog()
         m_colorDialog->setOption(QColorDialog::DontUseNativeDialog);
         m_colorDialog->setModal(false);
         connect(m_colorDialog, &QColorDialog::currentColorChanged, this, [this](const QColor &color) {
+            if (m_priming)
+                return;
             m_textColor = color;
             emit conversionChosen(LMFontConversion::textColor(color));
         });
     }
+    // Set once the alpha channel is shown, which keeps the colour's alpha.
+    showTextColor(m_textColor);
     LMPanelPlacement::open(m_colorDialog, this);
 }

@@ -26,6 +26,8 @@ public:
     explicit LMFontPanel(QWidget *parent = nullptr);
 
     void showFont(const QFont &font, bool multiple);
+    // The colour the text colour window shows, also while it is open; reports nothing.
+    void showTextColor(const QColor &color);
 
     QLabel *stateLabel() const { return m_stateLabel; }
     QListWidget *familyList() const { return m_familyList; }
@@ -40,6 +42,8 @@ public:
 
 signals:
     void conversionChosen(const LMFontConversion &conversion);
+    // The text colour window is about to open: the moment to show the text's colour.
+    void aboutToOpenColorDialog();
 
 private:
     void buildControls();

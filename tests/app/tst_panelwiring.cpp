@@ -12,6 +12,7 @@
 #include "LMWaterParamViewController.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -151,9 +152,14 @@ private slots:
 
         QTest::mouseClick(f.cell(tag), Qt::LeftButton);
         QVERIFY(nearlyEqual(picture->waterInPhotoRect(), stored));
+        QCOMPARE(f.panel()->waterLocationMatrix()->checkedId(), tag);
         f.undo().undo();
         f.undo().undo();
         QCOMPARE(picture->waterInPhotoRect(), QRectF(210, 330, 400, 200));
+        // Off its cell the watermark checks none; the other one sits in the bottom left corner.
+        QCOMPARE(f.panel()->waterLocationMatrix()->checkedId(), -1);
+        f.pick(f.photo->arrWaterObj(), 0);
+        QCOMPARE(f.panel()->waterLocationMatrix()->checkedId(), 7);
     }
 
     // Only reachable while the grid is off: the editor is closed first, which ends the
@@ -197,6 +203,7 @@ private slots:
         const LMShadow shadow = text->photoShadow();
         const LMRichText stored = LMRichText::fromDocument(*text->textStorage());
         f.pick({text}, 0);
+        QTest::mouseClick(f.cell(3), Qt::LeftButton);
         QTest::mouseClick(f.app.textTabViewCtrl()->btnTextFont(), Qt::LeftButton);
         LMFontPanel *fontPanel = LMFontManager::sharedFontManager().fontPanel();
         QVERIFY(fontPanel && fontPanel->isVisible());
@@ -225,6 +232,33 @@ private slots:
         QCOMPARE(text->photoShadow(), shadow);
         QCOMPARE(LMRichText::fromDocument(*text->textStorage()), stored);
         fontPanel->hide();
+    }
+
+    void undoEndingThePickTurnsThePanelOff_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("placed by a cell") << QStringLiteral("cell");
+        QTest::newRow("opacity stepped") << QStringLiteral("opacity");
+    }
+    // Undo from the Edit menu ends the pick before it takes the step back: the panel then shows
+    // its launch state, off, not the values of a watermark no longer picked.
+    void undoEndingThePickTurnsThePanelOff()
+    {
+        QFETCH(QString, edit);
+        Fixture f(m_photo);
+        f.pick({pictureAt(QRectF(210, 330, 400, 200))}, 0);
+        if (edit == QLatin1String("cell")) {
+            QTest::mouseClick(f.cell(1), Qt::LeftButton);
+        } else {
+            f.panel()->waterTranspSlider()->setFocus();
+            QTest::keyClick(f.panel()->waterTranspSlider(), Qt::Key_PageUp);
+        }
+        QCOMPARE(f.undo().count(), 1);
+        QVERIFY(shownParameters(f.app) != f.launchParameters);
+        f.app.mainWindow()->findChild<QAction *>(QStringLiteral("m_undoMenuItem"))->trigger();
+        QCOMPARE(f.undo().index(), 0);
+        QCOMPARE(f.app.waterEffectView()->editingWaterIndex(), -1);
+        QCOMPARE(shownParameters(f.app), f.launchParameters);
     }
 
     void undoRestoresModelAndControl_data()

@@ -11,6 +11,9 @@
 #include "LMWaterParamViewController.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
@@ -61,6 +64,18 @@ private:
             app.refreshWaterParaPanel(0);
         }
     };
+
+    // The parameter control is off and looks it until a watermark is picked.
+    void looksOffUntilAPick(Fixture &f, QWidget *shown, const char *message)
+    {
+        QVERIFY(!shown->isEnabled());
+        const QImage off = shown->grab().toImage();
+        f.pickTextWatermark(m_photo);
+        QVERIFY(shown->isEnabled());
+        const QImage on = shown->grab().toImage();
+        QCOMPARE(on.size(), off.size());
+        QVERIFY2(LMTestSupport::psnr(on, off) < 35.0, message);
+    }
 
     static QString nameOf(const QWidget *widget)
     {
@@ -137,18 +152,55 @@ private slots:
         QCOMPARE(visited, expected);
     }
 
+    void panelsTakeATypedPath_data()
+    {
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::newRow("Add Files") << QKeySequence(Qt::CTRL | Qt::Key_O);
+        QTest::newRow("Add Folders") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
+    }
+    // Qt's own panels, opened from the keyboard: what is typed next lands in the name field.
+    void panelsTakeATypedPath()
+    {
+        QFETCH(QKeySequence, shortcut);
+        Fixture f;
+        LMDialogs::setInstance(nullptr);
+        QTest::keySequence(f.app.mainWindow(), shortcut);
+        QFileDialog *panel = nullptr;
+        LM_TRY_VERIFY((panel = f.app.mainWindow()->findChild<QFileDialog *>()) && panel->isVisible());
+        LM_TRY_VERIFY(QApplication::activeWindow() == panel);
+        auto *field = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(field);
+        const QString typed = m_dir.path();
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QCOMPARE(field->text(), typed);
+        panel->reject();
+        LM_TRY_VERIFY(!f.app.mainWindow()->findChild<QFileDialog *>());
+        LMDialogs::setInstance(&f.dialogs);
+    }
+
     void disabledSlidersLookDisabled()
     {
         Fixture f;
         LMDoubleSlider *slider = f.app.waterParamViewCtrl()->waterTranspSlider();
         QVERIFY(slider);
-        QVERIFY(!slider->isEnabled());
-        const QImage off = slider->grab().toImage();
-        f.pickTextWatermark(m_photo);
-        QVERIFY(slider->isEnabled());
-        const QImage on = slider->grab().toImage();
-        QCOMPARE(on.size(), off.size());
-        QVERIFY2(LMTestSupport::psnr(on, off) < 35.0, "a disabled slider looks like an enabled one");
+        looksOffUntilAPick(f, slider, "a disabled slider looks like an enabled one");
+    }
+
+    void rowLabelsFollowTheirControls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("slider's") << QStringLiteral("m_waterTranspSliderLabel");
+        QTest::newRow("colour well's") << QStringLiteral("m_waterShadowColorLabel");
+        QTest::newRow("grid's") << QStringLiteral("m_waterLocationLabel");
+    }
+    // Without a pick the whole panel reads as off, the row labels too.
+    void rowLabelsFollowTheirControls()
+    {
+        QFETCH(QString, name);
+        Fixture f;
+        auto *label = f.app.waterParamViewCtrl()->findChild<QLabel *>(name);
+        QVERIFY(label);
+        looksOffUntilAPick(f, label, "a label of a disabled row looks like one of an enabled row");
     }
 };
 

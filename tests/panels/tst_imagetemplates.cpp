@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -205,6 +206,46 @@ private slots:
         QVERIFY(!QFile::exists(stored));
         QVERIFY(QFile::exists(own));
         QVERIFY(f.tipShown());
+        QCOMPARE(f.tab.imageWaterTemplateIndex(), qint64(-1));
+    }
+
+    void contextMenuDeletesAsTheDeleteKeyDoes_data()
+    {
+        QTest::addColumn<bool>("fromKeyboard");
+        QTest::newRow("right click on the second") << false;
+        QTest::newRow("Shift+F10 on the selected second") << true;
+    }
+    // A template's context menu, opened by the window's own mouse and key events, removes
+    // it and its copy in the template folder.
+    void contextMenuDeletesAsTheDeleteKeyDoes()
+    {
+        QFETCH(bool, fromKeyboard);
+        Fixture f(photo());
+        f.add(picture(QStringLiteral("mine"), QStringLiteral("first.png")));
+        f.add(picture(QStringLiteral("mine"), QStringLiteral("second.png")));
+        const QStringList stored = f.templatePaths();
+        QCOMPARE(stored.size(), 2);
+        LMImageBrowserView *browser = f.tab.waterImageBrowser();
+        f.tab.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.tab));
+        browser->setFocus();
+        if (fromKeyboard) {
+            f.select(1);
+            QTest::keyClick(f.tab.windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            f.select(0);
+            const QRect second = browser->visualRect(browser->model()->index(1, 0));
+            QTest::mouseClick(f.tab.windowHandle(), Qt::RightButton, {},
+                              browser->viewport()->mapTo(&f.tab, second.center()));
+        }
+        auto *menu = browser->findChild<QMenu *>(QStringLiteral("m_imageTemplateContextMenu"));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Delete Template"));
+        menu->actions().first()->trigger();
+        menu->close();
+        QCOMPARE(f.templatePaths(), QStringList{stored.at(0)});
+        QVERIFY(!QFile::exists(stored.at(1)));
         QCOMPARE(f.tab.imageWaterTemplateIndex(), qint64(-1));
     }
 

@@ -6,10 +6,12 @@
 #include "LMTextLayout.h"
 #include "LMTextTabViewController.h"
 
+#include <QColorDialog>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QLoggingCategory>
 #include <QTest>
 #include <QTextBlock>
@@ -321,6 +323,62 @@ private slots:
         // One step of the editor's own undo takes the change back; the document's stack is untouched.
         QCOMPARE(f.controller.undo().count(), 0);
         text->textStorage()->undo();
+        QCOMPARE(LMRichText::fromDocument(*text->textStorage()), before);
+    }
+
+    void colourWindowOpensOnTheTextsColour_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QColor>("expected");
+        const QColor first(200, 30, 30, 180);
+        const QColor second(20, 40, 220);
+        QTest::newRow("picked text: its first character") << false << 0 << 0 << first;
+        QTest::newRow("editing, a selection in the second run") << true << 4 << 6 << second;
+        QTest::newRow("editing, the caret in the second run") << true << 5 << 5 << second;
+        QTest::newRow("editing, a selection over both runs: the first") << true << 1 << 6 << first;
+    }
+    // The font panel's Text Colour window opens on the colour of the text it would change,
+    // whatever colour it showed before.
+    void colourWindowOpensOnTheTextsColour()
+    {
+        QFETCH(bool, editing);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QColor, expected);
+        TabFixture f;
+        const auto text = f.pickText(textOf({{"Tes", kSans, 48}, {"sivo", kSans, 48}}));
+        QTextCursor runs(text->textStorage());
+        for (const auto &[start, end, colour] : {std::tuple(0, 3, QColor(200, 30, 30, 180)),
+                                                 std::tuple(3, 7, QColor(20, 40, 220))}) {
+            QTextCharFormat foreground;
+            foreground.setForeground(colour);
+            runs.setPosition(start);
+            runs.setPosition(end, QTextCursor::KeepAnchor);
+            runs.mergeCharFormat(foreground);
+        }
+        QGraphicsScene scene;
+        QGraphicsView view(&scene);
+        if (editing) {
+            auto *editor = new QGraphicsTextItem;
+            scene.addItem(editor);
+            editor->setDocument(text->textStorage());
+            QTextCursor selection(text->textStorage());
+            selection.setPosition(from);
+            selection.setPosition(to, QTextCursor::KeepAnchor);
+            editor->setTextCursor(selection);
+            f.controller.setTextView(&view);
+        }
+        const LMRichText before = LMRichText::fromDocument(*text->textStorage());
+        f.tab.setTextWaterFont();
+        LMFontPanel *panel = f.manager.fontPanel();
+        QVERIFY(panel && panel->isVisible());
+        QTest::mouseClick(panel->colorButton(), Qt::LeftButton);
+        QVERIFY(panel->colorDialog() && panel->colorDialog()->isVisible());
+        QCOMPARE(panel->colorDialog()->currentColor(), expected);
+        // Opening on it changed nothing.
+        QCOMPARE(f.controller.undo().count(), 0);
         QCOMPARE(LMRichText::fromDocument(*text->textStorage()), before);
     }
 };

@@ -8,6 +8,7 @@
 #include "LMTextWatermarkItem.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -44,6 +45,13 @@ class TestTextTemplates : public QObject
             const std::shared_ptr<LMImageItemDataItem> shown = delegate.shownPhoto();
             delegate.document.insertWatermark(shown, shown->arrWaterObj().size(), watermark);
             delegate.editing = shown->arrWaterObj().size() - 1;
+        }
+        QStringList templateTexts() const
+        {
+            QStringList texts;
+            for (const LMTextWaterTemplate &entry : tab.watertxtDataArry())
+                texts.append(plainText(entry.item));
+            return texts;
         }
         void storeTemplate(const std::shared_ptr<LMTextWatermarkItem> &watermark)
         {
@@ -213,13 +221,50 @@ private slots:
 
         QTest::keyClick(f.table(), Qt::Key(key));
 
-        QStringList texts;
-        for (const LMTextWaterTemplate &entry : f.tab.watertxtDataArry())
-            texts.append(plainText(entry.item));
-        QCOMPARE(texts, left);
+        QCOMPARE(f.templateTexts(), left);
         QCOMPARE(f.table()->model()->rowCount(), left.size());
         QCOMPARE(f.tab.tableViewRowIndex(), qint64(-1));
         QVERIFY(!f.tab.btnApplyTextTemplate()->isEnabled());
+    }
+
+    void contextMenuDeletesAsTheDeleteKeyDoes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("right click on the second row") << QStringLiteral("click") << QStringList{"one", "three"};
+        QTest::newRow("Menu key on the selected first row") << QStringLiteral("menu") << QStringList{"two", "three"};
+        QTest::newRow("Shift+F10 on the selected first row") << QStringLiteral("f10") << QStringList{"two", "three"};
+    }
+    // A template row's context menu, opened by the window's own mouse and key events.
+    void contextMenuDeletesAsTheDeleteKeyDoes()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, left);
+        Fixture f({jpeg(QStringLiteral("menu"), QSize(400, 300))});
+        for (const char *content : {"one", "two", "three"})
+            f.storeTemplate(text(QString::fromLatin1(content), QRectF(0, 0, 100, 30)));
+        f.tab.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.tab));
+        f.table()->setFocus();
+        f.table()->selectRow(0);
+        QWindow *window = f.tab.windowHandle();
+        if (how == QLatin1String("click")) {
+            const QRect second = f.table()->visualRect(f.table()->model()->index(1, 0));
+            QTest::mouseClick(window, Qt::RightButton, {}, f.table()->viewport()->mapTo(&f.tab, second.center()));
+        } else {
+            QTest::keyClick(window, how == QLatin1String("menu") ? Qt::Key_Menu : Qt::Key_F10,
+                            how == QLatin1String("menu") ? Qt::NoModifier : Qt::ShiftModifier);
+        }
+        auto *menu = f.table()->findChild<QMenu *>(QStringLiteral("m_textTemplateContextMenu"));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Delete Template"));
+        menu->actions().first()->trigger();
+        menu->close();
+
+        QCOMPARE(f.templateTexts(), left);
+        QCOMPARE(f.table()->model()->rowCount(), left.size());
+        QCOMPARE(f.tab.tableViewRowIndex(), qint64(-1));
     }
 
     // The empty tagged table is white with the tip picture in its middle; rows replace it.
