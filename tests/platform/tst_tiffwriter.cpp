@@ -100,13 +100,14 @@ QImage readWithQt(const QString &path)
     return reader.read();
 }
 
+// libtiff hands both blocks over as bytes, the IPTC LONGs too, and counts them in bytes.
 QByteArray bytesOfField(TIFF *tiff, uint32_t tag)
 {
     uint32_t count = 0;
     void *data = nullptr;
     if (!TIFFGetField(tiff, tag, &count, &data))
         return {};
-    return QByteArray(static_cast<const char *>(data), qsizetype(count) * (tag == TIFFTAG_RICHTIFFIPTC ? 4 : 1));
+    return QByteArray(static_cast<const char *>(data), qsizetype(count));
 }
 
 // The metadata as libtiff finds it: IFD0's own, the EXIF IFD's and the XMP and IPTC blocks.
