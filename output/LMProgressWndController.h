@@ -12,7 +12,7 @@ class LMProgressWndController;
 }
 
 // What the sheet says once Cancel is pressed, until the run ends.
-inline constexpr char kLMStoppingText[] = "Stopping after the current photo…";
+inline constexpr char kLMStoppingText[] = "Stopping: the photos already being saved are finished first…";
 
 // The sheet over the main window while photos are saved or uploaded: one message line,
 // a bar from 0 to 100 and a Cancel button. Only the main thread touches it.
