@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "LMAnsweringDialogs.h"
+#include "LMCanvasMouse.h"
 #include "LMComposeFixture.h"
 #include "LMTestRegistry.h"
 
@@ -47,21 +48,8 @@ class TestCanvasEditing : public QObject
         }
         LMWaterEffectView &canvas() { return *app.waterEffectView(); }
         QUndoStack &stack() { return *app.document().undoStack(); }
-        void send(QEvent::Type type, const QPointF &viewPoint)
-        {
-            const QPointF local = canvas().viewToWidgetTransform().map(viewPoint);
-            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-            QMouseEvent event(type, local, canvas().mapToGlobal(local),
-                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
-            QApplication::sendEvent(&canvas(), &event);
-        }
-        void drag(const QPointF &from, const QPointF &to)
-        {
-            send(QEvent::MouseButtonPress, from);
-            for (int i = 1; i <= 10; ++i)
-                send(QEvent::MouseMove, from + (to - from) * (i / 10.0));
-            send(QEvent::MouseButtonRelease, to);
-        }
+        void send(QEvent::Type type, const QPointF &viewPoint) { sendMouse(canvas(), type, viewPoint); }
+        void drag(const QPointF &from, const QPointF &to) { dragStraight(canvas(), from, to); }
         // What the user sees of the editing: the editor, the pick, the watermarks' texts,
         // the undo steps, the focus and which controls are on.
         QStringList outcome()

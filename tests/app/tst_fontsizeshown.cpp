@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "LMAnsweringDialogs.h"
+#include "LMCanvasMouse.h"
 #include "LMComposeFixture.h"
 #include "LMTestRegistry.h"
 
@@ -50,26 +51,8 @@ class TestFontSizeShown : public QObject
                 panel->hide();
         }
         LMWaterEffectView &canvas() { return *app.waterEffectView(); }
-        void send(QEvent::Type type, const QPointF &viewPoint)
-        {
-            const QPointF local = canvas().viewToWidgetTransform().map(viewPoint);
-            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-            QMouseEvent event(type, local, canvas().mapToGlobal(local),
-                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
-            QApplication::sendEvent(&canvas(), &event);
-        }
-        void drag(const QPointF &from, const QPointF &to)
-        {
-            send(QEvent::MouseButtonPress, from);
-            for (int i = 1; i <= 10; ++i)
-                send(QEvent::MouseMove, from + (to - from) * (i / 10.0));
-            send(QEvent::MouseButtonRelease, to);
-        }
-        void click(const QPointF &at)
-        {
-            send(QEvent::MouseButtonPress, at);
-            send(QEvent::MouseButtonRelease, at);
-        }
+        void drag(const QPointF &from, const QPointF &to) { dragStraight(canvas(), from, to); }
+        void click(const QPointF &at) { ::click(canvas(), at); }
         // A text drawn and typed on the shown photo, then resized by its corner; left picked.
         void drawAndResizeText()
         {

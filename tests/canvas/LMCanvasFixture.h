@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LMCanvasMouse.h"
 #include "LMDisplayPhotoCache.h"
 #include "LMImageItemDataItem.h"
 #include "LMPhotoDocument.h"
@@ -140,38 +141,6 @@ inline QString writeUndecodableFile(const QTemporaryDir &dir, const QString &nam
         return QString();
     file.write("not an image at all");
     return path;
-}
-
-// A left-button event at a point of view space, fractions kept.
-inline void sendMouse(LMWaterEffectView &canvas, QEvent::Type type, const QPointF &viewPoint)
-{
-    const QPointF local = canvas.viewToWidgetTransform().map(viewPoint);
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, local, canvas.mapToGlobal(local), button, held, Qt::NoModifier);
-    QApplication::sendEvent(&canvas, &event);
-}
-
-// Press at from, one drag event per point of path, release at the last point.
-inline void drag(LMWaterEffectView &canvas, const QPointF &from, const QList<QPointF> &path)
-{
-    sendMouse(canvas, QEvent::MouseButtonPress, from);
-    for (const QPointF &point : path)
-        sendMouse(canvas, QEvent::MouseMove, point);
-    sendMouse(canvas, QEvent::MouseButtonRelease, path.isEmpty() ? from : path.last());
-}
-
-inline void click(LMWaterEffectView &canvas, const QPointF &at)
-{
-    drag(canvas, at, {});
-}
-
-// Press, release, second press as a double-click, release.
-inline void doubleClick(LMWaterEffectView &canvas, const QPointF &at)
-{
-    click(canvas, at);
-    sendMouse(canvas, QEvent::MouseButtonDblClick, at);
-    sendMouse(canvas, QEvent::MouseButtonRelease, at);
 }
 
 // The points from a to b in steps of equal length, b included.
