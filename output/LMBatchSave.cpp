@@ -159,7 +159,7 @@ std::unique_ptr<LMSafeFileWriter> LMBatchSave::encodeToTemporary(QImage image, i
     // once encoded.
     LMEmbeddedMetadata embedded;
     const bool streamed = metadata.isEmpty()
-        || (metadata.embedded(pixelSize, &embedded) && LMImageIO::writesMetadata(image, encoding, embedded));
+        || (metadata.embedded(pixelSize, encoding, &embedded) && LMImageIO::writesMetadata(image, encoding, embedded));
     if (!streamed)
         embedded = {};
     auto writer = std::make_unique<LMSafeFileWriter>(savePath);

@@ -48,11 +48,22 @@ void setIfPresent(Exiv2::ExifData &exif, const char *key, uint32_t value)
         pos->setValue(std::to_string(value));
 }
 
-Exiv2::ExifData cleanedExif(Exiv2::ExifData exif, const QSize &pixelSize)
+// Tags that describe compressed data only, wrong in an uncompressed file.
+const char *const kCompressedOnlyTags[] = {"Exif.Photo.ComponentsConfiguration", "Exif.Photo.CompressedBitsPerPixel"};
+
+bool isUncompressed(const QString &saveType)
+{
+    return saveType.compare(QLatin1String("tiff"), Qt::CaseInsensitive) == 0;
+}
+
+Exiv2::ExifData cleanedExif(Exiv2::ExifData exif, const QSize &pixelSize, const QString &saveType)
 {
     Exiv2::ExifThumb(exif).erase();
     for (const char *key : kEncodingTags)
         eraseKey(exif, key);
+    if (isUncompressed(saveType))
+        for (const char *key : kCompressedOnlyTags)
+            eraseKey(exif, key);
     if (!exif.empty())
         exif["Exif.Image.Orientation"] = uint16_t(1);
     setIfPresent(exif, "Exif.Photo.PixelXDimension", uint32_t(pixelSize.width()));
@@ -131,7 +142,7 @@ bool LMMetadataCopier::writeTo(const QString &targetPath, const QString &saveTyp
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(nativePath(targetPath));
         image->readMetadata();
-        image->setExifData(cleanedExif(d->exif, pixelSize));
+        image->setExifData(cleanedExif(d->exif, pixelSize, saveType));
         image->setIptcData(d->iptc);
         image->setXmpData(cleanedXmp(d->xmp));
         if (!d->comment.isEmpty() && (image->checkMode(Exiv2::mdComment) & Exiv2::amWrite))
@@ -150,7 +161,7 @@ bool LMMetadataCopier::writeTo(const QString &targetPath, const QString &saveTyp
     }
 }
 
-bool LMMetadataCopier::embedded(const QSize &pixelSize, LMEmbeddedMetadata *metadata) const
+bool LMMetadataCopier::embedded(const QSize &pixelSize, const QString &saveType, LMEmbeddedMetadata *metadata) const
 {
     *metadata = {};
     const auto bytes = [](const auto *data, size_t size) {
@@ -159,7 +170,7 @@ bool LMMetadataCopier::embedded(const QSize &pixelSize, LMEmbeddedMetadata *meta
     try {
         if (!d->exif.empty()) {
             Exiv2::Blob blob;
-            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, cleanedExif(d->exif, pixelSize));
+            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, cleanedExif(d->exif, pixelSize, saveType));
             metadata->exif = bytes(blob.data(), blob.size());
         }
         if (!d->xmp.empty()) {

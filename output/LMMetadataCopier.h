@@ -33,7 +33,7 @@ public:
 
     // The same metadata, as writeTo() would leave it, in blocks for an encoder to write as it
     // encodes. False when a block cannot be encoded; writeTo() then serves.
-    bool embedded(const QSize &pixelSize, LMEmbeddedMetadata *metadata) const;
+    bool embedded(const QSize &pixelSize, const QString &saveType, LMEmbeddedMetadata *metadata) const;
 
 private:
     struct Data;

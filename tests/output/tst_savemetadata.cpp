@@ -42,6 +42,9 @@ QString writeCameraJpeg(const QString &path)
     exif["Exif.Image.Model"] = "LT-1";
     exif["Exif.Image.Copyright"] = "(c) A. Photographer";
     exif["Exif.Photo.DateTimeOriginal"] = "2024:05:06 07:08:09";
+    Exiv2::DataValue components(Exiv2::undefined);
+    components.read("1 2 3 0");
+    exif["Exif.Photo.ComponentsConfiguration"] = components;
     exif["Exif.Image.Orientation"] = uint16_t(6);
     Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte *>(thumbnail.constData()),
                                             long(thumbnail.size()));
@@ -139,6 +142,8 @@ private slots:
         QCOMPARE(exifValue(exif, "Exif.Image.Copyright"), QStringLiteral("(c) A. Photographer"));
         QCOMPARE(exifValue(exif, "Exif.Photo.DateTimeOriginal"), QStringLiteral("2024:05:06 07:08:09"));
         QCOMPARE(exifValue(exif, "Exif.Image.Orientation"), QStringLiteral("1"));
+        // Compressed data's own description, wrong in an uncompressed TIFF.
+        QCOMPARE(exifValue(exif, "Exif.Photo.ComponentsConfiguration").isEmpty(), format == 5);
         QCOMPARE(Exiv2::ExifThumbC(exif).copy().size_, 0L);
         auto keyword = image->iptcData().findKey(Exiv2::IptcKey("Iptc.Application2.Keywords"));
         QVERIFY(keyword != image->iptcData().end());
@@ -175,7 +180,7 @@ private slots:
         const QImage photo = LMImageIO::decode(m_camera);
         const LMMetadataCopier metadata(m_camera);
         LMEmbeddedMetadata embedded;
-        QVERIFY(metadata.embedded(photo.size(), &embedded));
+        QVERIFY(metadata.embedded(photo.size(), type, &embedded));
         QVERIFY(!embedded.exif.isEmpty() && !embedded.xmp.isEmpty() && !embedded.iptc.isEmpty());
         QVERIFY(LMImageIO::writesMetadata(photo, type, embedded));
 
