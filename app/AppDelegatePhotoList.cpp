@@ -297,8 +297,11 @@ void AppDelegate::imageBrowserSelectionDidChange(LMImageBrowserView *browser)
 {
     Q_UNUSED(browser);
     const QList<qint64> selection = m_ui->m_imageBrowser->selectionIndexes();
-    if (selection.isEmpty())
+    if (selection.isEmpty()) {
+        // The shown photo stays; only the strip's count changes.
+        updateStatusBar();
         return;
+    }
     const qint64 lowest = *std::min_element(selection.cbegin(), selection.cend());
     if (lowest < 0 || lowest >= m_document.count())
         return;

@@ -65,7 +65,7 @@ private slots:
     void texts_data()
     {
         QTest::addColumn<QStringList>("files");
-        QTest::addColumn<QList<qint64>>("selection");
+        QTest::addColumn<QList<qint64>>("selection"); // {-1}: the strip's selection emptied
         QTest::addColumn<int>("zoomTag"); // 0: none; else a zoom button's tag, after 1:1
         QTest::addColumn<QStringList>("expected"); // count, selection, name, size, zoom
 
@@ -78,6 +78,9 @@ private slots:
                                         << QStringList{"1 photo", "1 selected", "wide.png", "2400 × 1500 pixels", "108%"};
         QTest::newRow("two of three selected") << QStringList{"wide.png", "tall.png", "wide.png"} << QList<qint64>{1, 2} << 1
                                                << QStringList{"3 photos", "2 selected", "tall.png", "600 × 900 pixels", "92%"};
+        // The shown photo stays shown; only the count of selected photos goes.
+        QTest::newRow("selection emptied") << QStringList{"wide.png", "tall.png"} << QList<qint64>{-1} << 3
+                                           << QStringList{"2 photos", hidden, "wide.png", "2400 × 1500 pixels", "100%"};
         QTest::newRow("unreadable photo") << QStringList{"wide.png", "broken.jpg"} << QList<qint64>{1} << 0
                                           << QStringList{"2 photos", "1 selected", "broken.jpg", "cannot be read", hidden};
     }
@@ -100,12 +103,15 @@ private slots:
             app.addFiles();
             dialogs.answerPanel(LMDialogs::PanelOK, paths);
         }
-        if (!selection.isEmpty())
+        const bool emptied = selection == QList<qint64>{-1};
+        if (!selection.isEmpty() && !emptied)
             app.imageBrowser()->setSelectionIndexes(selection, false);
         if (zoomTag) {
             app.setViewFrameType(3);
             app.setViewFrameType(zoomTag);
         }
+        if (emptied)
+            app.imageBrowser()->setSelectionIndexes({}, false);
         const QStringList shown = {field(app, "m_statusPhotoCount"), field(app, "m_statusSelection"),
                                    field(app, "m_statusPhotoName"), field(app, "m_statusPhotoSize"),
                                    field(app, "m_statusZoom")};
