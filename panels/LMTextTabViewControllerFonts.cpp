@@ -339,8 +339,13 @@ void LMTextTabViewController::changeAttributes(LMFontManager &manager)
     const LMRichText converted = LMRichText::fromDocument(text);
     if (converted == LMRichText::fromDocument(*edited.item->textStorage()))
         return;
-    document->undoStack()->push(new LMSetWatermarkValueCommand(
-        *document, edited.photo, edited.index, LMSetWatermarkValueCommand::Property::Text, converted));
+    const LMFontConversion &conversion = manager.lastConversion();
+    auto *step = new LMSetWatermarkValueCommand(*document, edited.photo, edited.index,
+                                                LMSetWatermarkValueCommand::Property::Text, converted,
+                                                conversion.gesture());
+    if (conversion.aspect() == LMFontConversion::Aspect::TextColor)
+        step->setText(tr("Change Text Colour"));
+    document->undoStack()->push(step);
 }
 
 // The editor's text is the watermark's own document: the change is one step of its undo.

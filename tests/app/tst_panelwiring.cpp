@@ -8,6 +8,7 @@
 #include "LMDoubleSlider.h"
 #include "LMFontManager.h"
 #include "LMFontPanel.h"
+#include "LMTextLayout.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
 #include "LMWaterParamViewController.h"
@@ -379,6 +380,70 @@ private slots:
         QCOMPARE(f.undo().count(), steps + 1);
         QCOMPARE(runsOf(*picked->textStorage()), runs);
         panel->hide();
+    }
+
+    void oneShowingOfAColourWindowIsOneStep_data()
+    {
+        QTest::addColumn<bool>("shadow");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("text colour") << false << QStringLiteral("Change Text Colour");
+        QTest::newRow("shadow colour") << true << QStringLiteral("Change Shadow");
+    }
+    // A colour typed into the window's HTML field passes through the shorter colours it
+    // spells ("#ff8"): the picks of one showing are one step, each new showing another.
+    void oneShowingOfAColourWindowIsOneStep()
+    {
+        QFETCH(bool, shadow);
+        QFETCH(QString, step);
+        Fixture f(m_photo);
+        auto text = ComposeFixture::textMark(QRectF(100, 100, 500, 150), QStringLiteral("Tessivo"), 57.0,
+                                             QColor(20, 30, 40),
+                                             ComposeFixture::shadow(QColor(10, 220, 30), QSizeF(6.5, -4.0), 9.0));
+        f.photo->setArrWaterObj({text});
+        f.press(text);
+        const auto shown = [&] {
+            if (shadow)
+                return text->photoShadow().color;
+            return LMTextLayout::colorOf(text->textStorage()->begin().begin().fragment().charFormat());
+        };
+        const auto typeColour = [&](const QString &typed) -> QColorDialog * {
+            QColorDialog *dialog = nullptr;
+            if (shadow) {
+                QTest::mouseClick(f.panel()->waterShadowColor(), Qt::LeftButton);
+                dialog = f.app.mainWindow()->findChild<QColorDialog *>();
+            } else {
+                QTest::mouseClick(f.openFontPanel()->colorButton(), Qt::LeftButton);
+                dialog = LMFontManager::sharedFontManager().fontPanel()->colorDialog();
+            }
+            if (!dialog || !dialog->isVisible())
+                return nullptr;
+            for (QLineEdit *field : dialog->findChildren<QLineEdit *>()) {
+                if (field->text().startsWith(QLatin1Char('#'))) {
+                    field->selectAll();
+                    QTest::keyClicks(field, typed);
+                    return dialog;
+                }
+            }
+            return nullptr;
+        };
+        const QColor before = shown();
+
+        QColorDialog *dialog = typeColour(QStringLiteral("#ff8800"));
+        QVERIFY(dialog);
+        QCOMPARE(shown(), QColor(0xff, 0x88, 0x00));
+        QCOMPARE(f.undo().count(), 1);
+        QCOMPARE(f.undo().text(0), step);
+        dialog->close();
+        QVERIFY(typeColour(QStringLiteral("#0000ff")));
+        QCOMPARE(shown(), QColor(0x00, 0x00, 0xff));
+        QCOMPARE(f.undo().count(), 2);
+
+        f.undo().undo();
+        QCOMPARE(shown(), QColor(0xff, 0x88, 0x00));
+        f.undo().undo();
+        QCOMPARE(shown(), before);
+        if (QWidget *panel = LMFontManager::sharedFontManager().fontPanel())
+            panel->hide();
     }
 
     void undoEndingThePickTurnsThePanelOff_data()
