@@ -100,6 +100,9 @@ void AppDelegate::loadWaterParaPanel(const LMWatermarkBaseItem &watermark)
     m_waterParamViewCtrl->setWaterShadowXOffsetValue(shadow.offset.width());
     m_waterParamViewCtrl->setWaterShadowYOffsetValue(shadow.offset.height());
     m_waterParamViewCtrl->setWaterLocationValue(placedCellOf(watermark));
+    // The font panel, also while open, shows the picked text's font; a picture has none.
+    if (!text || !m_textTabViewCtrl->showEditedFont())
+        LMFontManager::sharedFontManager().setSelectedFont(QFont(), false);
 }
 
 int AppDelegate::placedCellOf(const LMWatermarkBaseItem &watermark) const

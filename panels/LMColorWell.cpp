@@ -1,5 +1,6 @@
 #include "LMColorWell.h"
 
+#include "LMGestureNumber.h"
 #include "LMPanelPlacement.h"
 
 #include <QColorDialog>
@@ -18,7 +19,8 @@ LMColorWell::LMColorWell(QWidget *parent)
 void LMColorWell::setColor(const QColor &color)
 {
     m_color = color;
-    if (m_panel) {
+    // The dialog's own pick given back would rewrite the field being typed in.
+    if (m_panel && m_panel->currentColor() != color) {
         // The dialog reports the colour it is given as a pick of its own.
         const QSignalBlocker quiet(m_panel);
         m_panel->setCurrentColor(color);
@@ -46,6 +48,8 @@ void LMColorWell::openColorPanel()
             emit colorChanged(color);
         });
     }
+    if (!m_panel->isVisible())
+        m_showing = LMGestureNumber::next();
     LMPanelPlacement::open(m_panel, this);
 }
 

@@ -18,6 +18,9 @@ public:
     QColor color() const { return m_color; }
     // Shows the colour; emits nothing.
     void setColor(const QColor &color);
+    // The present showing of the dialog: the picks made in one showing share it (a
+    // gesture number, so that they make one undo step), 0 before the first.
+    quint64 showing() const { return m_showing; }
 
 signals:
     // The user picked a colour in the dialog.
@@ -32,4 +35,5 @@ private:
 
     QColor m_color = Qt::blue;
     QPointer<QColorDialog> m_panel;
+    quint64 m_showing = 0;
 };

@@ -93,6 +93,9 @@ public:
     // The font button: primes the font panel with the edited text's font, or with the
     // several-fonts state, and shows it.
     void setTextWaterFont();
+    // Primes the font panel as the font button does, without showing it; false without an
+    // edited text.
+    bool showEditedFont();
     // From the font panel. The in-place editor, when open, gets the change on its selected
     // characters; otherwise the edited text watermark is restyled as one undo step.
     void changeFont(LMFontManager &manager) override;

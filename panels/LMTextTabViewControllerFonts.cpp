@@ -204,9 +204,15 @@ QGraphicsTextItem *LMTextTabViewController::textEditor() const
 void LMTextTabViewController::setTextWaterFont()
 {
     qCDebug(lcLMTextTabFonts, "IBAction setTextWaterFont");
+    if (showEditedFont())
+        LMFontManager::sharedFontManager().orderFrontFontPanel(this);
+}
+
+bool LMTextTabViewController::showEditedFont()
+{
     const EditedText edited = editedText();
     if (!edited.item)
-        return;
+        return false;
     LMFontManager &manager = LMFontManager::sharedFontManager();
     if (QGraphicsTextItem *editor = textEditor()) {
         // The editor's selection: the font of its first run, or several fonts.
@@ -224,7 +230,7 @@ void LMTextTabViewController::setTextWaterFont()
         else
             manager.setSelectedFont(fontOf(*seen.first, text), false);
     }
-    manager.orderFrontFontPanel(this);
+    return true;
 }
 
 std::optional<QColor> LMTextTabViewController::textColor() const
@@ -333,13 +339,17 @@ void LMTextTabViewController::changeAttributes(LMFontManager &manager)
     const LMRichText converted = LMRichText::fromDocument(text);
     if (converted == LMRichText::fromDocument(*edited.item->textStorage()))
         return;
-    document->undoStack()->push(new LMSetWatermarkValueCommand(
-        *document, edited.photo, edited.index, LMSetWatermarkValueCommand::Property::Text, converted));
+    const LMFontConversion &conversion = manager.lastConversion();
+    auto *step = new LMSetWatermarkValueCommand(*document, edited.photo, edited.index,
+                                                LMSetWatermarkValueCommand::Property::Text, converted,
+                                                conversion.gesture());
+    if (conversion.aspect() == LMFontConversion::Aspect::TextColor)
+        step->setText(tr("Change Text Colour"));
+    document->undoStack()->push(step);
 }
 
 // The editor's text is the watermark's own document: the change is one step of its undo.
-// With the keyboard focus the editor converts each selected run, as a text editor does;
-// open without it, the font set is the panel's font converted.
+// Each selected run is converted, so the one aspect changed is all that changes.
 void LMTextTabViewController::changeFontInEditor(LMFontManager &manager, QGraphicsTextItem &editor)
 {
     const QTextCursor selection = editor.textCursor();
@@ -348,19 +358,10 @@ void LMTextTabViewController::changeFontInEditor(LMFontManager &manager, QGraphi
     QTextDocument &text = *editor.document();
     QTextCursor edit(&text);
     edit.beginEditBlock();
-    QGraphicsView *view = m_idDelegate->textViewToLMTextTabViewCtrl();
-    if (view && hasFocusInItsWindow(*view)) {
-        walkRuns(text, selection.selectionStart(), selection.selectionEnd(), [&](const Run &run) {
-            setSpanFormat(edit, std::max(run.start, selection.selectionStart()),
-                          std::min(run.end, selection.selectionEnd()), manager.convertAttributes(run.format));
-        });
-    } else {
-        QTextCharFormat font;
-        font.setFont(manager.convertFont(manager.selectedFont()), QTextCharFormat::FontPropertiesSpecifiedOnly);
-        edit.setPosition(selection.selectionStart());
-        edit.setPosition(selection.selectionEnd(), QTextCursor::KeepAnchor);
-        edit.mergeCharFormat(font);
-    }
+    walkRuns(text, selection.selectionStart(), selection.selectionEnd(), [&](const Run &run) {
+        setSpanFormat(edit, std::max(run.start, selection.selectionStart()),
+                      std::min(run.end, selection.selectionEnd()), manager.convertAttributes(run.format));
+    });
     edit.endEditBlock();
 }
 

@@ -151,13 +151,9 @@ void LMWaterParamViewController::setWaterShadowColor()
     LMShadow shadow = watermark->photoShadow();
     shadow.color = m_ui->m_waterShadowColor->color();
     shadow.color.setAlphaF(1.0f);
-    // The dialog can report one pick more than once (colour, then alpha): what it reports
-    // while handling one event is one step.
-    if (m_colorGesture == 0) {
-        m_colorGesture = LMGestureNumber::next();
-        QMetaObject::invokeMethod(this, [this] { m_colorGesture = 0; }, Qt::QueuedConnection);
-    }
-    pushShadow(shadow, m_colorGesture);
+    // What one showing of the dialog reports (a typed colour passes through shorter ones,
+    // one pick can come as colour, then alpha) is one step.
+    pushShadow(shadow, m_ui->m_waterShadowColor->showing());
 }
 
 void LMWaterParamViewController::setShadowBlurRadius()

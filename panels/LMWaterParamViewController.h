@@ -84,6 +84,5 @@ private:
     quint64 m_blurGesture = 0;
     quint64 m_xOffsetGesture = 0;
     quint64 m_yOffsetGesture = 0;
-    quint64 m_colorGesture = 0;
     LMWaterParamViewCtrlDelegate *m_idDelegate = nullptr;
 };

@@ -25,10 +25,11 @@ LMFontConversion LMFontConversion::size(double size)
     return conversion;
 }
 
-LMFontConversion LMFontConversion::textColor(const QColor &color)
+LMFontConversion LMFontConversion::textColor(const QColor &color, quint64 gesture)
 {
     LMFontConversion conversion(Aspect::TextColor);
     conversion.m_color = color;
+    conversion.m_gesture = gesture;
     return conversion;
 }
 

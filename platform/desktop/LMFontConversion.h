@@ -20,11 +20,15 @@ public:
     static LMFontConversion typeface(const QString &family, const QString &styleName);
     // The size as given; the panel clamps what the user types before it gets here.
     static LMFontConversion size(double size);
-    static LMFontConversion textColor(const QColor &color);
+    // Colours picked in one showing of the colour window carry its gesture number and
+    // make one undo step.
+    static LMFontConversion textColor(const QColor &color, quint64 gesture = 0);
     static LMFontConversion underline(bool on);
     static LMFontConversion strikeOut(bool on);
 
     Aspect aspect() const { return m_aspect; }
+    // The gesture the change belongs to; 0 for a change of its own.
+    quint64 gesture() const { return m_gesture; }
     // Family, typeface and size go to a font; the others are attributes of the text.
     bool changesFont() const;
 
@@ -44,4 +48,5 @@ private:
     double m_size = 0.0;
     QColor m_color;
     bool m_on = false;
+    quint64 m_gesture = 0;
 };

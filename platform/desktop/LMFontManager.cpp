@@ -42,7 +42,8 @@ void LMFontManager::setSelectedFont(const QFont &font, bool multiple)
 {
     m_selectedFont = font;
     m_multiple = multiple;
-    if (m_panel)
+    // A hidden panel is primed when it is shown again.
+    if (m_panel && m_panel->isVisible())
         m_panel->showFont(m_selectedFont, m_multiple);
 }
 

@@ -1,6 +1,7 @@
 #include "LMFontPanel.h"
 
 #include "LMFontSizeLimit.h"
+#include "LMGestureNumber.h"
 #include "LMPanelPlacement.h"
 
 #include <QCheckBox>
@@ -291,9 +292,11 @@ void LMFontPanel::openColorDialog()
             if (m_priming)
                 return;
             m_textColor = color;
-            emit conversionChosen(LMFontConversion::textColor(color));
+            emit conversionChosen(LMFontConversion::textColor(color, m_colorShowing));
         });
     }
+    if (!m_colorDialog->isVisible())
+        m_colorShowing = LMGestureNumber::next();
     // Set once the alpha channel is shown, which keeps the colour's alpha.
     showTextColor(m_textColor);
     LMPanelPlacement::open(m_colorDialog, this);

@@ -62,6 +62,8 @@ private:
     bool m_multiple = false;
     bool m_priming = false;
     QColor m_textColor = Qt::black;
+    // The present showing of the colour dialog (LMFontConversion::gesture).
+    quint64 m_colorShowing = 0;
 
     QLabel *m_stateLabel = nullptr;
     QListWidget *m_familyList = nullptr;

@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "LMAnsweringDialogs.h"
+#include "LMCanvasMouse.h"
 #include "LMComposeFixture.h"
 #include "LMTestRegistry.h"
 
@@ -7,6 +8,7 @@
 #include "LMDoubleSlider.h"
 #include "LMFontManager.h"
 #include "LMFontPanel.h"
+#include "LMTextLayout.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
 #include "LMWaterParamViewController.h"
@@ -87,6 +89,18 @@ struct Fixture {
     LMWaterParamViewController *panel() const { return app.waterParamViewCtrl(); }
     QAbstractButton *cell(int tag) const { return panel()->waterLocationMatrix()->button(tag); }
     QUndoStack &undo() { return *app.document().undoStack(); }
+    // A press on the watermark's middle, as the user picks it (which raises it to the top).
+    void press(const std::shared_ptr<LMWatermarkBaseItem> &watermark)
+    {
+        LMWaterEffectView *canvas = app.waterEffectView();
+        click(*canvas, canvas->watermarkInViewRect(photo->arrWaterObj().indexOf(watermark)).center());
+    }
+    // Opens the font panel with the font button.
+    LMFontPanel *openFontPanel()
+    {
+        QTest::mouseClick(app.textTabViewCtrl()->btnTextFont(), Qt::LeftButton);
+        return LMFontManager::sharedFontManager().fontPanel();
+    }
 };
 
 std::shared_ptr<LMImageWatermarkItem> pictureAt(const QRectF &rect, double degree = 0.0)
@@ -96,6 +110,41 @@ std::shared_ptr<LMImageWatermarkItem> pictureAt(const QRectF &rect, double degre
     picture->setTransparency(0.35);
     picture->setPhotoShadow(ComposeFixture::shadow(QColor(10, 20, 30, 40), QSizeF(3.3, -2.7), 7.25));
     return picture;
+}
+
+// A text of two runs: "Tes" underlined at 40, "sivo" at 60.
+std::shared_ptr<LMTextWatermarkItem> twoRunText(const QRectF &rect)
+{
+    auto text = ComposeFixture::textMark(rect, QStringLiteral("Tessivo"), 40.0);
+    QTextCursor cursor(text->textStorage());
+    cursor.setPosition(0);
+    cursor.setPosition(3, QTextCursor::KeepAnchor);
+    QTextCharFormat underlined;
+    underlined.setFontUnderline(true);
+    cursor.mergeCharFormat(underlined);
+    cursor.setPosition(3);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QTextCharFormat larger;
+    larger.setFontPointSize(60.0);
+    cursor.mergeCharFormat(larger);
+    return text;
+}
+
+// Each run's text with its family, size, underline and strike-through.
+QStringList runsOf(const QTextDocument &text)
+{
+    QStringList runs;
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            runs << QStringLiteral("%1 %2 %3 u%4 s%5")
+                        .arg(it.fragment().text(), format.fontFamilies().toStringList().join(QLatin1Char(',')))
+                        .arg(format.fontPointSize())
+                        .arg(format.fontUnderline())
+                        .arg(format.fontStrikeOut());
+        }
+    }
+    return runs;
 }
 
 } // namespace
@@ -232,6 +281,169 @@ private slots:
         QCOMPARE(text->photoShadow(), shadow);
         QCOMPARE(LMRichText::fromDocument(*text->textStorage()), stored);
         fontPanel->hide();
+    }
+
+    void openFontPanelFollowsThePick_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("other text picked") << QStringLiteral("other");
+        QTest::newRow("empty spot, then the same text") << QStringLiteral("repick");
+        QTest::newRow("size change undone") << QStringLiteral("undo");
+    }
+    // The open panel shows the picked text's font as the font button shows it, whatever
+    // changed the pick or the font.
+    void openFontPanelFollowsThePick()
+    {
+        QFETCH(QString, action);
+        Fixture f(m_photo);
+        QTextCharFormat underlined;
+        underlined.setFontUnderline(true);
+        auto plain = ComposeFixture::textMark(QRectF(100, 100, 500, 150), QStringLiteral("Tessivo"), 57.0);
+        auto marked = ComposeFixture::textMark(QRectF(100, 600, 500, 150), QStringLiteral("Boravi"), 24.0);
+        QTextCursor whole(marked->textStorage());
+        whole.select(QTextCursor::Document);
+        whole.mergeCharFormat(underlined);
+        f.photo->setArrWaterObj({plain, marked});
+        f.press(marked);
+        LMFontPanel *panel = f.openFontPanel();
+        QVERIFY(panel && panel->isVisible());
+        const QStringList markedShown = shownFont(*panel);
+        LMWaterEffectView *canvas = f.app.waterEffectView();
+        if (action == QLatin1String("other")) {
+            f.press(plain);
+        } else if (action == QLatin1String("repick")) {
+            const QRectF drawn = canvas->drawImageRectOfImageScale(*f.photo);
+            click(*canvas, drawn.topRight() + QPointF(-4, 4));
+            QCOMPARE(canvas->editingWaterIndex(), -1);
+            f.press(marked);
+        } else {
+            QListWidget *sizes = panel->sizeList();
+            QListWidgetItem *large = sizes->findItems(QStringLiteral("144"), Qt::MatchExactly).value(0);
+            QVERIFY(large);
+            sizes->scrollToItem(large);
+            QTest::mouseClick(sizes->viewport(), Qt::LeftButton, {}, sizes->visualItemRect(large).center());
+            QCOMPARE(f.undo().count(), 1);
+            QVERIFY(shownFont(*panel) != markedShown);
+            f.undo().undo();
+        }
+        QCOMPARE(f.app.watermarkBaseItem(), action == QLatin1String("other") ? plain : marked);
+        const QStringList followed = shownFont(*panel);
+        f.openFontPanel();
+        QCOMPARE(followed, shownFont(*panel));
+        QVERIFY(panel->familyList()->isEnabled());
+        panel->hide();
+    }
+
+    void panelChangeTouchesOnlyItsAttribute_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QStringList>("runs");
+        QTest::newRow("strike-through") << QStringLiteral("strike")
+            << QStringList{QStringLiteral("Tes DejaVu Sans 40 u1 s1"), QStringLiteral("sivo DejaVu Sans 60 u0 s1")};
+        QTest::newRow("size") << QStringLiteral("size")
+            << QStringList{QStringLiteral("Tes DejaVu Sans 144 u1 s0"), QStringLiteral("sivo DejaVu Sans 144 u0 s0")};
+        QTest::newRow("family") << QStringLiteral("family")
+            << QStringList{QStringLiteral("Tes DejaVu Serif 40 u1 s0"), QStringLiteral("sivo DejaVu Serif 60 u0 s0")};
+    }
+    // After another text with other values was shown, a change in the panel reaches only
+    // its own attribute of each run of the picked text.
+    void panelChangeTouchesOnlyItsAttribute()
+    {
+        QFETCH(QString, control);
+        QFETCH(QStringList, runs);
+        Fixture f(m_photo);
+        QTextCharFormat marks;
+        marks.setFontUnderline(true);
+        marks.setFontStrikeOut(true);
+        auto other = ComposeFixture::textMark(QRectF(100, 100, 500, 150), QStringLiteral("Boravi"), 24.0);
+        QTextCursor whole(other->textStorage());
+        whole.select(QTextCursor::Document);
+        whole.mergeCharFormat(marks);
+        auto picked = twoRunText(QRectF(100, 600, 700, 200));
+        f.photo->setArrWaterObj({other, picked});
+        f.press(other);
+        LMFontPanel *panel = f.openFontPanel();
+        QVERIFY(panel);
+        f.press(picked);
+        QCOMPARE(f.app.watermarkBaseItem(), picked);
+        const int steps = f.undo().count();
+        if (control == QLatin1String("strike")) {
+            QTest::mouseClick(panel->strikeOutBox(), Qt::LeftButton);
+        } else {
+            QListWidget *list = control == QLatin1String("size") ? panel->sizeList() : panel->familyList();
+            const QString wanted = control == QLatin1String("size") ? QStringLiteral("144") : QStringLiteral("DejaVu Serif");
+            QListWidgetItem *item = list->findItems(wanted, Qt::MatchExactly).value(0);
+            QVERIFY(item);
+            list->scrollToItem(item);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        }
+        QCOMPARE(f.undo().count(), steps + 1);
+        QCOMPARE(runsOf(*picked->textStorage()), runs);
+        panel->hide();
+    }
+
+    void oneShowingOfAColourWindowIsOneStep_data()
+    {
+        QTest::addColumn<bool>("shadow");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("text colour") << false << QStringLiteral("Change Text Colour");
+        QTest::newRow("shadow colour") << true << QStringLiteral("Change Shadow");
+    }
+    // A colour typed into the window's HTML field passes through the shorter colours it
+    // spells ("#ff8"): the picks of one showing are one step, each new showing another.
+    void oneShowingOfAColourWindowIsOneStep()
+    {
+        QFETCH(bool, shadow);
+        QFETCH(QString, step);
+        Fixture f(m_photo);
+        auto text = ComposeFixture::textMark(QRectF(100, 100, 500, 150), QStringLiteral("Tessivo"), 57.0,
+                                             QColor(20, 30, 40),
+                                             ComposeFixture::shadow(QColor(10, 220, 30), QSizeF(6.5, -4.0), 9.0));
+        f.photo->setArrWaterObj({text});
+        f.press(text);
+        const auto shown = [&] {
+            if (shadow)
+                return text->photoShadow().color;
+            return LMTextLayout::colorOf(text->textStorage()->begin().begin().fragment().charFormat());
+        };
+        const auto typeColour = [&](const QString &typed) -> QColorDialog * {
+            QColorDialog *dialog = nullptr;
+            if (shadow) {
+                QTest::mouseClick(f.panel()->waterShadowColor(), Qt::LeftButton);
+                dialog = f.app.mainWindow()->findChild<QColorDialog *>();
+            } else {
+                QTest::mouseClick(f.openFontPanel()->colorButton(), Qt::LeftButton);
+                dialog = LMFontManager::sharedFontManager().fontPanel()->colorDialog();
+            }
+            if (!dialog || !dialog->isVisible())
+                return nullptr;
+            for (QLineEdit *field : dialog->findChildren<QLineEdit *>()) {
+                if (field->text().startsWith(QLatin1Char('#'))) {
+                    field->selectAll();
+                    QTest::keyClicks(field, typed);
+                    return dialog;
+                }
+            }
+            return nullptr;
+        };
+        const QColor before = shown();
+
+        QColorDialog *dialog = typeColour(QStringLiteral("#ff8800"));
+        QVERIFY(dialog);
+        QCOMPARE(shown(), QColor(0xff, 0x88, 0x00));
+        QCOMPARE(f.undo().count(), 1);
+        QCOMPARE(f.undo().text(0), step);
+        dialog->close();
+        QVERIFY(typeColour(QStringLiteral("#0000ff")));
+        QCOMPARE(shown(), QColor(0x00, 0x00, 0xff));
+        QCOMPARE(f.undo().count(), 2);
+
+        f.undo().undo();
+        QCOMPARE(shown(), QColor(0xff, 0x88, 0x00));
+        f.undo().undo();
+        QCOMPARE(shown(), before);
+        if (QWidget *panel = LMFontManager::sharedFontManager().fontPanel())
+            panel->hide();
     }
 
     void undoEndingThePickTurnsThePanelOff_data()

@@ -275,7 +275,7 @@ private slots:
         QTest::addColumn<QList<Run>>("expected");
         const LMFontConversion size = LMFontConversion::size(60);
         const LMFontConversion colour = LMFontConversion::textColor(Qt::red);
-        QTest::newRow("font, without the focus: the panel's font on the selection")
+        QTest::newRow("font, without the focus: each selected run converted")
             << false << size << QList<Run>{{"Te", kSans, 48}, {"ssi", kSans, 60}, {"vo", kSans, 48}};
         QTest::newRow("font, with the focus: each selected run converted")
             << true << size << QList<Run>{{"Te", kSans, 48}, {"ssi", kSans, 60}, {"vo", kSans, 48}};
@@ -305,7 +305,8 @@ private slots:
             view.setFocus();
         }
         QCOMPARE(view.hasFocus(), focused);
-        f.manager.setSelectedFont(QFont(kSans, 48), false);
+        // A font the panel showed for another text is not written onto this one.
+        f.manager.setSelectedFont(QFont(kSerif, 24), false);
 
         // An empty selection changes nothing.
         QTextCursor cursor(text->textStorage());

@@ -117,11 +117,22 @@ private slots:
         dialog->setCurrentColor(QColor(0, 160, 0, 77));
         QCOMPARE(picture->photoShadow(), shadowOf(QColor(0, 160, 0, 255), QSizeF(3, -2), 6.0));
         QCOMPARE(f.controller.undo().count(), 1);
-        // A later pick is a step of its own.
+        // A later pick in the same showing joins its step; one after the dialog is shown
+        // again is a step of its own.
         QCoreApplication::processEvents();
         dialog->setCurrentColor(QColor(90, 0, 0, 200));
         QCOMPARE(picture->photoShadow().color, QColor(90, 0, 0, 255));
+        QCOMPARE(f.controller.undo().count(), 1);
+        dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::mouseClick(f.panel.waterShadowColor(), Qt::LeftButton);
+        dialog = f.panel.findChild<QColorDialog *>();
+        QVERIFY(dialog);
+        dialog->setCurrentColor(QColor(0, 0, 200, 10));
+        QCOMPARE(picture->photoShadow().color, QColor(0, 0, 200, 255));
         QCOMPARE(f.controller.undo().count(), 2);
+        f.controller.undo().undo();
+        QCOMPARE(picture->photoShadow().color, QColor(90, 0, 0, 255));
         dialog->close();
     }
 
