@@ -31,8 +31,9 @@ void LMColorWell::setColor(const QColor &color)
 void LMColorWell::openColorPanel()
 {
     if (!m_panel) {
+        // Kept, hidden, between showings: a dialog deleted on close could be shown again
+        // just before its deferred deletion.
         m_panel = new QColorDialog(m_color, window());
-        m_panel->setAttribute(Qt::WA_DeleteOnClose);
         m_panel->setOption(QColorDialog::ShowAlphaChannel);
         m_panel->setOption(QColorDialog::NoButtons);
         // Qt's own dialog: it reports each pick as it is made and opens where it is placed.
