@@ -15,10 +15,4 @@ struct LMEmbeddedMetadata {
     // The source's ICC profile, for an encoder to embed when the image's colour space gives
     // none (a profile Qt could not parse).
     QByteArray icc;
-
-    bool isEmpty() const
-    {
-        return exif.isEmpty() && xmp.isEmpty() && iptc.isEmpty() && photoshop.isEmpty() && comment.isEmpty()
-            && icc.isEmpty();
-    }
 };

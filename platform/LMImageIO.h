@@ -65,7 +65,8 @@ public:
     static bool writesMetadata(const QImage &image, const QString &saveType, const LMEmbeddedMetadata &metadata);
     // Converts, in place, an image the caller means to hand to writeStreaming() next into
     // the pixel layout that saveType's encoder writes as it is: opaque 32-bit photos become
-    // 24-bit for TIFF, which the writer would otherwise convert band by band on one thread. The file written is the same. With the image held elsewhere too, this
-    // copies it, so callers do it on the only reference.
+    // 24-bit for TIFF, which the writer would otherwise convert band by band on one thread.
+    // The file written is the same. With the image held elsewhere too, this copies it, so
+    // callers do it on the only reference.
     static void convertForWriting(QImage &image, const QString &saveType);
 };

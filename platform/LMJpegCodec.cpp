@@ -38,6 +38,8 @@ jpeg_error_mgr *jumpingErrors(ErrorJump &error)
 constexpr J_COLOR_SPACE kRgb32Layout = JCS_EXT_BGRX;
 constexpr int kRowsAtOnce = 16;
 
+// The most a marker segment holds after its length.
+constexpr qsizetype kMaxMarkerPayload = 65533;
 // Identifiers that open the payloads of the metadata markers.
 const QByteArray kExifPrefix("Exif\0\0", 6);
 const QByteArray kXmpPrefix("http://ns.adobe.com/xap/1.0/", 29);
@@ -47,7 +49,7 @@ constexpr qsizetype kMaxIccProfile = 255 * 65519;
 
 void writeMarker(j_compress_ptr info, int code, const QByteArray &prefix, const QByteArray &block)
 {
-    if (block.isEmpty() || prefix.size() + block.size() > LMJpegCodec::kMaxMarkerPayload)
+    if (block.isEmpty() || prefix.size() + block.size() > kMaxMarkerPayload)
         return;
     const QByteArray payload = prefix + block;
     jpeg_write_marker(info, code, reinterpret_cast<const JOCTET *>(payload.constData()), unsigned(payload.size()));

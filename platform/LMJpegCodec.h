@@ -14,8 +14,6 @@ class QIODevice;
 class LMJpegCodec
 {
 public:
-    static constexpr qsizetype kMaxMarkerPayload = 65533;
-
     // The pixels as stored (no orientation applied), with the file's ICC profile and
     // resolution; reduced by the DCT to the smallest size of at least atLeast when given.
     // A null image when undecodable or not ours to read (*unsupported then says which).
