@@ -1,10 +1,5 @@
 # The layers of the code as CMake targets.
 
-# In output/, the widget classes are the *ViewController* and *WndController* files (and
-# their .ui); they form lumora_output. Everything else in output/ is headless and belongs
-# to lumora_core.
-set(LUMORA_OUTPUT_WIDGET_REGEX "/output/[^/]*(ViewController|WndController)[^/]*$")
-
 # lumora_autogen_follows_sources(<target>)
 #
 # Sources come from globs: a file added to a folder reaches the target's list when the
