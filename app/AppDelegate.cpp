@@ -234,7 +234,7 @@ void AppDelegate::queryDidEnd(int returnCode, bool fromClose)
     switch (returnCode) {
     case LMDialogs::AlertDefault:
         // From quitting, the pending termination is refused: the save closes the window.
-        saveFromCilckSaveBtn(false);
+        saveFromClickSaveBtn(false);
         break;
     case LMDialogs::AlertAlternate:
         if (fromClose) {
@@ -259,9 +259,9 @@ void AppDelegate::storeTemplates()
 {
     LMUserDefaults &defaults = LMUserDefaults::standardUserDefaults();
     defaults.setData(QString::fromLatin1(kLMTextWaterTemplateData),
-                     archivedTextWaterTemplates(m_textTabViewCtrl->watertxtDataArry()));
+                     archivedTextWaterTemplates(m_textTabViewCtrl->waterTxtDataArray()));
     defaults.setData(QString::fromLatin1(kLMImageWaterTemplateData),
-                     archivedImageWaterTemplates(m_imageTabViewCtrl->waterImgDataArry()));
+                     archivedImageWaterTemplates(m_imageTabViewCtrl->waterImgDataArray()));
     defaults.sync();
 }
 
@@ -357,15 +357,15 @@ void AppDelegate::setEnableStatus(bool enabled)
     ui.m_btnClearPhotos->setEnabled(enabled);
 }
 
-void AppDelegate::setSaveAndshareEnableStatus(bool enabled)
+void AppDelegate::setSaveAndShareEnableStatus(bool enabled)
 {
     m_saveRunning = !enabled;
     updateActions();
 }
 
-void AppDelegate::setSaveAndshareThreadEnableStatus(bool enabled)
+void AppDelegate::setSaveAndShareThreadEnableStatus(bool enabled)
 {
-    setSaveAndshareEnableStatus(enabled);
+    setSaveAndShareEnableStatus(enabled);
 }
 
 void AppDelegate::setBtnViewScaleStatus(bool enabled)

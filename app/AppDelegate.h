@@ -84,9 +84,9 @@ public:
     // The grouped operations below set their controls; those for the parameter controls
     // and the save-and-share menus record the state that updateActions() derives from.
     void setEnableStatus(bool enabled);
-    void setSaveAndshareEnableStatus(bool enabled);
+    void setSaveAndShareEnableStatus(bool enabled);
     // The form worker threads invoke on the main thread.
-    Q_INVOKABLE void setSaveAndshareThreadEnableStatus(bool enabled);
+    Q_INVOKABLE void setSaveAndShareThreadEnableStatus(bool enabled);
     void setBtnViewScaleStatus(bool enabled);
     void setTextWaterParameterControlStatus(bool enabled);
     void setImageWaterParameterControlStatus(bool enabled);
@@ -102,7 +102,7 @@ public:
     void addAnImageWithPath(const QString &path, qint64 insertIndex);
     void addImagesWithPath(const QString &path, qint64 insertIndex, bool recursive);
     // Needs-saving := some photo of the list has a watermark.
-    void setisNeedSaveOfAllPhoto();
+    void setIsNeedSaveOfAllPhoto();
 
     // LMImageBrowserDataSource
     qint64 numberOfItemsInImageBrowser(LMImageBrowserView *browser) override;
@@ -209,7 +209,7 @@ public:
     void saveFile();
     // normalMode false: the closing mode of the unsaved-work alert, which closes the
     // window when the save ends or its folder panel is cancelled.
-    void saveFromCilckSaveBtn(bool normalMode);
+    void saveFromClickSaveBtn(bool normalMode);
     void saveDataDidEnd(bool normalMode);
     void uploadMessage(const QVariantList &message);
     void cancelProgress();

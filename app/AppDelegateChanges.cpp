@@ -12,7 +12,7 @@ void AppDelegate::setNeedsSaving(bool needSave)
     m_isNeedSave = needSave;
 }
 
-void AppDelegate::setisNeedSaveOfAllPhoto()
+void AppDelegate::setIsNeedSaveOfAllPhoto()
 {
     setNeedsSaving(m_document.hasWatermarks());
 }
@@ -40,7 +40,7 @@ void AppDelegate::applyNeedsSavingRule(const LMDocumentChange &change)
         if (change.added && change.aspect == Aspect::WatermarkMembership)
             setNeedsSaving(true);
         else if (!change.added)
-            setisNeedSaveOfAllPhoto();
+            setIsNeedSaveOfAllPhoto();
         break;
     default:
         break;

@@ -133,12 +133,12 @@ void AppDelegate::setParaCtrlStatus(const QString &command)
         showNeutralParameters();
         setTextWaterParameterControlStatus(false);
         setBtnWaterApplyToAllStatus();
-        setisNeedSaveOfAllPhoto();
+        setIsNeedSaveOfAllPhoto();
     } else if (command == QLatin1String("imagewatermarkReset")) {
         showNeutralParameters();
         setImageWaterParameterControlStatus(false);
         setBtnWaterApplyToAllStatus();
-        setisNeedSaveOfAllPhoto();
+        setIsNeedSaveOfAllPhoto();
     } else if (command == QLatin1String("textwatermarkParaCtrDisable")) {
         // Editing in place: the common parameters off, the font on.
         setTextWaterParameterControlStatus(false);
@@ -214,7 +214,7 @@ void AppDelegate::setViewFrameType(int tag)
         break;
     case 4:
         photo->setIsAdaptViewFrame(true);
-        canvas->setAdaptViewFrameImageSacle(*photo);
+        canvas->setAdaptViewFrameImageScale(*photo);
         break;
     default:
         break;

@@ -44,7 +44,7 @@ LMImageItemList AppDelegate::newPhotoItems(const QStringList &paths) const
 {
     LMImageItemList items = LMImageItemDataItem::initWithPathFiles(paths);
     for (const std::shared_ptr<LMImageItemDataItem> &item : items)
-        m_ui->m_waterBrowseView->setAdaptViewImageSacleAndDrawImageRectOfPhoto(*item);
+        m_ui->m_waterBrowseView->setAdaptViewImageScaleAndDrawImageRectOfPhoto(*item);
     return items;
 }
 

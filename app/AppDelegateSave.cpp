@@ -14,18 +14,18 @@
 
 void AppDelegate::saveFile()
 {
-    saveFromCilckSaveBtn(true);
+    saveFromClickSaveBtn(true);
 }
 
-void AppDelegate::saveFromCilckSaveBtn(bool normalMode)
+void AppDelegate::saveFromClickSaveBtn(bool normalMode)
 {
-    setSaveAndshareEnableStatus(false);
+    setSaveAndShareEnableStatus(false);
     LMDialogs::instance().beginChooseFolder(
         m_lumoraWnd.get(), tr("Save"), saveOptionViewCtr(), [this, normalMode](int result, const QString &folder) {
             if (result == LMDialogs::PanelOK && !folder.isEmpty()) {
                 startSaveThread(folder, normalMode);
             } else if (normalMode) {
-                setSaveAndshareEnableStatus(true);
+                setSaveAndShareEnableStatus(true);
             } else {
                 setNeedsSaving(false);
                 QMetaObject::invokeMethod(this, &AppDelegate::closeWindow, Qt::QueuedConnection);
@@ -83,7 +83,7 @@ void AppDelegate::finishSaveRun(bool normalMode)
 
 void AppDelegate::reenableAfterSave()
 {
-    setSaveAndshareThreadEnableStatus(true);
+    setSaveAndShareThreadEnableStatus(true);
     setNeedsSaving(false);
 }
 

@@ -85,7 +85,7 @@ int main(int argc, char **argv)
     addText(*photo, QStringLiteral("© 2026"), QRectF(4600, 200, 1200, 250), -7.0);
     addPicture(*photo, QRectF(400, 400, 1600, 800), 0.0);
     addPicture(*photo, QRectF(3600, 2600, 1200, 600), 32.4);
-    canvas->setAdaptViewImageSacleAndDrawImageRectOfPhoto(*photo);
+    canvas->setAdaptViewImageScaleAndDrawImageRectOfPhoto(*photo);
     canvas->setViewFrame();
     canvas->setAllWatermarkOfSinglePhoto(*photo);
     canvas->setEditingWaterIndex(4);

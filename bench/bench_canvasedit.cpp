@@ -80,7 +80,7 @@ int main(int argc, char **argv)
                            shadowedPicture(QRectF(3600, 2600, 1200, 600), 32.4),
                            shadowedText(QStringLiteral("Lumora sample"), QRectF(300, 3200, 2400, 300), 0.0)});
     canvas->initVariables();
-    canvas->setAdaptViewImageSacleAndDrawImageRectOfPhoto(*photo);
+    canvas->setAdaptViewImageScaleAndDrawImageRectOfPhoto(*photo);
     canvas->setViewFrame();
 
     QImage target(canvas->size(), QImage::Format_ARGB32_Premultiplied);

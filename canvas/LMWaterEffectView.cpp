@@ -210,15 +210,15 @@ QRectF LMWaterEffectView::drawImageRect(const QSizeF &photoSize) const
     return LMCanvasGeometry::fitRect(visibleSize(), photoSize);
 }
 
-void LMWaterEffectView::setAdaptViewFrameImageSacle(LMImageItemDataItem &item) const
+void LMWaterEffectView::setAdaptViewFrameImageScale(LMImageItemDataItem &item) const
 {
     if (const std::optional<double> scale = LMCanvasGeometry::fitScale(visibleSize(), item.photoSize()))
         item.setImageScaleValue(*scale);
 }
 
-void LMWaterEffectView::setAdaptViewImageSacleAndDrawImageRectOfPhoto(LMImageItemDataItem &item) const
+void LMWaterEffectView::setAdaptViewImageScaleAndDrawImageRectOfPhoto(LMImageItemDataItem &item) const
 {
-    setAdaptViewFrameImageSacle(item);
+    setAdaptViewFrameImageScale(item);
 }
 
 QRectF LMWaterEffectView::drawImageRectOfImageScale(const LMImageItemDataItem &item) const
@@ -253,7 +253,7 @@ void LMWaterEffectView::setAllWatermarkOfAllPhoto()
         return;
     for (const std::shared_ptr<LMImageItemDataItem> &item : *list) {
         if (item && item->isAdaptViewFrame())
-            setAdaptViewFrameImageSacle(*item);
+            setAdaptViewFrameImageScale(*item);
     }
 }
 
@@ -293,7 +293,7 @@ void LMWaterEffectView::initWaterRectInViewAndPhoto(const QSizeF &naturalSize, c
         setWatermarkInPhotoRect(*placed);
 }
 
-QTransform LMWaterEffectView::rotateTranform(const QRectF &rect, double degree)
+QTransform LMWaterEffectView::rotateTransform(const QRectF &rect, double degree)
 {
     return LMCanvasGeometry::rotateTransform(rect, degree);
 }
@@ -471,7 +471,7 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
         if (selected && needed(m_editingWaterIndex)) {
             const QRectF rect = watermarkInViewRect(m_editingWaterIndex);
             painter.save();
-            painter.setWorldTransform(rotateTranform(rect, selected->photoRotDegree()), true);
+            painter.setWorldTransform(rotateTransform(rect, selected->photoRotDegree()), true);
             drawEditingWaterFrame(painter, rect);
             painter.restore();
         }
@@ -481,7 +481,7 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
         if (hovered && needed(m_mouseMoveWaterIndex)) {
             const QRectF rect = watermarkInViewRect(m_mouseMoveWaterIndex);
             painter.save();
-            painter.setWorldTransform(rotateTranform(rect, hovered->photoRotDegree()), true);
+            painter.setWorldTransform(rotateTransform(rect, hovered->photoRotDegree()), true);
             drawMouseMoveWaterFrame(painter, rect);
             painter.restore();
         }
@@ -505,7 +505,7 @@ QRect LMWaterEffectView::waterFrameArea(qint64 index) const
     // twice its size above the top edge.
     const double reach = kHandleSize / 2.0 + 2.0;
     const QRectF covered = rect.adjusted(-reach, -reach, reach, 2.0 * kHandleSize + 2.0);
-    const QTransform toWidget = rotateTranform(rect, entry->photoRotDegree()) * viewToWidgetTransform();
+    const QTransform toWidget = rotateTransform(rect, entry->photoRotDegree()) * viewToWidgetTransform();
     // One more pixel for antialiasing.
     return toWidget.mapRect(covered).toAlignedRect().adjusted(-1, -1, 1, 1);
 }

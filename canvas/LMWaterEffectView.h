@@ -100,8 +100,8 @@ public:
 
     // Geometry (view space).
     QRectF drawImageRect(const QSizeF &photoSize) const;
-    void setAdaptViewFrameImageSacle(LMImageItemDataItem &item) const;
-    void setAdaptViewImageSacleAndDrawImageRectOfPhoto(LMImageItemDataItem &item) const;
+    void setAdaptViewFrameImageScale(LMImageItemDataItem &item) const;
+    void setAdaptViewImageScaleAndDrawImageRectOfPhoto(LMImageItemDataItem &item) const;
     QRectF drawImageRectOfImageScale(const LMImageItemDataItem &item) const;
     void setViewFrame();
     void setAllWatermarkOfSinglePhoto(LMImageItemDataItem &item);
@@ -109,7 +109,7 @@ public:
     QRectF watermarkInViewRect(qint64 index) const;
     void setWatermarkInPhotoRect(const QRectF &viewRect);
     void initWaterRectInViewAndPhoto(const QSizeF &naturalSize, const QRectF &photoDrawRect);
-    static QTransform rotateTranform(const QRectF &rect, double degree);
+    static QTransform rotateTransform(const QRectF &rect, double degree);
     static QRectF waterRectWithPoint(const QPointF &a, const QPointF &b);
     static double distanceBetween(const QPointF &a, const QPointF &b);
     static double calculateAngleByCosineLaw(const QPointF &start, const QPointF &centre, const QPointF &end);

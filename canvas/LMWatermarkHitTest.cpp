@@ -15,7 +15,7 @@ QRectF handleSquare(const QPointF &centre)
 
 } // namespace
 
-QPainterPath LMWatermarkHitTest::bezithPathWithActionType(qint32 type, const QRectF &rect)
+QPainterPath LMWatermarkHitTest::bezierPathWithActionType(qint32 type, const QRectF &rect)
 {
     const double x = rect.x();
     const double y = rect.y();
@@ -62,7 +62,7 @@ QPainterPath LMWatermarkHitTest::bezithPathWithActionType(qint32 type, const QRe
 QPainterPath LMWatermarkHitTest::turnedShape(qint32 type, const Target &target)
 {
     return LMCanvasGeometry::rotateTransform(target.viewRect, target.degree)
-        .map(bezithPathWithActionType(type, target.viewRect));
+        .map(bezierPathWithActionType(type, target.viewRect));
 }
 
 LMMouseAction LMWatermarkHitTest::mouseActionAt(const Target &target, const QPointF &point)

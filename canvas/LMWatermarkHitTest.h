@@ -20,7 +20,7 @@ public:
     };
 
     // The unturned shape with that number; an empty path for a number outside 0 to 9.
-    static QPainterPath bezithPathWithActionType(qint32 type, const QRectF &rect);
+    static QPainterPath bezierPathWithActionType(qint32 type, const QRectF &rect);
     // The shape turned by the watermark's angle.
     static QPainterPath turnedShape(qint32 type, const Target &target);
     // The first shape, in press order, that contains the point; MouseActionNone if none.

@@ -71,7 +71,7 @@ public:
 
     // Turns the plane by degree (whole degrees) counterclockwise about rect's centre,
     // in photo space (y upward).
-    static QTransform rotateTranform(const QRectF &rect, int degree);
+    static QTransform rotateTransform(const QRectF &rect, int degree);
 
     // Everything a worker thread needs to compose this photo for saving, copied on the
     // main thread: path, size and deep copies of the watermarks with their text.

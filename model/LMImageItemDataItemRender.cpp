@@ -5,7 +5,7 @@
 #include "LMPhotoSnapshot.h"
 #include "LMRotateTransform.h"
 
-QTransform LMImageItemDataItem::rotateTranform(const QRectF &rect, int degree)
+QTransform LMImageItemDataItem::rotateTransform(const QRectF &rect, int degree)
 {
     return lmRotateTransform(rect, double(degree));
 }

@@ -9,7 +9,7 @@ LMImageTabViewController::LMImageTabViewController(QWidget *parent)
     , m_ui(std::make_unique<Ui::LMImageTabViewController>())
 {
     m_ui->setupUi(this);
-    m_waterImgDataArry.reserve(4);
+    m_waterImgDataArray.reserve(4);
     readTemplates();
     setUpTemplateBrowser();
 }
@@ -27,7 +27,7 @@ void LMImageTabViewController::readTemplates()
     if (!stored || lost > 0)
         defaults.keepAsideUndecodable(key);
     if (stored)
-        m_waterImgDataArry = std::move(*stored);
+        m_waterImgDataArray = std::move(*stored);
 }
 
 LMImageTabViewController::~LMImageTabViewController() = default;

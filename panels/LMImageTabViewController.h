@@ -31,7 +31,7 @@ public:
     bool doesBrowserSelectItem() const;
 
     // The template list, stored by the controller at termination.
-    const LMImageWaterTemplateList &waterImgDataArry() const { return m_waterImgDataArry; }
+    const LMImageWaterTemplateList &waterImgDataArray() const { return m_waterImgDataArray; }
 
     QPushButton *btnAddImgWater() const;
     QPushButton *btnApplyImageTemplate() const;
@@ -81,6 +81,6 @@ private:
     void readTemplates();
 
     std::unique_ptr<Ui::LMImageTabViewController> m_ui;
-    LMImageWaterTemplateList m_waterImgDataArry;
+    LMImageWaterTemplateList m_waterImgDataArray;
     LMImageTabViewControllerDelegate *m_idDelegate = nullptr;
 };

@@ -57,7 +57,7 @@ void LMImageTabViewController::setImageWaterTemplateTipsHidden(bool hidden)
 
 void LMImageTabViewController::showBrowserOrTips()
 {
-    const bool none = m_waterImgDataArry.isEmpty();
+    const bool none = m_waterImgDataArray.isEmpty();
     setImageWaterTemplateScrollviewHidden(none);
     setImageWaterTemplateTipsHidden(!none);
 }
@@ -140,19 +140,19 @@ void LMImageTabViewController::addToImageWaterTemplate()
         if (QFile::copy(copy->imagePath(), target))
             copy->setImagePath(target);
     }
-    m_waterImgDataArry.append(std::make_shared<LMImageWaterTemplateItem>(copy->imagePath()));
+    m_waterImgDataArray.append(std::make_shared<LMImageWaterTemplateItem>(copy->imagePath()));
     showBrowserOrTips();
     m_ui->m_waterImageBrowser->reloadData();
 }
 
 void LMImageTabViewController::applyImageWaterTemplate()
 {
-    if (!m_idDelegate || m_ImageWaterTemplateIndex < 0 || m_ImageWaterTemplateIndex >= m_waterImgDataArry.size())
+    if (!m_idDelegate || m_ImageWaterTemplateIndex < 0 || m_ImageWaterTemplateIndex >= m_waterImgDataArray.size())
         return;
     const LMImageItemList *photos = m_idDelegate->imgDataArrayToLMImageTabViewCtrl();
     if (!photos || photos->isEmpty() || !m_idDelegate->imageItemDataToLMImageTabViewCtrl())
         return;
-    const QString templatePath = m_waterImgDataArry.at(m_ImageWaterTemplateIndex)->watermarkPath();
+    const QString templatePath = m_waterImgDataArray.at(m_ImageWaterTemplateIndex)->watermarkPath();
     LMImageWatermarkItem fresh;
     fresh.setImagePath(templatePath);
     fresh.setImage(LMImageIO::decode(templatePath));
@@ -172,16 +172,16 @@ void LMImageTabViewController::applyImageWaterTemplate()
 qint64 LMImageTabViewController::numberOfItemsInImageBrowser(LMImageBrowserView *browser)
 {
     Q_UNUSED(browser);
-    return m_waterImgDataArry.size();
+    return m_waterImgDataArray.size();
 }
 
 std::shared_ptr<LMImageBrowserItem> LMImageTabViewController::imageBrowserItemAtIndex(LMImageBrowserView *browser,
                                                                                    qint64 index)
 {
     Q_UNUSED(browser);
-    if (index < 0 || index >= m_waterImgDataArry.size())
+    if (index < 0 || index >= m_waterImgDataArray.size())
         return nullptr;
-    return m_waterImgDataArry.at(index);
+    return m_waterImgDataArray.at(index);
 }
 
 qint64 LMImageTabViewController::imageBrowserWriteItemsAtIndexesToPasteboard(LMImageBrowserView *browser,
@@ -211,11 +211,11 @@ void LMImageTabViewController::imageBrowserRemoveItemsAtIndexes(LMImageBrowserVi
     Q_UNUSED(indexes);
     std::sort(selected.begin(), selected.end(), std::greater<>());
     for (const qint64 index : selected) {
-        if (index < 0 || index >= m_waterImgDataArry.size())
+        if (index < 0 || index >= m_waterImgDataArray.size())
             continue;
-        if (!removeTemplateFile(m_waterImgDataArry.at(index)->watermarkPath()))
+        if (!removeTemplateFile(m_waterImgDataArray.at(index)->watermarkPath()))
             continue;
-        m_waterImgDataArry.removeAt(index);
+        m_waterImgDataArray.removeAt(index);
         showBrowserOrTips();
     }
     browser->reloadData();

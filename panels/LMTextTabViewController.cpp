@@ -9,7 +9,7 @@ LMTextTabViewController::LMTextTabViewController(QWidget *parent)
 {
     m_ui->setupUi(this);
     connect(m_ui->m_btnTextFont, &QPushButton::clicked, this, &LMTextTabViewController::setTextWaterFont);
-    m_waterTxtDataArry.reserve(4);
+    m_waterTxtDataArray.reserve(4);
     readTemplates();
     setUpTemplateTable();
 }
@@ -27,7 +27,7 @@ void LMTextTabViewController::readTemplates()
     if (!stored || lost > 0)
         defaults.keepAsideUndecodable(key);
     if (stored)
-        m_waterTxtDataArry = std::move(*stored);
+        m_waterTxtDataArray = std::move(*stored);
 }
 
 LMTextTabViewController::~LMTextTabViewController() = default;

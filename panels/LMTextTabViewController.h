@@ -47,7 +47,7 @@ public:
     bool doesTabViewSelectItem() const { return m_TableViewRowIndex >= 0; }
 
     // The template list, stored by the controller at termination.
-    const LMTextWaterTemplateList &watertxtDataArry() const { return m_waterTxtDataArry; }
+    const LMTextWaterTemplateList &waterTxtDataArray() const { return m_waterTxtDataArray; }
 
     QPushButton *btnSaveToTextTemplate() const;
     QPushButton *btnApplyTextTemplate() const;
@@ -132,6 +132,6 @@ private:
 
     std::unique_ptr<Ui::LMTextTabViewController> m_ui;
     qint64 m_TableViewRowIndex = -1;
-    LMTextWaterTemplateList m_waterTxtDataArry;
+    LMTextWaterTemplateList m_waterTxtDataArray;
     LMTextTabViewControllerDelegate *m_idDelegate = nullptr;
 };

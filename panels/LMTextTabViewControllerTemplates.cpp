@@ -80,7 +80,7 @@ void LMTextTabViewController::addToTextWaterTemplate()
     entry.item = textWatermarkItemClone(*edited);
     const QSizeF nominal = LMImageIO::nominalSize(photo->pathFile());
     entry.photoSize = nominal.isValid() ? nominal : QSizeF(0.0, 0.0);
-    m_waterTxtDataArry.append(entry);
+    m_waterTxtDataArray.append(entry);
     m_ui->m_waterTextTableView->reloadData();
 }
 
@@ -98,14 +98,14 @@ void LMTextTabViewController::removeEmptyEditedText(LMPhotoDocument &document,
 
 void LMTextTabViewController::applyTextWaterTemplate()
 {
-    if (!m_idDelegate || m_TableViewRowIndex < 0 || m_TableViewRowIndex >= m_waterTxtDataArry.size())
+    if (!m_idDelegate || m_TableViewRowIndex < 0 || m_TableViewRowIndex >= m_waterTxtDataArray.size())
         return;
     const LMImageItemList *photos = m_idDelegate->imgDataArrayToLMTextTabViewCtrl();
     const std::shared_ptr<LMImageItemDataItem> photo = m_idDelegate->imageItemDataToLMTextTabViewCtrl();
     LMPhotoDocument *document = m_idDelegate->photoDocumentToLMTextTabViewCtrl();
     if (!photos || photos->isEmpty() || !photo || !document)
         return;
-    const LMTextWaterTemplate &entry = m_waterTxtDataArry.at(m_TableViewRowIndex);
+    const LMTextWaterTemplate &entry = m_waterTxtDataArray.at(m_TableViewRowIndex);
     QUndoStack *undo = document->undoStack();
     undo->beginMacro(tr("Apply Template"));
     removeEmptyEditedText(*document, photo);
@@ -125,17 +125,17 @@ void LMTextTabViewController::applyTextWaterTemplate()
 
 void LMTextTabViewController::tableViewRowDeleted()
 {
-    if (m_TableViewRowIndex < 0 || m_TableViewRowIndex >= m_waterTxtDataArry.size())
+    if (m_TableViewRowIndex < 0 || m_TableViewRowIndex >= m_waterTxtDataArray.size())
         return;
-    m_waterTxtDataArry.removeAt(m_TableViewRowIndex);
+    m_waterTxtDataArray.removeAt(m_TableViewRowIndex);
     m_ui->m_waterTextTableView->reloadData();
 }
 
 std::unique_ptr<QTextDocument> LMTextTabViewController::stringAtRow(qint64 row) const
 {
-    if (row < 0 || row >= m_waterTxtDataArry.size() || !m_waterTxtDataArry.at(row).item)
+    if (row < 0 || row >= m_waterTxtDataArray.size() || !m_waterTxtDataArray.at(row).item)
         return nullptr;
-    std::unique_ptr<QTextDocument> text(m_waterTxtDataArry.at(row).item->textStorage()->clone());
+    std::unique_ptr<QTextDocument> text(m_waterTxtDataArray.at(row).item->textStorage()->clone());
     QTextCursor all(text.get());
     all.select(QTextCursor::Document);
     QTextCharFormat clear;
@@ -147,7 +147,7 @@ std::unique_ptr<QTextDocument> LMTextTabViewController::stringAtRow(qint64 row) 
 qint64 LMTextTabViewController::numberOfRowsInTableView(LMTableView *table)
 {
     Q_UNUSED(table);
-    return m_waterTxtDataArry.size();
+    return m_waterTxtDataArray.size();
 }
 
 std::unique_ptr<QTextDocument> LMTextTabViewController::tableViewObjectValue(LMTableView *table, const QString &column,
@@ -173,10 +173,10 @@ double LMTextTabViewController::tableViewHeightOfRow(LMTableView *table, qint64 
 QString LMTextTabViewController::tableViewToolTip(LMTableView *table, const QString &column, qint64 row)
 {
     Q_UNUSED(table);
-    if (column != LMTableView::kTextValueColumn || row < 0 || row >= m_waterTxtDataArry.size()
-        || !m_waterTxtDataArry.at(row).item)
+    if (column != LMTableView::kTextValueColumn || row < 0 || row >= m_waterTxtDataArray.size()
+        || !m_waterTxtDataArray.at(row).item)
         return {};
-    return m_waterTxtDataArry.at(row).item->textStorage()->toPlainText();
+    return m_waterTxtDataArray.at(row).item->textStorage()->toPlainText();
 }
 
 void LMTextTabViewController::tableViewSelectionDidChange(LMTableView *table)

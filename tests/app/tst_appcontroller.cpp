@@ -317,20 +317,20 @@ private slots:
         defaults.setData(imageKey, archivedImageWaterTemplates({std::make_shared<LMImageWaterTemplateItem>(QStringLiteral("/t/logo.png"))}));
         {
             Fixture f;
-            QCOMPARE(f.app.textTabViewCtrl()->watertxtDataArry().size(), 1);
-            QCOMPARE(f.app.imageTabViewCtrl()->waterImgDataArry().size(), 1);
+            QCOMPARE(f.app.textTabViewCtrl()->waterTxtDataArray().size(), 1);
+            QCOMPARE(f.app.imageTabViewCtrl()->waterImgDataArray().size(), 1);
             defaults.remove(textKey);
             defaults.remove(imageKey);
             f.app.applicationWillTerminate();
         }
         Fixture next;
-        const LMTextWaterTemplateList &texts = next.app.textTabViewCtrl()->watertxtDataArry();
+        const LMTextWaterTemplateList &texts = next.app.textTabViewCtrl()->waterTxtDataArray();
         QCOMPARE(texts.size(), 1);
         QCOMPARE(texts[0].item->textStorage()->toPlainText(), QStringLiteral("© Tessivo"));
         QCOMPARE(texts[0].item->waterInPhotoRect(), QRectF(10, 20, 300, 60));
         QCOMPARE(texts[0].photoSize, QSizeF(1200, 800));
-        QCOMPARE(next.app.imageTabViewCtrl()->waterImgDataArry().size(), 1);
-        QCOMPARE(next.app.imageTabViewCtrl()->waterImgDataArry()[0]->watermarkPath(), QStringLiteral("/t/logo.png"));
+        QCOMPARE(next.app.imageTabViewCtrl()->waterImgDataArray().size(), 1);
+        QCOMPARE(next.app.imageTabViewCtrl()->waterImgDataArray()[0]->watermarkPath(), QStringLiteral("/t/logo.png"));
         defaults.remove(textKey);
         defaults.remove(imageKey);
     }
@@ -364,7 +364,7 @@ private slots:
         defaults.setData(textKey, stored);
         {
             Fixture f;
-            QCOMPARE(f.app.textTabViewCtrl()->watertxtDataArry().size(), readable);
+            QCOMPARE(f.app.textTabViewCtrl()->waterTxtDataArray().size(), readable);
             f.app.applicationWillTerminate();
         }
         QSettings settings(defaults.fileName(), QSettings::NativeFormat);
@@ -450,14 +450,14 @@ private slots:
         Fixture f;
         f.addPhotos(m_photo, 1);
         QVERIFY(action(f.app, "m_saveMenuItem")->isEnabled());
-        QMetaObject::invokeMethod(&f.app, "setSaveAndshareThreadEnableStatus", Qt::DirectConnection, Q_ARG(bool, false));
+        QMetaObject::invokeMethod(&f.app, "setSaveAndShareThreadEnableStatus", Qt::DirectConnection, Q_ARG(bool, false));
         for (QAction *off : {action(f.app, "m_saveMenuItem"), action(f.app, "m_clearMenuItem"), action(f.app, "m_shareToFacebookMenuItem"), action(f.app, "m_shareToTwitterMenuItem"),
                              action(f.app, "m_addFilesMenuItem"), action(f.app, "m_addFoldersMenuItem")})
             QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
         // The buttons stay as they were, behind the progress sheet.
         QVERIFY(button(f.app, "m_btnSaveFiles")->isEnabled());
         QVERIFY(button(f.app, "m_btnAddFiles")->isEnabled());
-        f.app.setSaveAndshareEnableStatus(true);
+        f.app.setSaveAndShareEnableStatus(true);
         QVERIFY(action(f.app, "m_addFoldersMenuItem")->isEnabled());
         QVERIFY(action(f.app, "m_saveMenuItem")->isEnabled());
     }

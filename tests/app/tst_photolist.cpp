@@ -516,13 +516,13 @@ private slots:
     {
         Fixture f;
         f.app.setIsNeedSave(true);
-        f.app.setisNeedSaveOfAllPhoto();
+        f.app.setIsNeedSaveOfAllPhoto();
         QVERIFY(!f.app.isNeedSave());
         f.addFiles(paths({"a", "b", "c"}));
-        f.app.setisNeedSaveOfAllPhoto();
+        f.app.setIsNeedSaveOfAllPhoto();
         QVERIFY(!f.app.isNeedSave());
         f.app.imgDataArray()[2]->setArrWaterObj(f.app.imgDataArray()[2]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
-        f.app.setisNeedSaveOfAllPhoto();
+        f.app.setIsNeedSaveOfAllPhoto();
         QVERIFY(f.app.isNeedSave());
     }
 };

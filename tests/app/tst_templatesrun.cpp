@@ -104,7 +104,7 @@ private slots:
 
         f.app.document().undoStack()->undo();
         QVERIFY(f.app.shownPhoto()->arrWaterObj().isEmpty());
-        QCOMPARE(f.imageTab()->waterImgDataArry().size(), 1);
+        QCOMPARE(f.imageTab()->waterImgDataArray().size(), 1);
     }
 
     // Applying a text template ends in-place editing on the canvas and picks the copy.
@@ -141,19 +141,19 @@ private slots:
             f.imageTab()->waterImageBrowser()->setSelectionIndexes({1}, false);
             f.imageTab()->applyImageWaterTemplate();
             QVERIFY(QFileInfo::exists(temporary + QStringLiteral("/b.png")));
-            for (const auto &item : f.imageTab()->waterImgDataArry())
+            for (const auto &item : f.imageTab()->waterImgDataArray())
                 imagePaths.append(item->watermarkPath());
             f.app.applicationWillTerminate();
         }
         QVERIFY(!QFileInfo::exists(temporary));
         Fixture next;
         QStringList texts;
-        for (const LMTextWaterTemplate &entry : next.textTab()->watertxtDataArry())
+        for (const LMTextWaterTemplate &entry : next.textTab()->waterTxtDataArray())
             texts.append(entry.item->textStorage()->toPlainText());
         QCOMPARE(texts, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
-        QCOMPARE(next.textTab()->watertxtDataArry().at(0).photoSize, LMImageIO::nominalSize(photo));
+        QCOMPARE(next.textTab()->waterTxtDataArray().at(0).photoSize, LMImageIO::nominalSize(photo));
         QStringList restored;
-        for (const auto &item : next.imageTab()->waterImgDataArry())
+        for (const auto &item : next.imageTab()->waterImgDataArray())
             restored.append(item->watermarkPath());
         QCOMPARE(restored, imagePaths);
         for (const QString &path : restored)
@@ -171,7 +171,7 @@ private slots:
         defaults.setData(key, stored);
         {
             Fixture f;
-            QVERIFY(f.imageTab()->waterImgDataArry().isEmpty());
+            QVERIFY(f.imageTab()->waterImgDataArray().isEmpty());
             f.app.applicationWillTerminate();
         }
         QSettings settings(defaults.fileName(), QSettings::NativeFormat);

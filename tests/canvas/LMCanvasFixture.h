@@ -76,7 +76,7 @@ public:
     std::shared_ptr<LMImageItemDataItem> showFitted(const QString &path)
     {
         const std::shared_ptr<LMImageItemDataItem> photo = addAndSelect(path);
-        m_canvas->setAdaptViewFrameImageSacle(*photo);
+        m_canvas->setAdaptViewFrameImageScale(*photo);
         m_canvas->setViewFrame();
         return photo;
     }

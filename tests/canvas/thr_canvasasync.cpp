@@ -60,7 +60,7 @@ private slots:
         LMFakeCanvasController controller(kCanvasSize);
         LMWaterEffectView &canvas = controller.canvas();
         const auto photo = controller.addAndSelect(m_red);
-        canvas.setAdaptViewFrameImageSacle(*photo);
+        canvas.setAdaptViewFrameImageScale(*photo);
         canvas.setViewFrame();
 
         const QImage first = grabNow(canvas);
@@ -78,7 +78,7 @@ private slots:
         LMFakeCanvasController controller(kCanvasSize);
         LMWaterEffectView &canvas = controller.canvas();
         const auto photo = controller.addAndSelect(m_red);
-        canvas.setAdaptViewFrameImageSacle(*photo);
+        canvas.setAdaptViewFrameImageScale(*photo);
         canvas.setViewFrame();
         QVERIFY(!LMCanvasFixture::grabShown(canvas).isNull());
         QVERIFY(!canvas.isPhotoPending());
@@ -104,8 +104,8 @@ private slots:
         LMWaterEffectView &canvas = controller.canvas();
         const auto blue = controller.addAndSelect(m_blue);
         const auto red = controller.addAndSelect(m_red);
-        canvas.setAdaptViewFrameImageSacle(*blue);
-        canvas.setAdaptViewFrameImageSacle(*red);
+        canvas.setAdaptViewFrameImageScale(*blue);
+        canvas.setAdaptViewFrameImageScale(*red);
         canvas.setViewFrame();
         if (shownWasKept) {
             controller.select(0);
@@ -133,7 +133,7 @@ private slots:
         {
             LMFakeCanvasController controller(kCanvasSize, &cache);
             const auto photo = controller.addAndSelect(m_red);
-            controller.canvas().setAdaptViewFrameImageSacle(*photo);
+            controller.canvas().setAdaptViewFrameImageScale(*photo);
             controller.canvas().setViewFrame();
             grabNow(controller.canvas());
             QVERIFY(controller.canvas().isPhotoPending());

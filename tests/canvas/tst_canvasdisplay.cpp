@@ -123,7 +123,7 @@ private slots:
             photo->setIsAdaptViewFrame(false);
             photo->setImageScaleValue(scale);
         } else {
-            canvas.setAdaptViewFrameImageSacle(*photo);
+            canvas.setAdaptViewFrameImageScale(*photo);
         }
         canvas.setViewFrame();
 
@@ -211,7 +211,7 @@ private slots:
         switch (change) {
         case 0:
             shown = controller.addAndSelect(m_grey);
-            canvas.setAdaptViewFrameImageSacle(*shown);
+            canvas.setAdaptViewFrameImageScale(*shown);
             shown->setArrWaterObj({mark});
             break;
         case 1:

@@ -116,7 +116,7 @@ private slots:
         LMWaterEffectView &canvas = controller.canvas();
         const auto photo = controller.addAndSelect(
             LMCanvasFixture::writePhoto(m_dir, QStringLiteral("plain.png"), QSize(400, 300), QColor(120, 130, 140)));
-        canvas.setAdaptViewFrameImageSacle(*photo);
+        canvas.setAdaptViewFrameImageScale(*photo);
         canvas.setViewFrame();
         // Indexes left pointing at entries that do not exist draw nothing.
         canvas.setEditingWaterIndex(0);
@@ -140,7 +140,7 @@ private slots:
         LMWaterEffectView &canvas = controller.canvas();
         const auto photo = controller.addAndSelect(
             LMCanvasFixture::writePhoto(m_dir, QStringLiteral("turn.png"), QSize(800, 600)));
-        canvas.setAdaptViewFrameImageSacle(*photo);
+        canvas.setAdaptViewFrameImageScale(*photo);
         canvas.setViewFrame();
         QCOMPARE(canvas.drawImageRectOfImageScale(*photo), QRectF(0, 0, 800, 600));
         const QRectF rect(300, 20, 200, 400);
@@ -151,7 +151,7 @@ private slots:
         QVERIFY(knob.has_value());
         const QPointF knobCentre(400, 429); // 9 above the top edge's midpoint
         const auto knobOnWidget = [&](double degree) {
-            const QPointF view = LMWaterEffectView::rotateTranform(rect, degree).map(knobCentre);
+            const QPointF view = LMWaterEffectView::rotateTransform(rect, degree).map(knobCentre);
             return QPointF(view.x(), 600 - view.y());
         };
         const double offExact = LMWaterEffectView::distanceBetween(*knob, knobOnWidget(30.6));
@@ -168,7 +168,7 @@ private slots:
         LMWaterEffectView &canvas = controller.canvas();
         const auto photo = controller.addAndSelect(
             LMCanvasFixture::writePhoto(m_dir, QStringLiteral("whole.png"), QSize(800, 600)));
-        canvas.setAdaptViewFrameImageSacle(*photo);
+        canvas.setAdaptViewFrameImageScale(*photo);
         canvas.setViewFrame();
         const auto watermark = addPicture(*photo, QRectF(300, 20, 200, 400), 30.6);
 
@@ -189,7 +189,7 @@ private slots:
         LMWaterEffectView &canvas = controller.canvas();
         const auto photo = controller.addAndSelect(
             LMCanvasFixture::writePhoto(m_dir, QStringLiteral("hover.png"), QSize(800, 600)));
-        canvas.setAdaptViewFrameImageSacle(*photo);
+        canvas.setAdaptViewFrameImageScale(*photo);
         canvas.setViewFrame();
         addPicture(*photo, QRectF(100, 100, 200, 100), 15.0);
         addPicture(*photo, QRectF(450, 300, 200, 100), -20.0, QColor(200, 200, 0));
@@ -264,7 +264,7 @@ private slots:
         LMWaterEffectView &canvas = controller.canvas();
         const auto photo = controller.addAndSelect(
             LMCanvasFixture::writePhoto(m_dir, QStringLiteral("text.png"), QSize(800, 600)));
-        canvas.setAdaptViewFrameImageSacle(*photo);
+        canvas.setAdaptViewFrameImageScale(*photo);
         canvas.setViewFrame();
         const QRectF rect(200, 200, 300, 100);
         if (editingInPlace) {

@@ -18,7 +18,7 @@ struct HoverFixture {
         : controller(QSize(800, 600))
     {
         photo = controller.addAndSelect(photoPath);
-        canvas().setAdaptViewImageSacleAndDrawImageRectOfPhoto(*photo);
+        canvas().setAdaptViewImageScaleAndDrawImageRectOfPhoto(*photo);
         canvas().setViewFrame();
         text->setWaterInPhotoRect(QRectF(100, 100, 200, 100));
         picture->setWaterInPhotoRect(QRectF(500, 300, 100, 100));

@@ -72,7 +72,7 @@ QByteArray describe(const QRectF &r, double degree)
 // A point of the watermark's own axes turned with it about its centre.
 QPointF turned(const QRectF &rect, double degree, const QPointF &point)
 {
-    return LMWaterEffectView::rotateTranform(rect, degree).map(point);
+    return LMWaterEffectView::rotateTransform(rect, degree).map(point);
 }
 
 } // namespace

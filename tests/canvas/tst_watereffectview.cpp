@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(photo->photoSize(), QSizeF(photoSize));
         photo->setIsAdaptViewFrame(fit);
         if (fit)
-            canvas.setAdaptViewImageSacleAndDrawImageRectOfPhoto(*photo);
+            canvas.setAdaptViewImageScaleAndDrawImageRectOfPhoto(*photo);
         else
             photo->setImageScaleValue(scale);
         canvas.setViewFrame();
@@ -102,7 +102,7 @@ private slots:
         addImageWatermark(*photo, stored);
         canvas.setEditingWaterIndex(0);
 
-        canvas.setAdaptViewFrameImageSacle(*photo);
+        canvas.setAdaptViewFrameImageScale(*photo);
         canvas.setAllWatermarkOfSinglePhoto(*photo);
         canvas.setAllWatermarkOfAllPhoto();
         QCOMPARE(photo->imageScaleValue(), 0.7);

@@ -82,7 +82,7 @@ private slots:
     {
         QFETCH(int, type);
         const QRectF rect(0, 0, 100, 20);
-        const QPainterPath path = LMWatermarkHitTest::bezithPathWithActionType(type, rect);
+        const QPainterPath path = LMWatermarkHitTest::bezierPathWithActionType(type, rect);
         QVERIFY(path.isEmpty());
         QVERIFY(!path.contains(QPointF(50, 10)));
         QVERIFY(!LMWatermarkHitTest::turnedShape(type, {rect, 30.0}).contains(rect.center()));

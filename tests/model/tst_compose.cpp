@@ -122,7 +122,7 @@ private slots:
 
     void rotationTurnsAboutTheCentreCounterclockwise()
     {
-        const QTransform t = LMImageItemDataItem::rotateTranform(QRectF(0, 0, 10, 10), 90);
+        const QTransform t = LMImageItemDataItem::rotateTransform(QRectF(0, 0, 10, 10), 90);
         const QPointF p = t.map(QPointF(10, 5));
         QVERIFY(qAbs(p.x() - 5.0) < 1e-9 && qAbs(p.y() - 10.0) < 1e-9);
         QCOMPARE(t.map(QPointF(5, 5)), QPointF(5, 5));

@@ -156,7 +156,7 @@ private slots:
     {
         QFETCH(bool, normalMode);
         Fixture f(2);
-        f.app.saveFromCilckSaveBtn(normalMode);
+        f.app.saveFromClickSaveBtn(normalMode);
         f.dialogs.answerFolder(LMDialogs::PanelCancel, QString());
         QCoreApplication::processEvents();
         QCOMPARE(f.app.mainWindow()->isVisible(), normalMode);

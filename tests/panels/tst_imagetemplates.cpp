@@ -66,7 +66,7 @@ class TestImageTemplates : public QObject
         QStringList templatePaths() const
         {
             QStringList paths;
-            for (const auto &item : tab.waterImgDataArry())
+            for (const auto &item : tab.waterImgDataArray())
                 paths.append(item->watermarkPath());
             return paths;
         }
@@ -133,7 +133,7 @@ private slots:
         f.add(broken);
         f.add(QString());
         QCOMPARE(f.marks().size(), 0);
-        QVERIFY(f.tab.waterImgDataArry().isEmpty());
+        QVERIFY(f.tab.waterImgDataArray().isEmpty());
         QCOMPARE(f.delegate.document.undoStack()->count(), 0);
     }
 
@@ -171,7 +171,7 @@ private slots:
             QCOMPARE(f.mark(i)->photoShadow().color, LMShadow().color);
         }
         QCOMPARE(QFileInfo(copy).size(), markedSize);
-        QCOMPARE(f.tab.waterImgDataArry().size(), 1);
+        QCOMPARE(f.tab.waterImgDataArray().size(), 1);
         QCOMPARE(f.delegate.editing, 2);
 
         // A template file removed behind the program's back makes no watermark.
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(QFile::exists(stored));
         f.select(0);
         QTest::keyClick(f.tab.waterImageBrowser(), Qt::Key_Delete);
-        QVERIFY(f.tab.waterImgDataArry().isEmpty());
+        QVERIFY(f.tab.waterImgDataArray().isEmpty());
         QVERIFY(!QFile::exists(stored));
         QVERIFY(QFile::exists(own));
         QVERIFY(f.tipShown());
@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(f.templatePaths(), QStringList{own});
         f.select(0);
         QTest::keyClick(f.tab.waterImageBrowser(), Qt::Key_Backspace);
-        QVERIFY(f.tab.waterImgDataArry().isEmpty());
+        QVERIFY(f.tab.waterImgDataArray().isEmpty());
         QVERIFY(QFile::exists(own));
         QVERIFY(QFile::remove(templateFolder()));
     }

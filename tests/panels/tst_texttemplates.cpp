@@ -49,7 +49,7 @@ class TestTextTemplates : public QObject
         QStringList templateTexts() const
         {
             QStringList texts;
-            for (const LMTextWaterTemplate &entry : tab.watertxtDataArry())
+            for (const LMTextWaterTemplate &entry : tab.waterTxtDataArray())
                 texts.append(plainText(entry.item));
             return texts;
         }
@@ -94,7 +94,7 @@ private slots:
         f.storeTemplate(edited);
         f.tab.addToTextWaterTemplate();
 
-        const LMTextWaterTemplateList &list = f.tab.watertxtDataArry();
+        const LMTextWaterTemplateList &list = f.tab.waterTxtDataArray();
         QCOMPARE(list.size(), 2);
         QCOMPARE(f.table()->model()->rowCount(), 2);
         QCOMPARE(list.at(0).photoSize, QSizeF(1000, 800));
@@ -110,7 +110,7 @@ private slots:
         f.tab.addToTextWaterTemplate();
         f.delegate.editing = -1;
         f.tab.addToTextWaterTemplate();
-        QCOMPARE(f.tab.watertxtDataArry().size(), 2);
+        QCOMPARE(f.tab.waterTxtDataArray().size(), 2);
     }
 
     // A template from a 1000 x 800 photo lands at the same relative place on another
@@ -137,11 +137,11 @@ private slots:
             // As stored while the photo's file could not be read.
             QFile::remove(source);
             f.tab.addToTextWaterTemplate();
-            QCOMPARE(f.tab.watertxtDataArry().last().photoSize, QSizeF(0, 0));
+            QCOMPARE(f.tab.waterTxtDataArray().last().photoSize, QSizeF(0, 0));
         }
         f.delegate.shown = 1;
         f.delegate.editing = -1;
-        f.table()->selectRow(f.tab.watertxtDataArry().size() - 1);
+        f.table()->selectRow(f.tab.waterTxtDataArray().size() - 1);
         QVERIFY(f.tab.btnApplyTextTemplate()->isEnabled());
 
         f.tab.applyTextWaterTemplate();
@@ -151,8 +151,8 @@ private slots:
         QCOMPARE(marks.at(0)->waterInPhotoRect(), expected);
         QCOMPARE(marks.at(0)->photoRotDegree(), 15.0);
         QCOMPARE(plainText(marks.at(0)), QStringLiteral("Tessivo"));
-        QVERIFY(marks.at(0) != f.tab.watertxtDataArry().last().item);
-        QCOMPARE(f.tab.watertxtDataArry().last().item->waterInPhotoRect(), QRectF(100, 200, 300, 50));
+        QVERIFY(marks.at(0) != f.tab.waterTxtDataArray().last().item);
+        QCOMPARE(f.tab.waterTxtDataArray().last().item->waterInPhotoRect(), QRectF(100, 200, 300, 50));
         QCOMPARE(f.delegate.editing, 0);
         QCOMPARE(f.delegate.refreshedIndex, 0);
         QVERIFY(f.delegate.needSave);
