@@ -47,12 +47,17 @@ void AppDelegate::applyNeedsSavingRule(const LMDocumentChange &change)
     }
 }
 
-// The panel shows the picked watermark's values. Without one (the change took it away, or
-// the pick ended before the change, as Undo ends it) the panels show their launch state, off.
+// The panel shows the picked watermark's values; a watermark added and picked (a template
+// applied, a picture added) is shown as a pick is, with its tab and controls. Without one
+// (the change took it away, or the pick ended before the change, as Undo ends it) the
+// panels show their launch state, off.
 void AppDelegate::refreshPanelsAfterChange(const LMDocumentChange &change)
 {
-    Q_UNUSED(change);
-    if (const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem()) {
+    const bool addedPick = change.aspect == Aspect::WatermarkMembership && change.added
+        && change.watermarkIndex == waterEffectView()->editingWaterIndex();
+    if (addedPick) {
+        refreshWaterParaPanel(change.watermarkIndex);
+    } else if (const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem()) {
         loadWaterParaPanel(*watermark);
     } else {
         waterEffectView()->setEditingWaterIndex(-1);

@@ -3,8 +3,6 @@
 #include "LMPhotoSnapshotData.h"
 #include "LMComposer.h"
 #include "LMImageIO.h"
-#include "LMImageWatermarkItem.h"
-#include "LMTextWatermarkItem.h"
 
 #include <vector>
 
@@ -50,13 +48,6 @@ LMRichText detachedText(const LMRichText &text)
     return copy;
 }
 
-void copyBase(const LMWatermarkBaseItem &item, LMComposeMark &mark)
-{
-    mark.waterInPhotoRect = item.waterInPhotoRect();
-    mark.photoRotDegree = item.photoRotDegree();
-    mark.photoShadow = item.photoShadow();
-}
-
 } // namespace
 
 LMPhotoSnapshot::LMPhotoSnapshot()
@@ -87,22 +78,13 @@ LMPhotoSnapshot LMPhotoSnapshot::capture(const QString &path, const QSizeF &phot
     auto data = std::make_shared<Data>();
     data->path = path;
     data->photoSize = photoSize;
+    data->marks.reserve(size_t(watermarks.size()));
     for (qsizetype i = 0; i < watermarks.size(); ++i) {
         const LMWatermarkBaseItem *item = watermarks.at(i).get();
-        LMComposeMark mark;
-        if (const auto *text = dynamic_cast<const LMTextWatermarkItem *>(item)) {
-            if (i == skipTextIndex)
-                continue;
-            mark.kind = LMComposeMark::Kind::Text;
-            mark.text = detachedText(LMRichText::fromDocument(*text->textStorage()));
-        } else if (const auto *image = dynamic_cast<const LMImageWatermarkItem *>(item)) {
-            mark.kind = LMComposeMark::Kind::Image;
-            mark.image = image->image();
-            mark.transparency = image->transparency();
-        } else {
+        if (!item || (i == skipTextIndex && item->hasProperty(LMWatermarkProperty::Text)))
             continue;
-        }
-        copyBase(*item, mark);
+        LMComposeMark mark = item->composeMark();
+        mark.text = detachedText(mark.text);
         data->marks.push_back(std::move(mark));
     }
     LMPhotoSnapshot snapshot;

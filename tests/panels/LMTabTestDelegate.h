@@ -8,15 +8,35 @@
 
 // Stands in for the application controller and its canvas for the two watermark tabs:
 // a document with the photos, the shown photo, the picked index and the in-place editor,
-// and a record of the notices the tabs send.
+// and a record of what follows from the document's changes and the notices the tabs send.
 struct LMTabTestDelegate : LMTextTabViewControllerDelegate, LMImageTabViewControllerDelegate {
+    LMTabTestDelegate()
+    {
+        // The controller's change path: an added watermark sets the needs-saving flag, and
+        // a change of the shown photo loads the picked watermark's values into the panel.
+        QObject::connect(&document, &LMPhotoDocument::changed, &document, [this](const LMDocumentChange &change) {
+            if (change.aspect == LMDocumentChange::Aspect::WatermarkMembership && change.added)
+                needSave = true;
+            if (change.photo && change.photo == shownPhoto())
+                refresh(editing);
+        });
+    }
+    // Forgets what was recorded (the set-up's own changes).
+    void forget()
+    {
+        needSave = false;
+        refreshedIndex = -2;
+        calls.clear();
+    }
+
     LMPhotoDocument document;
     qint64 shown = 0;
     qint64 editing = -1;
     bool editorOpen = false;
     bool needSave = false;
     qint64 refreshedIndex = -2;
-    // The order of the notices: "stopEditing" with the watermark count then, "refresh".
+    // The order of what happened: "stopEditing" with the watermark count then, "refresh"
+    // with the picked index then.
     QStringList calls;
     QRectF drawRect;
 
@@ -25,8 +45,6 @@ struct LMTabTestDelegate : LMTextTabViewControllerDelegate, LMImageTabViewContro
     const LMImageItemList *imgDataArrayToLMTextTabViewCtrl() override { return &document.photos(); }
     LMPhotoDocument *photoDocumentToLMTextTabViewCtrl() override { return &document; }
     std::shared_ptr<LMImageItemDataItem> imageItemDataToLMTextTabViewCtrl() override { return shownPhoto(); }
-    void setNeedSaveToLMTextTabViewCtrl(bool flag) override { needSave = flag; }
-    void refreshWaterParaToLMTextTabViewCtrl(qint64 index) override { refresh(index); }
     qint64 editingWaterIndexToLMTextTabViewCtrl() override { return editing; }
     void setEditingWaterIndexToLMTextTabViewCtrl(qint64 index) override { editing = index; }
     bool isTextEditingToLMTextTabViewCtrl() override { return editorOpen; }
@@ -40,8 +58,6 @@ struct LMTabTestDelegate : LMTextTabViewControllerDelegate, LMImageTabViewContro
     const LMImageItemList *imgDataArrayToLMImageTabViewCtrl() override { return &document.photos(); }
     LMPhotoDocument *photoDocumentToLMImageTabViewCtrl() override { return &document; }
     std::shared_ptr<LMImageItemDataItem> imageItemDataToLMImageTabViewCtrl() override { return shownPhoto(); }
-    void setNeedSaveToLMImageTabViewCtrl(bool flag) override { needSave = flag; }
-    void refreshWaterParaToLMImageTabViewCtrl(qint64 index) override { refresh(index); }
     qint64 editingWaterIndexToLMImageTabViewCtrl() override { return editing; }
     void setEditingWaterIndexToLMImageTabViewCtrl(qint64 index) override { editing = index; }
     QRectF photoDrawRectToLMImageTabViewCtrl(const LMImageItemDataItem &) override { return drawRect; }
@@ -49,6 +65,6 @@ struct LMTabTestDelegate : LMTextTabViewControllerDelegate, LMImageTabViewContro
     void refresh(qint64 index)
     {
         refreshedIndex = index;
-        calls.append(QStringLiteral("refresh"));
+        calls.append(QStringLiteral("refresh %1").arg(index));
     }
 };
