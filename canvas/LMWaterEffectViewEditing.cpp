@@ -101,12 +101,9 @@ void LMWaterEffectView::commitTyping()
 
 void LMWaterEffectView::stopEditing()
 {
-    // The text typed in place is drawn into the photo again, as it now reads.
-    if (std::exchange(m_noShowTextWaterIndex, -1) >= 0) {
-        const std::shared_ptr<LMImageItemDataItem> edited = m_typing ? m_typing->photo.lock() : imageItemData();
-        if (edited)
-            edited->raiseRevision();
-    }
+    // The text typed in place is drawn into the photo again: the composition is keyed on
+    // the text left out, and the typing's commit below raises the photo's revision.
+    m_noShowTextWaterIndex = -1;
     if (QGraphicsView *editor = std::exchange(m_textView, nullptr)) {
         disconnect(editor, nullptr, this, nullptr);
         const QWidget *focused = QApplication::focusWidget();

@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "AppDelegate.h"
 #include "LMAnsweringDialogs.h"
 #include "LMComposeFixture.h"
@@ -47,7 +48,7 @@ class TestChangePath : public QObject
             dialogs.answerPanel(LMDialogs::PanelOK, {photo, photo});
             shown = app.shownPhoto();
             other = app.imgDataArray().at(1);
-            shown->setArrWaterObj(textAndPicture());
+            LMPhotoItemTestPeer::setArrWaterObj(*shown, textAndPicture());
             app.setIsNeedSave(false);
         }
         static LMWatermarkList textAndPicture()
@@ -119,7 +120,7 @@ private slots:
     {
         QFETCH(QString, edit);
         Fixture f(m_photo);
-        f.other->setArrWaterObj(Fixture::textAndPicture());
+        LMPhotoItemTestPeer::setArrWaterObj(*f.other, Fixture::textAndPicture());
         QSignalSpy repaints(&f.app, &AppDelegate::canvasRepaintRequested);
         QSignalSpy refreshes(&f.app, &AppDelegate::panelsRefreshed);
         f.push(TestChangePath::edit(f, edit, f.other));
@@ -166,7 +167,7 @@ private slots:
         QFETCH(bool, flagAfterUndo);
         Fixture f(m_photo);
         if (otherMarked)
-            f.other->setArrWaterObj({std::make_shared<LMImageWatermarkItem>()});
+            LMPhotoItemTestPeer::setArrWaterObj(*f.other, {std::make_shared<LMImageWatermarkItem>()});
         f.app.setIsNeedSave(flagBefore);
         if (edit == "removeAll") {
             f.document().undoStack()->beginMacro(QStringLiteral("Delete all"));

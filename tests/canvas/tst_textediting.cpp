@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMCanvasFixture.h"
 #include "LMImageWatermarkItem.h"
 #include "LMRichText.h"
@@ -33,7 +34,7 @@ struct EditorFixture {
         QTextCursor(text->textStorage()).insertText(content);
         text->setWaterInPhotoRect(rect);
         text->setPhotoRotDegree(degree);
-        photo->setArrWaterObj(photo->arrWaterObj() + LMWatermarkList{text});
+        LMPhotoItemTestPeer::setArrWaterObj(*photo, photo->arrWaterObj() + LMWatermarkList{text});
         return text;
     }
     void type(const QString &text)
@@ -82,7 +83,7 @@ private slots:
         EditorFixture f(m_photoPath);
         auto picture = std::make_shared<LMImageWatermarkItem>();
         picture->setWaterInPhotoRect(QRectF(100, 100, 200, 100));
-        f.photo->setArrWaterObj({picture});
+        LMPhotoItemTestPeer::setArrWaterObj(*f.photo, {picture});
         doubleClick(f.canvas(), QPointF(200, 150));
         QCOMPARE(f.canvas().textView(), nullptr);
         QCOMPARE(f.canvas().noShowTextWaterIndex(), -1);
@@ -218,19 +219,21 @@ private slots:
     {
         EditorFixture f(m_photoPath);
         const auto text = f.addText(QRectF(100, 100, 200, 100), QStringLiteral("Tessivo"));
+        const auto grabbed = [&f] { return f.canvas().grab().toImage(); };
+        QTest::mouseMove(&f.canvas(), QPoint(200, 150));
+        const QImage unedited = grabbed();
         doubleClick(f.canvas(), QPointF(200, 150));
         QPointer<LMTextEditingView> editor = f.editor();
         QVERIFY(editor && editor->hasFocus());
-        const quint64 revision = f.photo->revision();
 
         f.canvas().stopEditing();
         QCOMPARE(f.canvas().textView(), nullptr);
         QCOMPARE(f.canvas().noShowTextWaterIndex(), -1);
         QCOMPARE(f.canvas().editingWaterIndex(), -1);
         QVERIFY(f.canvas().hasFocus());
-        QVERIFY(f.photo->revision() > revision); // the text is drawn into the photo again
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(editor.isNull());
+        QCOMPARE(grabbed(), unedited); // the text is drawn into the photo again
         QCOMPARE(text->textStorage()->toPlainText(), QStringLiteral("Tessivo")); // the document outlives the editor
     }
 

@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMCanvasFixture.h"
 #include "LMImageWatermarkItem.h"
 #include "LMTestRegistry.h"
@@ -27,7 +28,7 @@ std::shared_ptr<LMImageWatermarkItem> addImageWatermark(LMImageItemDataItem &pho
 {
     auto watermark = std::make_shared<LMImageWatermarkItem>();
     watermark->setWaterInPhotoRect(photoRect);
-    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{watermark});
+    LMPhotoItemTestPeer::setArrWaterObj(photo, photo.arrWaterObj() + LMWatermarkList{watermark});
     return watermark;
 }
 
@@ -207,7 +208,7 @@ private slots:
         LMFakeCanvasController controller(QSize(400, 300));
         LMWaterEffectView &canvas = controller.canvas();
         const auto photo = controller.addAndSelect(LMCanvasFixture::writePhoto(m_dir, "edit.png", QSize(40, 30)));
-        photo->setArrWaterObj(photo->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
+        LMPhotoItemTestPeer::setArrWaterObj(*photo, photo->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         canvas.setEditingWaterIndex(0);
         canvas.setNoShowTextWaterIndex(0);
         QPointer<QGraphicsView> editor = new QGraphicsView(&canvas);
@@ -244,7 +245,7 @@ private slots:
         fixed->setImageScaleValue(1.5);
         broken->setImageScaleValue(0.9);
         controller.select(0);
-        fitted->setArrWaterObj(fitted->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
+        LMPhotoItemTestPeer::setArrWaterObj(*fitted, fitted->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         canvas.setEditingWaterIndex(0);
         canvas.setNoShowTextWaterIndex(0);
         canvas.setTextView(new QGraphicsView(&canvas));

@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMInsertWatermarkCommand.h"
 #include "LMPhotoDocument.h"
 #include "LMRaiseWatermarkCommand.h"
@@ -198,7 +199,7 @@ private slots:
     {
         Fixture f(m_path);
         auto stranger = LMImageItemDataItem::initWithPathFile(m_path);
-        stranger->setArrWaterObj({std::make_shared<LMImageWatermarkItem>()});
+        LMPhotoItemTestPeer::setArrWaterObj(*stranger, {std::make_shared<LMImageWatermarkItem>()});
         const QList<MarkState> before = stateOf(*f.photo);
         QSignalSpy changes(&f.document, &LMPhotoDocument::changed);
         QVERIFY(!f.document.setWatermarkRect(f.photo, 3, QRectF(1, 1, 1, 1)));

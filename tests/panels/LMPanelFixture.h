@@ -3,6 +3,7 @@
 // A stand-in for the application controller as the panels see it: a document with one
 // photo, the picked watermark's index and, for the text tab, an in-place editor.
 
+#include "LMPhotoItemTestPeer.h"
 #include "LMComposeFixture.h"
 #include "LMPhotoDocument.h"
 #include "LMTextTabViewControllerDelegate.h"
@@ -27,7 +28,7 @@ public:
     // Puts the watermarks on the photo and picks one of them (-1: none).
     void setWatermarks(const LMWatermarkList &list, qint64 picked)
     {
-        photo()->setArrWaterObj(list);
+        LMPhotoItemTestPeer::setArrWaterObj(*photo(), list);
         m_picked = picked;
     }
     void pick(qint64 index) { m_picked = index; }
