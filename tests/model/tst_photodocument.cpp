@@ -34,10 +34,10 @@ QList<MarkState> stateOf(const LMImageItemDataItem &photo)
     QList<MarkState> state;
     for (const std::shared_ptr<LMWatermarkBaseItem> &mark : photo.arrWaterObj()) {
         MarkState s{mark.get(), mark->waterInPhotoRect(), mark->photoRotDegree(), mark->photoShadow(), {}, {}};
-        if (const auto *image = dynamic_cast<const LMImageWatermarkItem *>(mark.get()))
-            s.transparency = image->transparency();
-        if (const auto *text = dynamic_cast<const LMTextWatermarkItem *>(mark.get()))
-            s.text = LMRichText::fromDocument(*text->textStorage());
+        if (const std::optional<LMWatermarkValue> transparency = mark->value(Property::Transparency))
+            s.transparency = std::get<double>(*transparency);
+        if (const std::optional<LMWatermarkValue> text = mark->value(Property::Text))
+            s.text = std::get<LMRichText>(*text);
         state.append(s);
     }
     return state;
