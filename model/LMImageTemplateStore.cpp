@@ -1,6 +1,6 @@
 #include "LMImageTemplateStore.h"
 
-#include "LMUserDefaults.h"
+#include "LMStoredTemplateList.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,18 +20,8 @@ LMImageTemplateStore::LMImageTemplateStore(QObject *parent)
 
 void LMImageTemplateStore::load()
 {
-    const QString key = QString::fromLatin1(kLMImageWaterTemplateData);
-    const QByteArray data = m_defaults.dataForKey(key);
-    m_templates.clear();
-    if (!data.isEmpty()) {
-        qsizetype lost = 0;
-        std::optional<LMImageWaterTemplateList> stored = unarchivedImageWaterTemplates(data, &lost);
-        // What cannot be read is kept aside, since the list is stored again at quit.
-        if (!stored || lost > 0)
-            m_defaults.keepAsideUndecodable(key);
-        if (stored)
-            m_templates = std::move(*stored);
-    }
+    m_templates = lmReadStoredTemplateList<LMImageWaterTemplateList>(m_defaults, QString::fromLatin1(kLMImageWaterTemplateData),
+                                                    &unarchivedImageWaterTemplates);
     emit changed();
 }
 

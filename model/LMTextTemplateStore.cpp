@@ -1,7 +1,7 @@
 #include "LMTextTemplateStore.h"
 
 #include "LMImageIO.h"
-#include "LMUserDefaults.h"
+#include "LMStoredTemplateList.h"
 
 LMTextTemplateStore::LMTextTemplateStore(LMUserDefaults &defaults, QObject *parent)
     : QObject(parent)
@@ -17,18 +17,8 @@ LMTextTemplateStore::LMTextTemplateStore(QObject *parent)
 
 void LMTextTemplateStore::load()
 {
-    const QString key = QString::fromLatin1(kLMTextWaterTemplateData);
-    const QByteArray data = m_defaults.dataForKey(key);
-    m_templates.clear();
-    if (!data.isEmpty()) {
-        qsizetype lost = 0;
-        std::optional<LMTextWaterTemplateList> stored = unarchivedTextWaterTemplates(data, &lost);
-        // What cannot be read is kept aside, since the list is stored again at quit.
-        if (!stored || lost > 0)
-            m_defaults.keepAsideUndecodable(key);
-        if (stored)
-            m_templates = std::move(*stored);
-    }
+    m_templates = lmReadStoredTemplateList<LMTextWaterTemplateList>(m_defaults, QString::fromLatin1(kLMTextWaterTemplateData),
+                                                    &unarchivedTextWaterTemplates);
     emit changed();
 }
 
