@@ -4,52 +4,6 @@
 #include "LMComposer.h"
 #include "LMImageIO.h"
 
-#include <vector>
-
-namespace {
-
-// A property id no format uses, set and cleared to make a format detach.
-constexpr int kDetachProperty = QTextFormat::UserProperty + 0x4c4d;
-
-// A copy of a format with a private of its own and its caches (hash, font) filled in,
-// so that other threads only ever read it.
-template <class Format>
-Format detached(const Format &format)
-{
-    Format copy = format;
-    copy.setProperty(kDetachProperty, true);
-    copy.clearProperty(kDetachProperty);
-    (void)(copy == Format());
-    return copy;
-}
-
-QTextCharFormat detachedChar(const QTextCharFormat &format)
-{
-    QTextCharFormat copy = detached(format);
-    (void)copy.font();
-    return copy;
-}
-
-// The text with every format copied apart from the documents it came from.
-LMRichText detachedText(const LMRichText &text)
-{
-    LMRichText copy;
-    copy.setDefaultFont(text.defaultFont().resolve(QFont()));
-    bool first = true;
-    for (const LMRichText::Block &block : text.blocks()) {
-        if (first)
-            copy.setFirstBlockFormat(detached(block.format), detachedChar(block.charFormat));
-        else
-            copy.appendBlock(detached(block.format), detachedChar(block.charFormat));
-        first = false;
-        for (const LMRichText::Fragment &fragment : block.fragments)
-            copy.appendFragment(fragment.text, detachedChar(fragment.format));
-    }
-    return copy;
-}
-
-} // namespace
-
 LMPhotoSnapshot::LMPhotoSnapshot()
     : d(std::make_shared<Data>())
 {
@@ -83,9 +37,7 @@ LMPhotoSnapshot LMPhotoSnapshot::capture(const QString &path, const QSizeF &phot
         const LMWatermarkBaseItem *item = watermarks.at(i).get();
         if (!item || (i == skipTextIndex && item->hasProperty(LMWatermarkProperty::Text)))
             continue;
-        LMComposeMark mark = item->composeMark();
-        mark.text = detachedText(mark.text);
-        data->marks.push_back(std::move(mark));
+        data->marks.push_back(item->composeMark());
     }
     LMPhotoSnapshot snapshot;
     snapshot.d = std::move(data);

@@ -69,7 +69,7 @@ LMComposeMark LMTextWatermarkItem::composeMark() const
     LMComposeMark mark;
     mark.kind = LMComposeMark::Kind::Text;
     copyBaseTo(mark);
-    mark.text = LMRichText::fromDocument(*m_textStorage);
+    mark.text = LMRichText::fromDocument(*m_textStorage).detached();
     return mark;
 }
 

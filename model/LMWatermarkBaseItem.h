@@ -50,7 +50,8 @@ public:
     virtual std::optional<QRectF> placedRect(const QSizeF &referenceSize, const QSizeF &targetSize) const = 0;
     // A clone at placedRect; nullptr when there is none.
     std::shared_ptr<LMWatermarkBaseItem> placedCopy(const QSizeF &referenceSize, const QSizeF &targetSize) const;
-    // A value copy for the compositor, sharing nothing with this item.
+    // A value copy for the compositor, sharing nothing with this item, that other threads
+    // may read while this one changes the item.
     virtual LMComposeMark composeMark() const = 0;
 
     // Whether the watermark has the property; the rectangle, angle and shadow always.
