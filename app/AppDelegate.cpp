@@ -11,8 +11,6 @@
 #include "LMWaterParamViewController.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
