@@ -124,7 +124,7 @@ private slots:
 
         f.stack().undo();
         QCOMPARE(canvas.textView(), nullptr);
-        QCOMPARE(canvas.editingWaterIndex(), -1);
+        QCOMPARE(canvas.pickedIndex(), -1);
         QVERIFY(stateOf(*f.photo) == before);
         f.stack().redo();
         QVERIFY(stateOf(*f.photo) == after);
@@ -142,6 +142,7 @@ private slots:
         QTest::keyClicks(f.canvas().textView(), QStringLiteral("Lumora"));
         QTest::keyClick(f.canvas().textView(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(f.canvas().textView()); // the window's Undo did not take the key
+        QCOMPARE(f.canvas().textEditingItem()->document()->toPlainText(), QStringLiteral("Tessivo"));
         QCOMPARE(f.text->textStorage()->toPlainText(), QStringLiteral("Tessivo"));
         QTest::keyClicks(f.canvas().textView(), QStringLiteral("Lumora"));
         f.canvas().stopEditing();
@@ -158,12 +159,12 @@ private slots:
         UndoFixture f(m_photoPath);
         doubleClick(f.canvas(), QPointF(200, 150));
         QTest::keyClicks(f.canvas().textView(), QStringLiteral("Lumora"));
-        f.canvas().commitTyping();
         LMRichText other;
         other.appendFragment(QStringLiteral("Other"), QTextCharFormat());
         f.stack().push(new LMSetWatermarkValueCommand(f.controller.m_document, f.photo, 1,
                                                       LMSetWatermarkValueCommand::Property::Text, other));
-        QTextCursor end(f.text->textStorage());
+        QCOMPARE(f.canvas().textEditingItem()->document()->toPlainText(), QStringLiteral("Other"));
+        QTextCursor end(f.canvas().textEditingItem()->document());
         end.movePosition(QTextCursor::End);
         f.canvas().textEditingItem()->setTextCursor(end);
         QTest::keyClicks(f.canvas().textView(), QStringLiteral("!"));
