@@ -152,6 +152,28 @@ private slots:
         QCOMPARE(f.text->waterInPhotoRect(), QRectF(100, 100, 200, 100));
     }
 
+    // The editor types into a copy, yet the document reads what is typed while it is open
+    // (a save in between takes it), all of it one step, and its Undo gives the text back.
+    void typedTextIsTheDocumentsWhileTyping()
+    {
+        UndoFixture f(m_photoPath);
+        doubleClick(f.canvas(), QPointF(200, 150));
+        QVERIFY(f.canvas().textEditingItem()->document() != f.text->textStorage());
+        const quint64 revision = f.photo->revision();
+        QTest::keyClicks(f.canvas().textView(), QStringLiteral("Lum"));
+        QCOMPARE(f.text->textStorage()->toPlainText(), QStringLiteral("Lum"));
+        QVERIFY(f.photo->revision() > revision);
+        QTest::keyClicks(f.canvas().textView(), QStringLiteral("ora"));
+        QCOMPARE(f.text->textStorage()->toPlainText(), QStringLiteral("Lumora"));
+        QCOMPARE(f.stack().count(), 1);
+        f.canvas().stopEditing();
+        QCOMPARE(f.stack().count(), 1);
+        f.stack().undo();
+        QCOMPARE(f.text->textStorage()->toPlainText(), QStringLiteral("Tessivo"));
+        f.stack().redo();
+        QCOMPARE(f.text->textStorage()->toPlainText(), QStringLiteral("Lumora"));
+    }
+
     // Another command changing the edited text while the editor stays open: typing
     // committed before it, each undoes its own part.
     void typingAroundAnotherTextCommand()
