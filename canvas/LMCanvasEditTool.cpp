@@ -100,7 +100,7 @@ bool LMCanvasEditTool::mouseDown(const QMouseEvent &event, int clickCount)
         delegate->refreshWaterParaPanel(picked());
 
     if (clickCount >= 2 && dynamic_cast<LMTextWatermarkItem *>(m_view.objectInWaterArrAtIndex(picked()).get())) {
-        openEditor(m_view.watermarkInViewRect(picked()));
+        m_typing.open(m_view.watermarkInViewRect(picked()));
         m_view.update();
         if (LMWaterEffectViewDelegate *delegate = m_view.delegate())
             delegate->setParaCtrlStatus(kTextParametersOffCommand);
@@ -276,7 +276,7 @@ void LMCanvasEditTool::createTextWatermark(const std::shared_ptr<LMImageItemData
         delegate->setParaCtrlStatus(kNeedsSavingCommand);
     m_creationRect = r;
     m_view.update();
-    openEditor(r);
+    m_typing.open(r);
 }
 
 void LMCanvasEditTool::chooseReleaseCursor(const QPointF &p)
@@ -358,11 +358,6 @@ void LMCanvasEditTool::keyDown(QKeyEvent &event)
 }
 
 // Typing -----------------------------------------------------------------------------------
-
-void LMCanvasEditTool::openEditor(const QRectF &r)
-{
-    m_typing.open(r);
-}
 
 void LMCanvasEditTool::escapeEditing()
 {

@@ -86,7 +86,6 @@ private:
     void dragPickedWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, const QPointF &p);
     void createTextWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, const QPointF &p);
     void chooseReleaseCursor(const QPointF &p);
-    void openEditor(const QRectF &r);
     // Escape in the editor: editing ends as with a press on the photo away from any watermark.
     void escapeEditing();
     QString gestureText(qint32 action) const;
