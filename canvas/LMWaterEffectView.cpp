@@ -240,11 +240,6 @@ QRectF LMWaterEffectView::viewRectToWidget(const QRectF &viewRect) const
 
 // Geometry -----------------------------------------------------------------------------
 
-QRectF LMWaterEffectView::drawImageRect(const QSizeF &photoSize) const
-{
-    return LMCanvasGeometry::fitRect(visibleSize(), photoSize);
-}
-
 void LMWaterEffectView::setAdaptViewFrameImageScale(LMImageItemDataItem &item) const
 {
     if (const std::optional<double> scale = LMCanvasGeometry::fitScale(visibleSize(), item.photoSize()))

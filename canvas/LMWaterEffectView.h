@@ -53,7 +53,6 @@ public:
     // Where the shown photo's decode comes from; not owned. Without one only the
     // background is drawn under the frames.
     void setDisplayPhotoCache(LMDisplayPhotoCache *cache);
-    LMDisplayPhotoCache *displayPhotoCache() const { return m_displayPhotoCache; }
 
     // The press, drag, hover, typing and Delete key handling.
     LMCanvasEditTool &editTool() { return m_editTool; }
@@ -96,7 +95,6 @@ public:
     QPointF viewPointOf(const QPointF &widgetPoint) const;
 
     // Geometry (view space).
-    QRectF drawImageRect(const QSizeF &photoSize) const;
     // The fit zoom for the visible area; the fit flag is not changed.
     void setAdaptViewFrameImageScale(LMImageItemDataItem &item) const;
     QRectF drawImageRectOfImageScale(const LMImageItemDataItem &item) const;

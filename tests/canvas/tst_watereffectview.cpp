@@ -1,4 +1,5 @@
 #include "LMCanvasFixture.h"
+#include "LMCanvasGeometry.h"
 #include "LMImageWatermarkItem.h"
 #include "LMTestRegistry.h"
 #include "LMTextWatermarkItem.h"
@@ -106,7 +107,7 @@ private slots:
         canvas.setScaleFromPhotoRect(*photo);
         canvas.refitPhotosInFitMode();
         QCOMPARE(photo->imageScaleValue(), 0.7);
-        QCOMPARE(canvas.drawImageRect(photo->photoSize()), QRectF());
+        QCOMPARE(LMCanvasGeometry::fitRect(canvas.visibleSize(), photo->photoSize()), QRectF());
         QCOMPARE(canvas.drawImageRectOfImageScale(*photo), QRectF());
         QCOMPARE(canvas.watermarkInViewRect(0), QRectF());
         canvas.setWatermarkInPhotoRect(QRectF(1, 2, 3, 4));
