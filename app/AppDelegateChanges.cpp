@@ -54,13 +54,13 @@ void AppDelegate::applyNeedsSavingRule(const LMDocumentChange &change)
 void AppDelegate::refreshPanelsAfterChange(const LMDocumentChange &change)
 {
     const bool addedPick = change.aspect == Aspect::WatermarkMembership && change.added
-        && change.watermarkIndex == waterEffectView()->editingWaterIndex();
+        && change.watermarkIndex == m_editingContext.pickedWatermarkIndex();
     if (addedPick) {
         refreshWaterParaPanel(change.watermarkIndex);
     } else if (const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem()) {
         loadWaterParaPanel(*watermark);
     } else {
-        waterEffectView()->setEditingWaterIndex(-1);
+        m_editingContext.setPickedWatermarkIndex(-1);
         m_commonParameters = false;
         m_textParameters = false;
         m_textFontOnly = false;

@@ -43,7 +43,7 @@ class TestFloatingPanelsOnScreen : public QObject
             app.addFiles();
             dialogs.answerPanel(LMDialogs::PanelOK, {photo});
             LMPhotoItemTestPeer::setArrWaterObj(*app.shownPhoto(), {ComposeFixture::textMark(QRectF(100, 300, 600, 200), QStringLiteral("Tessivo"))});
-            app.waterEffectView()->setEditingWaterIndex(0);
+            app.waterEffectView()->editingContext()->setPickedWatermarkIndex(0);
             app.refreshWaterParaPanel(0);
         }
         ~Fixture()

@@ -72,7 +72,7 @@ private slots:
                                                    Qt::black);
         LMPhotoItemTestPeer::setArrWaterObj(*app.shownPhoto(), {text});
         // Picked as a press on it does.
-        canvas->setEditingWaterIndex(0);
+        canvas->editingContext()->setPickedWatermarkIndex(0);
         app.refreshWaterParaPanel(0);
         canvas->update();
         QImage before;

@@ -87,7 +87,7 @@ private slots:
         doubleClick(f.canvas(), QPointF(200, 150));
         QCOMPARE(f.canvas().textView(), nullptr);
         QCOMPARE(f.canvas().noShowTextWaterIndex(), -1);
-        QCOMPARE(f.canvas().editingWaterIndex(), 0);
+        QCOMPARE(f.canvas().pickedIndex(), 0);
     }
 
     void doubleClickOpensEditorOverUnrotatedRect()
@@ -102,7 +102,9 @@ private slots:
         QCOMPARE(editor->frame(), QRectF(100, 100, 200, 100));
         QCOMPARE(editor->geometry(), QRect(100, 400, 200, 100)); // y down from the canvas's top
         QVERIFY(editor->hasFocus());
-        QCOMPARE(editor->textItem()->document(), text->textStorage()); // in place, not a copy
+        // A copy of the watermark's text, committed through the document.
+        QVERIFY(editor->textItem()->document() != text->textStorage());
+        QCOMPARE(editor->textItem()->document()->toPlainText(), QStringLiteral("Tessivo"));
         const QTextCursor cursor = editor->textItem()->textCursor();
         QCOMPARE(cursor.selectionStart(), 0);
         QCOMPARE(cursor.selectionEnd(), 7);
@@ -138,9 +140,9 @@ private slots:
         const double scale = viewWidth / 200.0;
         f.addText(QRectF(100, 100, 200, 200), QString());
         QCOMPARE(f.canvas().watermarkInViewRect(0).width(), viewWidth);
-        f.canvas().setEditingWaterIndex(0);
+        f.canvas().editingContext()->setPickedWatermarkIndex(0);
         const std::unique_ptr<LMTextEditingView> editor(
-            f.canvas().newEditingViewWithWaterRect(f.canvas().watermarkInViewRect(0)));
+            f.canvas().editTool().typing().newEditingViewWithWaterRect(f.canvas().watermarkInViewRect(0)));
         QVERIFY(editor);
         QCOMPARE(editor->editorFont().pointSizeF(), fontSize);
         QCOMPARE(editor->textItem()->textWidth(), 200.0);
@@ -192,7 +194,7 @@ private slots:
         click(f.canvas(), QPointF(700, 550));
         QCOMPARE(f.photo->arrWaterObj(), LMWatermarkList{left}); // a press elsewhere removes it
         QCOMPARE(f.canvas().textView(), nullptr);
-        QCOMPARE(f.canvas().editingWaterIndex(), -1);
+        QCOMPARE(f.canvas().pickedIndex(), -1);
     }
 
     // Dead keys, compose and CJK input arrive as input-method events, as in any text field.
@@ -219,21 +221,20 @@ private slots:
     {
         EditorFixture f(m_photoPath);
         const auto text = f.addText(QRectF(100, 100, 200, 100), QStringLiteral("Tessivo"));
-        const auto grabbed = [&f] { return f.canvas().grab().toImage(); };
-        QTest::mouseMove(&f.canvas(), QPoint(200, 150));
-        const QImage unedited = grabbed();
         doubleClick(f.canvas(), QPointF(200, 150));
         QPointer<LMTextEditingView> editor = f.editor();
         QVERIFY(editor && editor->hasFocus());
+        const quint64 revision = f.photo->revision();
 
         f.canvas().stopEditing();
         QCOMPARE(f.canvas().textView(), nullptr);
         QCOMPARE(f.canvas().noShowTextWaterIndex(), -1);
-        QCOMPARE(f.canvas().editingWaterIndex(), -1);
+        QCOMPARE(f.canvas().pickedIndex(), -1);
         QVERIFY(f.canvas().hasFocus());
+        QCOMPARE(f.photo->revision(), revision); // nothing typed: nothing changed, no step
+        QCOMPARE(f.controller.m_document.undoStack()->count(), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(editor.isNull());
-        QCOMPARE(grabbed(), unedited); // the text is drawn into the photo again
         QCOMPARE(text->textStorage()->toPlainText(), QStringLiteral("Tessivo")); // the document outlives the editor
     }
 
@@ -281,7 +282,8 @@ private slots:
         QVERIFY(f.editor());
         f.type(typed);
         const auto *text = dynamic_cast<LMTextWatermarkItem *>(f.photo->arrWaterObj().at(0).get());
-        const QList<int> edited = lineStarts(*text->textStorage());
+        QCOMPARE(text->textStorage()->toPlainText(), typed);
+        const QList<int> edited = lineStarts(*f.editor()->text());
         QVERIFY2(edited.size() > typed.count(QLatin1Char('\n')) + 1, "the text must wrap");
 
         const std::unique_ptr<QTextDocument> composed = LMRichText::fromDocument(*text->textStorage()).toDocument();
