@@ -25,8 +25,8 @@ bool LMTemplateApplication::isEmptyText(const LMPhotoDocument &document,
                                         const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index)
 {
     const std::shared_ptr<LMWatermarkBaseItem> entry = document.watermark(photo, index);
-    const std::optional<LMWatermarkValue> text = entry ? entry->value(LMWatermarkProperty::Text) : std::nullopt;
-    return text && std::get<LMRichText>(*text).isEmpty();
+    const std::optional<LMRichText> text = entry ? entry->textValue() : std::nullopt;
+    return text && text->isEmpty();
 }
 
 qint64 LMTemplateApplication::applyTextTemplate(LMPhotoDocument &document,

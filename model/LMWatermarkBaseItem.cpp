@@ -99,3 +99,10 @@ bool LMWatermarkBaseItem::setValue(LMWatermarkProperty property, const LMWaterma
         return false;
     }
 }
+
+std::optional<LMRichText> LMWatermarkBaseItem::textValue() const
+{
+    if (!hasProperty(LMWatermarkProperty::Text))
+        return std::nullopt;
+    return std::get<LMRichText>(*value(LMWatermarkProperty::Text));
+}

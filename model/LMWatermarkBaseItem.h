@@ -60,6 +60,8 @@ public:
     virtual std::optional<LMWatermarkValue> value(LMWatermarkProperty property) const;
     // False, changing nothing, for a property it does not have or a value of the wrong type.
     virtual bool setValue(LMWatermarkProperty property, const LMWatermarkValue &value);
+    // The text with its formats, for a watermark that has one (it is typed in place).
+    std::optional<LMRichText> textValue() const;
 
 protected:
     LMWatermarkBaseItem() = default;
