@@ -5,15 +5,19 @@
 #include "LMDisplayPhotoCache.h"
 #include "LMFontManager.h"
 #include "LMImageTabViewController.h"
+#include "LMPhotoListController.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
 #include "LMUserDefaults.h"
 #include "LMWaterParamViewController.h"
+#include "LMWindowChrome.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTabBar>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {
@@ -62,9 +66,12 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::init()
 {
-    m_selectedPhotoIndex = -1;
-    m_isNeedSave = false;
     connect(&m_document, &LMPhotoDocument::changed, this, &AppDelegate::documentDidChange);
+    // Back at the state last saved: nothing is left to save.
+    connect(m_document.undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (clean)
+            setNeedsSaving(false);
+    });
     m_waterParamViewCtrl = new LMWaterParamViewController;
     m_textTabViewCtrl = new LMTextTabViewController;
     m_imageTabViewCtrl = new LMImageTabViewController;
@@ -80,46 +87,43 @@ void AppDelegate::loadMainWindow()
 
 void AppDelegate::awakeFromNib()
 {
-    setUpMenus();
+    m_chrome = std::make_unique<LMWindowChrome>(
+        *m_ui, *m_lumoraWnd,
+        LMWindowChrome::Panels{m_waterParamViewCtrl, m_textTabViewCtrl, m_imageTabViewCtrl}, *m_document.undoStack(),
+        [this] { waterEffectView()->stopEditing(); });
 
     QPalette palette = m_lumoraWnd->palette();
     palette.setColor(QPalette::Window, windowBackgroundColor());
     m_lumoraWnd->setPalette(palette);
     m_ui->m_scrollView->setBackgroundRole(QPalette::Window);
 
-    setUpPhotoStrip();
+    LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
+    m_photoList = std::make_unique<LMPhotoListController>(
+        m_document, m_context, m_ui->m_imageBrowser, m_lumoraWnd.get(),
+        [canvas](LMImageItemDataItem &item) { canvas->setAdaptViewImageScaleAndDrawImageRectOfPhoto(item); });
     m_lumoraWnd->setDelegate(this);
-    m_ui->m_waterBrowseView->setDelegate(this);
-    m_ui->m_waterBrowseView->setDisplayPhotoCache(&m_displayPhotoCache);
+    canvas->setDelegate(this);
+    canvas->setDisplayPhotoCache(&m_displayPhotoCache);
 
     embedPanels();
     // Font panel changes that no focused widget takes go to the text tab.
     LMFontManager::sharedFontManager().setDefaultTarget(m_textTabViewCtrl);
+    m_waterParamViewCtrl->setEditingContext(&m_context);
+    m_textTabViewCtrl->setEditingContext(&m_context);
+    m_imageTabViewCtrl->setEditingContext(&m_context);
     m_waterParamViewCtrl->setDelegate(this);
     m_textTabViewCtrl->setDelegate(this);
     m_imageTabViewCtrl->setDelegate(this);
     m_ui->sideLayout->addWidget(m_waterParamViewCtrl);
+    connectParts();
     connectActions();
-    setUpIcons();
     setUpStripContextMenu();
-    setUpKeyboardNavigation();
+    m_chrome->setUpKeyboardNavigation();
     m_ui->m_scrollView->viewport()->installEventFilter(this);
-    m_ui->m_waterBrowseView->installEventFilter(this);
+    canvas->installEventFilter(this);
 
     // No photo: the list, zoom, apply-to-all, parameter and template controls start off.
     updateActions();
-}
-
-void AppDelegate::setUpPhotoStrip()
-{
-    LMImageBrowserView *strip = m_ui->m_imageBrowser;
-    strip->setDataSource(this);
-    strip->setDelegate(this);
-    strip->setDraggingDestinationDelegate(this);
-    strip->setAllowsReordering(true);
-    strip->setAllowsMultipleSelection(true);
-    strip->setAcceptDrops(true);
-    strip->reloadData();
 }
 
 void AppDelegate::embedPanels()
@@ -130,6 +134,31 @@ void AppDelegate::embedPanels()
     putIntoPage(m_ui->textTab, m_textTabViewCtrl);
     putIntoPage(m_ui->imageTab, m_imageTabViewCtrl);
     setTextWatermarkTabItemState();
+}
+
+// The parts tell each other through the context and the photo list's notices.
+void AppDelegate::connectParts()
+{
+    LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
+    connect(m_photoList.get(), &LMPhotoListController::photoChosen, this, &AppDelegate::startOnShownPhoto);
+    connect(m_photoList.get(), &LMPhotoListController::selectionChanged, this, &AppDelegate::updateStatusBar);
+    connect(m_photoList.get(), &LMPhotoListController::aboutToRemovePhotos, canvas, &LMWaterEffectView::stopEditing);
+    connect(&m_context, &LMEditingContext::shownPhotoChanged, this, [this] {
+        if (!shownPhoto())
+            startOnShownPhoto();
+    });
+    // A pick made elsewhere (a tab picks what it added) reaches the canvas and the panels.
+    connect(&m_context, &LMEditingContext::pickChanged, this, [this, canvas] {
+        const qint64 picked = m_context.pickedWatermarkIndex();
+        if (canvas->editingWaterIndex() != picked)
+            canvas->setEditingWaterIndex(picked);
+        if (!m_loadingPick)
+            refreshWaterParaPanel(picked);
+    });
+    connect(&m_context, &LMEditingContext::stopTextEditingRequested, this, [this, canvas] {
+        canvas->stopEditing();
+        followCanvasPick();
+    });
 }
 
 void AppDelegate::connectActions()
@@ -156,7 +185,7 @@ void AppDelegate::connectActions()
         connect(zoom, &QAction::triggered, this, [this, tag] { setViewFrameType(tag); });
     }
     connect(ui.m_deleteMenuItem, &QAction::triggered, this, &AppDelegate::deleteSelection);
-    connect(ui.m_selectAllMenuItem, &QAction::triggered, this, &AppDelegate::selectAllPhotos);
+    connect(ui.m_selectAllMenuItem, &QAction::triggered, m_photoList.get(), &LMPhotoListController::selectAllPhotos);
 }
 
 void AppDelegate::connectZoomButton(QToolButton *button)
@@ -313,48 +342,8 @@ void AppDelegate::photoReadabilityChangedInWaterEffectView()
 
 void AppDelegate::updateActions()
 {
-    applyEnabledControls(actionState().enabled());
-}
-
-void AppDelegate::applyEnabledControls(const LMActionState::Enabled &e)
-{
-    Ui::MainWindow &ui = *m_ui;
-    setEnableStatus(e.listButtons);
-    ui.m_shareToFacebookMenuItem->setEnabled(e.shareMenuItems);
-    ui.m_shareToTwitterMenuItem->setEnabled(e.shareMenuItems);
-    ui.m_saveMenuItem->setEnabled(e.saveMenuItem);
-    ui.m_clearMenuItem->setEnabled(e.clearMenuItem);
-    ui.m_addFilesMenuItem->setEnabled(e.addMenuItems);
-    ui.m_addFoldersMenuItem->setEnabled(e.addMenuItems);
-    ui.m_btnDecreaseViewScale->setEnabled(e.zoomOut);
-    ui.m_btnIncreaseViewScale->setEnabled(e.zoomIn);
-    ui.m_btnOneToOneViewScale->setEnabled(e.oneToOneAndFit);
-    ui.m_btnAdaptViewScale->setEnabled(e.oneToOneAndFit);
-    ui.m_btnWaterApplyToAll->setEnabled(e.applyToAll);
-    m_waterParamViewCtrl->setCommonParameterControlStatus(e.commonParameters);
-    m_textTabViewCtrl->setBtnSaveToTextTemplateEnabled(e.saveToTextTemplate);
-    m_textTabViewCtrl->setBtnTextFontEnabled(e.textFont);
-    LMFontManager::sharedFontManager().setFontPanelEnabled(e.textFont);
-    m_textTabViewCtrl->setWaterTextTableViewEnabled(e.textTemplateTable);
-    m_textTabViewCtrl->setBtnApplyTextTemplateEnabled(e.applyTextTemplate);
-    m_imageTabViewCtrl->setBtnAddImgWaterEnabled(e.addImageWatermark);
-    m_imageTabViewCtrl->setBtnApplyImageTemplateEnabled(e.applyImageTemplate);
-    ui.m_deleteMenuItem->setEnabled(e.deleteItem);
-    ui.m_selectAllMenuItem->setEnabled(e.selectAll);
-    syncZoomMenuItems();
+    m_chrome->applyEnabled(actionState().enabled());
     updateStatusBar();
-}
-
-void AppDelegate::setEnableStatus(bool enabled)
-{
-    Ui::MainWindow &ui = *m_ui;
-    ui.m_shareToFacebookMenuItem->setEnabled(enabled);
-    ui.m_shareToTwitterMenuItem->setEnabled(enabled);
-    ui.m_saveMenuItem->setEnabled(enabled);
-    ui.m_clearMenuItem->setEnabled(enabled);
-    ui.m_btnShareFiles->setEnabled(enabled);
-    ui.m_btnSaveFiles->setEnabled(enabled);
-    ui.m_btnClearPhotos->setEnabled(enabled);
 }
 
 void AppDelegate::setSaveAndShareEnableStatus(bool enabled)
@@ -366,15 +355,6 @@ void AppDelegate::setSaveAndShareEnableStatus(bool enabled)
 void AppDelegate::setSaveAndShareThreadEnableStatus(bool enabled)
 {
     setSaveAndShareEnableStatus(enabled);
-}
-
-void AppDelegate::setBtnViewScaleStatus(bool enabled)
-{
-    m_ui->m_btnDecreaseViewScale->setEnabled(enabled);
-    m_ui->m_btnIncreaseViewScale->setEnabled(enabled);
-    m_ui->m_btnOneToOneViewScale->setEnabled(enabled);
-    m_ui->m_btnAdaptViewScale->setEnabled(enabled);
-    syncZoomMenuItems();
 }
 
 void AppDelegate::setTextWaterParameterControlStatus(bool enabled)
@@ -389,26 +369,6 @@ void AppDelegate::setImageWaterParameterControlStatus(bool enabled)
 {
     m_commonParameters = enabled;
     updateActions();
-}
-
-void AppDelegate::setBtnWaterApplyToAllStatus()
-{
-    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
-    if (!photo)
-        return;
-    m_ui->m_btnWaterApplyToAll->setEnabled(!photo->arrWaterObj().isEmpty() && m_document.count() >= 2);
-}
-
-void AppDelegate::setBtnIncreaseViewAndDecreaseViewStatus()
-{
-    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
-    // A photo that cannot be read keeps its zoom off.
-    if (!photo || !isShownPhotoReadable())
-        return;
-    const double scale = photo->imageScaleValue();
-    m_ui->m_btnDecreaseViewScale->setEnabled(LMActionState::canZoomOut(scale));
-    m_ui->m_btnIncreaseViewScale->setEnabled(LMActionState::canZoomIn(scale));
-    syncZoomMenuItems();
 }
 
 void AppDelegate::setTextWatermarkTabItemState()
@@ -447,7 +407,29 @@ QScrollArea *AppDelegate::scrollView()
     return m_ui->m_scrollView;
 }
 
-std::shared_ptr<LMImageItemDataItem> AppDelegate::shownPhoto() const
+// Photo list -----------------------------------------------------------------------------------
+
+void AppDelegate::addFiles()
 {
-    return m_document.photo(m_selectedPhotoIndex);
+    m_photoList->addFiles();
+}
+
+void AppDelegate::addFolders()
+{
+    m_photoList->addFolders();
+}
+
+void AppDelegate::clearPhotos()
+{
+    m_photoList->clearPhotos();
+}
+
+void AppDelegate::importPhotosFromView(const QStringList &paths)
+{
+    m_photoList->importPhotos(paths);
+}
+
+void AppDelegate::showPhotoFromWaterEffectView(const std::shared_ptr<LMImageItemDataItem> &photo)
+{
+    m_photoList->showPhoto(photo);
 }

@@ -14,6 +14,7 @@
 #include "LMWaterEffectView.h"
 #include "LMWaterParamViewController.h"
 
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -46,31 +47,24 @@ bool nearlySameRect(const QRectF &a, const QRectF &b)
 
 std::shared_ptr<LMWatermarkBaseItem> AppDelegate::watermarkBaseItem() const
 {
-    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
-    if (m_document.isEmpty() || !photo)
-        return nullptr;
-    const qint64 editing = m_ui->m_waterBrowseView->editingWaterIndex();
-    const LMWatermarkList &watermarks = photo->arrWaterObj();
-    if (editing < 0 || editing >= watermarks.size())
-        return nullptr;
-    return watermarks.at(editing);
+    return m_context.pickedWatermark();
 }
 
 void AppDelegate::refreshWaterParaPanel(qint64 index)
 {
-    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
-    if (index < 0 || !photo || index >= photo->arrWaterObj().size()) {
+    const QScopedValueRollback<bool> picking(m_loadingPick, true);
+    m_context.setPickedWatermarkIndex(index);
+    const std::shared_ptr<LMWatermarkBaseItem> watermark = m_context.pickedWatermark();
+    if (!watermark) {
         showNeutralParameters();
         setTextWaterParameterControlStatus(false);
         setImageWaterParameterControlStatus(false);
-        setBtnWaterApplyToAllStatus();
         return;
     }
-    const std::shared_ptr<LMWatermarkBaseItem> watermark = photo->arrWaterObj().at(index);
     const auto *text = dynamic_cast<const LMTextWatermarkItem *>(watermark.get());
     const auto *image = dynamic_cast<const LMImageWatermarkItem *>(watermark.get());
     if (!text && !image) {
-        setBtnWaterApplyToAllStatus();
+        updateActions();
         return;
     }
     loadWaterParaPanel(*watermark);
@@ -83,7 +77,6 @@ void AppDelegate::refreshWaterParaPanel(qint64 index)
         setTextWaterParameterControlStatus(false);
         setImageWaterParameterControlStatus(true);
     }
-    setBtnWaterApplyToAllStatus();
 }
 
 void AppDelegate::loadWaterParaPanel(const LMWatermarkBaseItem &watermark)
@@ -129,24 +122,25 @@ void AppDelegate::showNeutralParameters()
 
 void AppDelegate::setParaCtrlStatus(const QString &command)
 {
+    followCanvasPick();
     if (command == QLatin1String("textwatermarkReset")) {
         showNeutralParameters();
         setTextWaterParameterControlStatus(false);
-        setBtnWaterApplyToAllStatus();
         setIsNeedSaveOfAllPhoto();
     } else if (command == QLatin1String("imagewatermarkReset")) {
         showNeutralParameters();
         setImageWaterParameterControlStatus(false);
-        setBtnWaterApplyToAllStatus();
         setIsNeedSaveOfAllPhoto();
     } else if (command == QLatin1String("textwatermarkParaCtrDisable")) {
         // Editing in place: the common parameters off, the font on.
+        m_context.setTextEditingIndex(m_context.pickedWatermarkIndex());
         setTextWaterParameterControlStatus(false);
         m_textFontOnly = true;
         updateActions();
     } else if (command == QLatin1String("btnIncreaseOrDecreaseStatus")) {
         setBtnIncreaseViewAndDecreaseViewStatus();
     } else if (command == QLatin1String("isNeedSaveYES")) {
+        m_context.setTextEditingIndex(m_context.pickedWatermarkIndex());
         setNeedsSaving(true);
         m_textFontOnly = true;
         updateActions();
@@ -161,19 +155,8 @@ void AppDelegate::setWatermarkInPhotoRect(const QRectF &canvasRect)
         return;
     const QRectF drawRect = m_ui->m_waterBrowseView->drawImageRectOfImageScale(*photo);
     if (const std::optional<QRectF> rect = LMCanvasGeometry::viewToPhoto(canvasRect, drawRect, photo->photoSize()))
-        m_document.undoStack()->push(new LMSetWatermarkValueCommand(m_document, photo,
-                                                                    m_ui->m_waterBrowseView->editingWaterIndex(),
+        m_document.undoStack()->push(new LMSetWatermarkValueCommand(m_document, photo, m_context.pickedWatermarkIndex(),
                                                                     LMSetWatermarkValueCommand::Property::Rect, *rect));
-}
-
-bool AppDelegate::isTextEditingToWaterParamViewCtrl()
-{
-    return m_ui->m_waterBrowseView->textView() != nullptr;
-}
-
-void AppDelegate::stopEditingToWaterParamViewCtrl()
-{
-    m_ui->m_waterBrowseView->stopEditing();
 }
 
 std::optional<QRectF> AppDelegate::placedWatermarkInViewRectToWaterParamViewCtrl(int tag)

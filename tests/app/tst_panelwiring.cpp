@@ -1,4 +1,6 @@
 #include "AppDelegate.h"
+#include "LMEditingContext.h"
+#include "LMPhotoListController.h"
 #include "LMAnsweringDialogs.h"
 #include "LMCanvasMouse.h"
 #include "LMComposeFixture.h"
@@ -221,6 +223,7 @@ private slots:
         f.cell(5)->setChecked(true);
         LMWaterEffectView *canvas = f.app.waterEffectView();
         canvas->setTextView(new QGraphicsView(canvas));
+        f.app.editingContext().setTextEditingIndex(0);
         f.panel()->changeWatermarkPosition();
         QVERIFY(!canvas->textView());
         QCOMPARE(canvas->editingWaterIndex(), -1);
@@ -265,7 +268,7 @@ private slots:
                               Qt::LeftButton);
             QVERIFY(f.app.imgDataArray().isEmpty());
         } else if (action == QLatin1String("remove")) {
-            f.app.imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {0});
+            f.app.photoList().imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {0});
             QVERIFY(f.app.imgDataArray().isEmpty());
         } else {
             LMWaterEffectView *canvas = f.app.waterEffectView();

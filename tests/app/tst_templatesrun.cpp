@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "LMEditingContext.h"
 #include "LMAnsweringDialogs.h"
 #include "LMComposeFixture.h"
 #include "LMTestRegistry.h"
@@ -56,7 +57,7 @@ class TestTemplatesRun : public QObject
             QTextCursor(mark->textStorage()).insertText(content);
             const std::shared_ptr<LMImageItemDataItem> photo = app.shownPhoto();
             app.document().insertWatermark(photo, photo->arrWaterObj().size(), mark);
-            app.waterEffectView()->setEditingWaterIndex(photo->arrWaterObj().size() - 1);
+            app.editingContext().setPickedWatermarkIndex(photo->arrWaterObj().size() - 1);
             textTab()->addToTextWaterTemplate();
         }
     };
@@ -115,6 +116,7 @@ private slots:
         LMWaterEffectView *canvas = f.app.waterEffectView();
         auto *editor = new QGraphicsView(canvas);
         canvas->setTextView(editor);
+        f.app.editingContext().setTextEditingIndex(f.app.editingContext().pickedWatermarkIndex());
         f.textTab()->waterTextTableView()->selectRow(0);
 
         f.textTab()->applyTextWaterTemplate();
