@@ -424,6 +424,11 @@ void AppDelegate::clearPhotos()
     m_photoList->clearPhotos();
 }
 
+QStringList AppDelegate::openPhotos(const QStringList &paths)
+{
+    return m_photoList->openPhotos(paths);
+}
+
 void AppDelegate::importPhotosFromView(const QStringList &paths)
 {
     m_photoList->importPhotos(paths);

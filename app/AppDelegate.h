@@ -97,6 +97,9 @@ public:
     void addFiles();
     void addFolders();
     void clearPhotos();
+    // The photos named on the command line, added and the first shown; answers the paths
+    // that gave none.
+    QStringList openPhotos(const QStringList &paths);
     // Needs-saving := some photo of the list has a watermark.
     void setIsNeedSaveOfAllPhoto();
 

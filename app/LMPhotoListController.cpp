@@ -166,6 +166,24 @@ void LMPhotoListController::importPhotos(const QStringList &paths)
     selectAdded(countBefore, m_document.count() - countBefore);
 }
 
+QStringList LMPhotoListController::openPhotos(const QStringList &paths)
+{
+    QStringList refused;
+    LMImageItemList items;
+    for (const QString &path : paths) {
+        LMImageItemList added = itemsInsertedAtOneIndex({path}, false);
+        if (added.isEmpty())
+            refused.append(path);
+        std::reverse(added.begin(), added.end());
+        items += added;
+    }
+    const qint64 countBefore = m_document.count();
+    m_document.appendPhotos(items);
+    if (!items.isEmpty())
+        selectAdded(countBefore, items.size());
+    return refused;
+}
+
 void LMPhotoListController::showPhoto(const std::shared_ptr<LMImageItemDataItem> &photo)
 {
     const qint64 index = m_document.photos().indexOf(photo);

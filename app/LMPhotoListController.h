@@ -36,6 +36,10 @@ public:
     // Photos dropped on the canvas, or given on the command line: appended, selected, the
     // first of them shown.
     void importPhotos(const QStringList &paths);
+    // Photos named at start-up: files and folders' direct entries taken as a drop takes
+    // them, appended in the order given, selected, the first shown. Answers the paths that
+    // gave no photo.
+    QStringList openPhotos(const QStringList &paths);
     // Selects the photo in the strip, which shows it.
     void showPhoto(const std::shared_ptr<LMImageItemDataItem> &photo);
     void selectAllPhotos();
