@@ -171,7 +171,8 @@ QStringList LMPhotoListController::openPhotos(const QStringList &paths)
     QStringList refused;
     LMImageItemList items;
     for (const QString &path : paths) {
-        LMImageItemList added = itemsInsertedAtOneIndex({path}, false);
+        // A name typed wrong is no photo, whatever its extension.
+        LMImageItemList added = QFileInfo::exists(path) ? itemsInsertedAtOneIndex({path}, false) : LMImageItemList();
         if (added.isEmpty())
             refused.append(path);
         std::reverse(added.begin(), added.end());

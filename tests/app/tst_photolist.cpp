@@ -257,6 +257,25 @@ private slots:
         QCOMPARE(added, expected);
     }
 
+    // The photos named on the command line: files and folders' own photos, in the order
+    // given, after those already there; all selected, the first shown. A path that gives
+    // no photo is answered back.
+    void openPhotosFromTheCommandLine()
+    {
+        Fixture f;
+        f.addFiles({photo(QStringLiteral("a.png"))});
+        const QStringList refused = f.app.openPhotos({photo(QStringLiteral("c.png")), photo(QStringLiteral("single")),
+                                                      photo(QStringLiteral("missing.png")), photo(QStringLiteral("b.png")),
+                                                      photo(QStringLiteral("folder/notes.txt"))});
+        QCOMPARE(refused, QStringList({photo(QStringLiteral("missing.png")), photo(QStringLiteral("folder/notes.txt"))}));
+        QCOMPARE(f.names(), QStringList({"a", "c", "only", "b"}));
+        QCOMPARE(f.app.imageBrowser()->selectionIndexes(), (QList<qint64>{1, 2, 3}));
+        QCOMPARE(f.shownName(), QStringLiteral("c"));
+        QCOMPARE(f.app.openPhotos({photo(QStringLiteral("missing.png"))}).size(), 1);
+        QCOMPARE(f.names().size(), 4);
+        QCOMPARE(f.shownName(), QStringLiteral("c"));
+    }
+
     // All chosen folders become one addition: the strip, the canvas and the panels are set once.
     void addFoldersIsOneAddition()
     {
