@@ -5,6 +5,7 @@
 #include "LMDisplayPhotoCache.h"
 #include "LMFontManager.h"
 #include "LMImageTabViewController.h"
+#include "LMPanelCoordinator.h"
 #include "LMPhotoListController.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
@@ -53,9 +54,8 @@ AppDelegate::AppDelegate(QObject *parent)
 
 AppDelegate::~AppDelegate()
 {
-    m_ui->m_scrollView->viewport()->removeEventFilter(this);
-    m_ui->m_waterBrowseView->removeEventFilter(this);
     releaseSaveControllers();
+    m_chrome.reset();
     // The window goes first: its strip and canvas still ask for the list while they close.
     // With it go the strips' thumbnail loaders, which wait for their running decodes.
     m_lumoraWnd.reset();
@@ -66,12 +66,6 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::init()
 {
-    connect(&m_document, &LMPhotoDocument::changed, this, &AppDelegate::documentDidChange);
-    // Back at the state last saved: nothing is left to save.
-    connect(m_document.undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) {
-        if (clean)
-            setNeedsSaving(false);
-    });
     m_waterParamViewCtrl = new LMWaterParamViewController;
     m_textTabViewCtrl = new LMTextTabViewController;
     m_imageTabViewCtrl = new LMImageTabViewController;
@@ -85,22 +79,35 @@ void AppDelegate::loadMainWindow()
     m_ui->m_waterBrowseView->awakeFromNib();
 }
 
+// Makes the parts and wires them: the photo list and the strip, the chrome, the panels
+// following the pick, the canvas.
 void AppDelegate::awakeFromNib()
 {
+    Ui::MainWindow &ui = *m_ui;
+    LMWaterEffectView *canvas = ui.m_waterBrowseView;
+    m_photoList = std::make_unique<LMPhotoListController>(
+        m_document, m_context, ui.m_imageBrowser, m_lumoraWnd.get(),
+        [canvas](LMImageItemDataItem &item) { canvas->setAdaptViewImageScaleAndDrawImageRectOfPhoto(item); });
+    m_photoList->setRemovalAllowed([this] { return !m_saveRunning; });
+    LMWindowChrome::Handlers handlers;
+    handlers.beforeUndoRedo = [canvas] { canvas->stopEditing(); };
+    handlers.areaResized = [this] { windowDidResize(); };
+    handlers.zoom = [this](int tag) { setViewFrameType(tag); };
+    handlers.updateActions = [this] { updateActions(); };
     m_chrome = std::make_unique<LMWindowChrome>(
-        *m_ui, *m_lumoraWnd,
-        LMWindowChrome::Panels{m_waterParamViewCtrl, m_textTabViewCtrl, m_imageTabViewCtrl}, *m_document.undoStack(),
-        [this] { waterEffectView()->stopEditing(); });
+        ui, *m_lumoraWnd, LMWindowChrome::Panels{m_waterParamViewCtrl, m_textTabViewCtrl, m_imageTabViewCtrl},
+        *m_document.undoStack(), *m_photoList, std::move(handlers));
+    LMPanelCoordinator::Parts parts{m_waterParamViewCtrl, m_textTabViewCtrl, canvas,
+                                    ui.m_tabView, ui.textTab, ui.imageTab,
+                                    ui.m_btnTextmarkTabItem, ui.m_btnImagemarkTabItem,
+                                    ui.m_scrollView, &m_displayPhotoCache};
+    m_panels = std::make_unique<LMPanelCoordinator>(m_context, m_needsSaving, parts, [this] { updateActions(); });
 
     QPalette palette = m_lumoraWnd->palette();
     palette.setColor(QPalette::Window, windowBackgroundColor());
     m_lumoraWnd->setPalette(palette);
-    m_ui->m_scrollView->setBackgroundRole(QPalette::Window);
+    ui.m_scrollView->setBackgroundRole(QPalette::Window);
 
-    LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
-    m_photoList = std::make_unique<LMPhotoListController>(
-        m_document, m_context, m_ui->m_imageBrowser, m_lumoraWnd.get(),
-        [canvas](LMImageItemDataItem &item) { canvas->setAdaptViewImageScaleAndDrawImageRectOfPhoto(item); });
     m_lumoraWnd->setDelegate(this);
     canvas->setDelegate(this);
     canvas->setDisplayPhotoCache(&m_displayPhotoCache);
@@ -111,16 +118,13 @@ void AppDelegate::awakeFromNib()
     m_waterParamViewCtrl->setEditingContext(&m_context);
     m_textTabViewCtrl->setEditingContext(&m_context);
     m_imageTabViewCtrl->setEditingContext(&m_context);
-    m_waterParamViewCtrl->setDelegate(this);
-    m_textTabViewCtrl->setDelegate(this);
-    m_imageTabViewCtrl->setDelegate(this);
-    m_ui->sideLayout->addWidget(m_waterParamViewCtrl);
+    m_waterParamViewCtrl->setDelegate(m_panels.get());
+    m_textTabViewCtrl->setDelegate(m_panels.get());
+    m_imageTabViewCtrl->setDelegate(m_panels.get());
+    ui.sideLayout->addWidget(m_waterParamViewCtrl);
     connectParts();
     connectActions();
-    setUpStripContextMenu();
     m_chrome->setUpKeyboardNavigation();
-    m_ui->m_scrollView->viewport()->installEventFilter(this);
-    canvas->installEventFilter(this);
 
     // No photo: the list, zoom, apply-to-all, parameter and template controls start off.
     updateActions();
@@ -140,25 +144,11 @@ void AppDelegate::embedPanels()
 void AppDelegate::connectParts()
 {
     LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
-    connect(m_photoList.get(), &LMPhotoListController::photoChosen, this, &AppDelegate::startOnShownPhoto);
+    connect(m_photoList.get(), &LMPhotoListController::photoChosen, this, [this] { m_panels->startOnShownPhoto(); });
     connect(m_photoList.get(), &LMPhotoListController::selectionChanged, this, &AppDelegate::updateStatusBar);
     connect(m_photoList.get(), &LMPhotoListController::aboutToRemovePhotos, canvas, &LMWaterEffectView::stopEditing);
-    connect(&m_context, &LMEditingContext::shownPhotoChanged, this, [this] {
-        if (!shownPhoto())
-            startOnShownPhoto();
-    });
-    // A pick made elsewhere (a tab picks what it added) reaches the canvas and the panels.
-    connect(&m_context, &LMEditingContext::pickChanged, this, [this, canvas] {
-        const qint64 picked = m_context.pickedWatermarkIndex();
-        if (canvas->editingWaterIndex() != picked)
-            canvas->setEditingWaterIndex(picked);
-        if (!m_loadingPick)
-            refreshWaterParaPanel(picked);
-    });
-    connect(&m_context, &LMEditingContext::stopTextEditingRequested, this, [this, canvas] {
-        canvas->stopEditing();
-        followCanvasPick();
-    });
+    // After the coordinator has followed the change: every enabled state from it.
+    connect(&m_document, &LMPhotoDocument::changed, this, &AppDelegate::updateActions);
 }
 
 void AppDelegate::connectActions()
@@ -178,20 +168,14 @@ void AppDelegate::connectActions()
     connect(ui.m_btnImagemarkTabItem, &QToolButton::clicked, this, &AppDelegate::selectImageWaterTabViewItem);
     connect(ui.m_btnWaterApplyToAll, &QAbstractButton::clicked, this, &AppDelegate::applyWaterToAll);
     for (QToolButton *zoom : {ui.m_btnDecreaseViewScale, ui.m_btnIncreaseViewScale, ui.m_btnOneToOneViewScale,
-                              ui.m_btnAdaptViewScale})
-        connectZoomButton(zoom);
+                              ui.m_btnAdaptViewScale}) {
+        const int tag = zoom->property("tag").toInt();
+        connect(zoom, &QToolButton::clicked, this, [this, tag] { setViewFrameType(tag); });
+    }
     for (QAction *zoom : {ui.m_zoomOutMenuItem, ui.m_zoomInMenuItem, ui.m_actualSizeMenuItem, ui.m_fitMenuItem}) {
         const int tag = zoom->property("tag").toInt();
         connect(zoom, &QAction::triggered, this, [this, tag] { setViewFrameType(tag); });
     }
-    connect(ui.m_deleteMenuItem, &QAction::triggered, this, &AppDelegate::deleteSelection);
-    connect(ui.m_selectAllMenuItem, &QAction::triggered, m_photoList.get(), &LMPhotoListController::selectAllPhotos);
-}
-
-void AppDelegate::connectZoomButton(QToolButton *button)
-{
-    const int tag = button->property("tag").toInt();
-    connect(button, &QToolButton::clicked, this, [this, tag] { setViewFrameType(tag); });
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -244,7 +228,7 @@ void AppDelegate::terminate()
 
 bool AppDelegate::queryCanQuitWhenWndClose(bool fromClose)
 {
-    if (!m_isNeedSave)
+    if (!m_needsSaving.isOn())
         return true;
     LMDialogs::Alert alert;
     alert.title = tr("Warning");
@@ -319,9 +303,9 @@ LMActionState AppDelegate::actionState() const
         state.shownScale = photo->imageScaleValue();
         state.shownWatermarkCount = photo->arrWaterObj().size();
     }
-    state.commonParameters = m_commonParameters;
-    state.textParameters = m_textParameters;
-    state.textFontOnly = m_textFontOnly;
+    state.commonParameters = m_panels->commonParameters();
+    state.textParameters = m_panels->textParameters();
+    state.textFontOnly = m_panels->textFontOnly();
     state.saveRunning = m_saveRunning;
     state.textTemplateSelected = m_textTabViewCtrl->doesTabViewSelectItem();
     state.imageTemplateSelected = m_imageTabViewCtrl->doesBrowserSelectItem();
@@ -355,34 +339,6 @@ void AppDelegate::setSaveAndShareEnableStatus(bool enabled)
 void AppDelegate::setSaveAndShareThreadEnableStatus(bool enabled)
 {
     setSaveAndShareEnableStatus(enabled);
-}
-
-void AppDelegate::setTextWaterParameterControlStatus(bool enabled)
-{
-    m_textParameters = enabled;
-    m_commonParameters = enabled;
-    m_textFontOnly = false;
-    updateActions();
-}
-
-void AppDelegate::setImageWaterParameterControlStatus(bool enabled)
-{
-    m_commonParameters = enabled;
-    updateActions();
-}
-
-void AppDelegate::setTextWatermarkTabItemState()
-{
-    m_ui->m_tabView->setCurrentWidget(m_ui->textTab);
-    m_ui->m_btnTextmarkTabItem->setChecked(true);
-    m_ui->m_btnImagemarkTabItem->setChecked(false);
-}
-
-void AppDelegate::setImageWatermarkTabItemState()
-{
-    m_ui->m_tabView->setCurrentWidget(m_ui->imageTab);
-    m_ui->m_btnTextmarkTabItem->setChecked(false);
-    m_ui->m_btnImagemarkTabItem->setChecked(true);
 }
 
 // Parts -------------------------------------------------------------------------------------

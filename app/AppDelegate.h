@@ -3,15 +3,13 @@
 #include "LMActionState.h"
 #include "LMDisplayPhotoCache.h"
 #include "LMEditingContext.h"
+#include "LMNeedsSavingFlag.h"
 #include "LMImageBrowserView.h"
 #include "LMImageItemDataItem.h"
-#include "LMImageTabViewControllerDelegate.h"
 #include "LMMainWindow.h"
 #include "LMParallelBands.h"
 #include "LMPhotoDocument.h"
-#include "LMTextTabViewControllerDelegate.h"
 #include "LMWaterEffectViewDelegate.h"
-#include "LMWaterParamViewCtrlDelegate.h"
 
 #include <QObject>
 #include <QRectF>
@@ -25,6 +23,7 @@ class QAction;
 class QToolButton;
 class LMImageTabViewController;
 class LMImageWatermarkItem;
+class LMPanelCoordinator;
 class LMPhotoListController;
 class LMTextTabViewController;
 class LMWaterEffectView;
@@ -37,15 +36,11 @@ namespace Ui { class MainWindow; }
 inline constexpr char kLMCancelProgress[] = "LMCancelProgress";
 
 // The composition root: makes the document, the editing context, the main window, the
-// photo-list controller and the three panels, wires them, and keeps the application's
-// actions as thin operations. It holds the needs-saving flag, guards closing and quitting
-// while edited photos are unsaved, and stores the templates at termination.
-class AppDelegate : public QObject,
-                    public LMMainWindowDelegate,
-                    public LMWaterEffectViewDelegate,
-                    public LMWaterParamViewCtrlDelegate,
-                    public LMTextTabViewControllerDelegate,
-                    public LMImageTabViewControllerDelegate
+// photo-list controller, the window's chrome, the panel coordinator (the three panels'
+// delegate) and the panels, wires them, and keeps the application's actions as thin
+// operations. It holds the needs-saving flag, guards closing and quitting while edited
+// photos are unsaved, and stores the templates at termination.
+class AppDelegate : public QObject, public LMMainWindowDelegate, public LMWaterEffectViewDelegate
 {
     Q_OBJECT
 
@@ -112,14 +107,6 @@ public:
     void selectTextWaterTabViewItem();
     void selectImageWaterTabViewItem();
 
-    // Edit menu (AppDelegateWindow.cpp) -----------------------------------------------------
-    // Edit > Delete acts on what has the focus: the strip's selected photos, the canvas's
-    // picked watermark, a template list's selected template; nothing elsewhere.
-    void deleteSelection();
-    // The strip's right-click menu at a point of its viewport.
-    void showStripContextMenu(const QPoint &position);
-    // The photos selected in the strip, in the file manager.
-    void showSelectionInFileManager();
     // The status bar's texts from the list, the strip and the shown photo.
     void updateStatusBar();
 
@@ -134,23 +121,6 @@ public:
     void importPhotosFromView(const QStringList &paths) override;
     void showPhotoFromWaterEffectView(const std::shared_ptr<LMImageItemDataItem> &photo) override;
     void photoReadabilityChangedInWaterEffectView() override;
-
-    // LMWaterParamViewCtrlDelegate
-    void setWatermarkInPhotoRectToWaterParamViewCtrl(const QRectF &rect) override { setWatermarkInPhotoRect(rect); }
-    std::optional<QRectF> placedWatermarkInViewRectToWaterParamViewCtrl(int tag) override;
-
-    // LMTextTabViewControllerDelegate
-    void setNeedSaveToLMTextTabViewCtrl(bool needSave) override { setNeedsSaving(needSave); }
-    void refreshWaterParaToLMTextTabViewCtrl(qint64 index) override { refreshWaterParaPanel(index); }
-    void setBtnApplyToAllStatusToLMTextTabViewCtrl() override { setBtnWaterApplyToAllStatus(); }
-    QGraphicsView *textViewToLMTextTabViewCtrl() override;
-
-    // LMImageTabViewControllerDelegate
-    void setNeedSaveToLMImageTabViewCtrl(bool needSave) override { setNeedsSaving(needSave); }
-    void refreshWaterParaToLMImageTabViewCtrl(qint64 index) override { refreshWaterParaPanel(index); }
-    void setBtnApplyToAllStatusToLMImageTabViewCtrl() override { setBtnWaterApplyToAllStatus(); }
-    QRectF photoDrawRectToLMImageTabViewCtrl(const LMImageItemDataItem &photo) override;
-    void initWaterRectInViewAndPhotoToLMImageTabViewCtrl(const QSizeF &naturalSize, const QRectF &photoDrawRect) override;
 
     // Apply to all (AppDelegateApplyToAll.cpp) ---------------------------------------------
     // Replaces every other photo's watermarks with copies of the shown photo's, each placed
@@ -190,8 +160,8 @@ public:
     const LMImageItemList &imgDataArray() const { return m_document.photos(); }
     LMPhotoDocument &document() { return m_document; }
     qint64 selectedPhotoIndex() const { return m_context.shownPhotoIndex(); }
-    bool isNeedSave() const { return m_isNeedSave; }
-    void setIsNeedSave(bool needSave) { setNeedsSaving(needSave); }
+    bool isNeedSave() const { return m_needsSaving.isOn(); }
+    void setIsNeedSave(bool needSave) { m_needsSaving.set(needSave); }
     // The photo shown on the canvas, or nullptr.
     std::shared_ptr<LMImageItemDataItem> shownPhoto() const { return m_context.shownPhoto(); }
     // The shown photo has a size and the canvas has not found it undecodable.
@@ -199,41 +169,14 @@ public:
 
 private:
     void init();
-    // The one place the needs-saving flag is written.
-    void setNeedsSaving(bool needSave);
-    // A save has written the photos: the flag goes off, and an undo back to this state
-    // turns it off again.
-    void markSaved();
-    // What follows a change of the document: the needs-saving rule, the repaint, the panel
-    // refresh and the enabled state.
-    void documentDidChange(const LMDocumentChange &change);
-    void applyNeedsSavingRule(const LMDocumentChange &change);
-    void refreshPanelsAfterChange();
-    // The canvas keeps its own pick and editor; the context follows them.
-    void followCanvasPick();
-    // The strip chose a photo, or the shown one left the list: the canvas and the panels
-    // start afresh on what is shown now.
-    void startOnShownPhoto();
-    void clearCanvas();
-    // Nothing is picked: the parameter controls go off.
-    void endParameterControls();
-    // Loads the watermark's values into the parameter panel; writes nothing back.
-    void loadWaterParaPanel(const LMWatermarkBaseItem &watermark);
-    // The grid cell whose placement is where the watermark sits on the shown photo, 0 for none.
-    int placedCellOf(const LMWatermarkBaseItem &watermark) const;
-    // Nothing is picked: the parameter panel and the font panel show what they show at
-    // launch; writes nothing back.
-    void showNeutralParameters();
     void loadMainWindow();
     void awakeFromNib();
     void embedPanels();
     void connectParts();
     void connectActions();
-    void connectZoomButton(QToolButton *button);
-    void setUpStripContextMenu();
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    // Ctrl with the wheel over the canvas zooms; true when the event was used.
-    bool zoomByWheel(const class QWheelEvent &event);
+    // The save has written the photos (AppDelegateSave.cpp).
+    void markSaved() { m_needsSaving.markSaved(); }
+    void setNeedsSaving(bool needSave) { m_needsSaving.set(needSave); }
     void terminate();
     void storeTemplates();
     void removeTemporaryTemplateFolder();
@@ -265,24 +208,16 @@ private:
 
     LMPhotoDocument m_document;
     LMEditingContext m_context{m_document};
-    bool m_isNeedSave = false;
-    // Recorded by the grouped enable operations; see LMActionState.
-    bool m_commonParameters = false;
-    bool m_textParameters = false;
-    bool m_textFontOnly = false;
+    LMNeedsSavingFlag m_needsSaving{m_document};
     bool m_saveRunning = false;
     bool m_terminating = false;
-    // A pick being loaded into the panels, or taken over from the canvas: the context's
-    // notice of it needs no second load.
-    bool m_loadingPick = false;
-    // Wheel steps of a Ctrl+wheel gesture not yet turned into zoom steps (eighths of a degree).
-    int m_wheelZoomRemainder = 0;
     std::function<void()> m_terminateHandler;
 
     std::unique_ptr<LMMainWindow> m_lumoraWnd;
     std::unique_ptr<Ui::MainWindow> m_ui;
-    std::unique_ptr<LMWindowChrome> m_chrome;
     std::unique_ptr<LMPhotoListController> m_photoList;
+    std::unique_ptr<LMWindowChrome> m_chrome;
+    std::unique_ptr<LMPanelCoordinator> m_panels;
     // Owned by the main window once embedded.
     LMWaterParamViewController *m_waterParamViewCtrl = nullptr;
     LMTextTabViewController *m_textTabViewCtrl = nullptr;

@@ -5,12 +5,15 @@
 #include "LMPhotoDocument.h"
 #include "LMPublicResource.h"
 #include "LMRemovePhotosCommand.h"
+#include "LMThemeIcon.h"
+#include "LMWorkspace.h"
 
 #include <QCborArray>
 #include <QCborValue>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMimeData>
 #include <algorithm>
 
@@ -76,6 +79,8 @@ LMPhotoListController::LMPhotoListController(LMPhotoDocument &document, LMEditin
     strip->setAllowsMultipleSelection(true);
     strip->setAcceptDrops(true);
     strip->reloadData();
+    strip->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(strip, &QWidget::customContextMenuRequested, this, &LMPhotoListController::showStripContextMenu);
     connect(&m_document, &LMPhotoDocument::changed, this, &LMPhotoListController::followDocument);
 }
 
@@ -293,6 +298,42 @@ void LMPhotoListController::imageBrowserSelectionDidChange(LMImageBrowserView *b
         return;
     m_context.setShownPhotoIndex(lowest);
     emit photoChosen();
+}
+
+// The strip's context menu ----------------------------------------------------------------------
+
+void LMPhotoListController::showStripContextMenu(const QPoint &position)
+{
+    // A right click on a photo outside the selection acts on that photo alone.
+    const qint64 clicked = m_strip->indexOfItemAtPoint(position);
+    if (clicked >= 0 && !m_strip->selectionIndexes().contains(clicked))
+        m_strip->setSelectionIndexes({clicked}, false);
+    const bool selection = !m_strip->selectionIndexes().isEmpty();
+
+    auto *menu = new QMenu(m_strip);
+    menu->setObjectName(QStringLiteral("m_stripContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *remove = menu->addAction(LMThemeIcon::fromTheme(QStringLiteral("edit-clear")), tr("Remove"), this,
+                                      [this] { imageBrowserRemoveItemsAtIndexes(m_strip, m_strip->selectionIndexes()); });
+    remove->setEnabled(selection && (!m_removalAllowed || m_removalAllowed()));
+    QAction *show = menu->addAction(QIcon::fromTheme(QStringLiteral("system-file-manager")), tr("Show in File Manager"),
+                                    this, &LMPhotoListController::showSelectionInFileManager);
+    show->setEnabled(selection);
+    menu->addSeparator();
+    QAction *all = menu->addAction(tr("Select All"), this, &LMPhotoListController::selectAllPhotos);
+    all->setEnabled(!m_document.isEmpty());
+    menu->popup(m_strip->viewport()->mapToGlobal(position));
+}
+
+void LMPhotoListController::showSelectionInFileManager()
+{
+    QStringList paths;
+    for (qint64 index : m_strip->selectionIndexes()) {
+        if (const std::shared_ptr<LMImageItemDataItem> photo = m_document.photo(index))
+            paths.append(photo->pathFile());
+    }
+    if (!paths.isEmpty())
+        LMWorkspace::instance().showFiles(paths);
 }
 
 // Clearing ------------------------------------------------------------------------------------

@@ -44,6 +44,13 @@ public:
     void showPhoto(const std::shared_ptr<LMImageItemDataItem> &photo);
     void selectAllPhotos();
     QList<qint64> selectionIndexes() const { return m_strip->selectionIndexes(); }
+    // The strip's right-click menu at a point of its viewport: Remove, Show in File
+    // Manager, Select All.
+    void showStripContextMenu(const QPoint &position);
+    // The photos selected in the strip, in the file manager.
+    void showSelectionInFileManager();
+    // Whether photos may be removed now (not while a save runs); yes unless set.
+    void setRemovalAllowed(std::function<bool()> allowed) { m_removalAllowed = std::move(allowed); }
 
     // LMImageBrowserDataSource
     qint64 numberOfItemsInImageBrowser(LMImageBrowserView *browser) override;
@@ -83,4 +90,5 @@ private:
     LMImageBrowserView *m_strip;
     QWidget *m_window;
     std::function<void(LMImageItemDataItem &)> m_fitPhoto;
+    std::function<bool()> m_removalAllowed;
 };

@@ -5,14 +5,24 @@
 #include "LMFontManager.h"
 #include "LMImageTabViewController.h"
 #include "LMMainWindow.h"
+#include "LMPhotoListController.h"
 #include "LMTextTabViewController.h"
 #include "LMThemeIcon.h"
 #include "LMWaterParamViewController.h"
+#include "LMWaterEffectView.h"
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QScrollArea>
 #include <QTabBar>
+#include <QWheelEvent>
 #include <QUndoStack>
 
 namespace {
+
+// One wheel notch, in eighths of a degree.
+constexpr int kWheelNotch = 120;
 
 // The platform's keys for a standard action; fallback where the platform names none.
 QList<QKeySequence> standardKeys(QKeySequence::StandardKey key, const QKeySequence &fallback)
@@ -35,16 +45,28 @@ QList<QWidget *> tabStopsInside(QWidget *widget)
 } // namespace
 
 LMWindowChrome::LMWindowChrome(Ui::MainWindow &ui, LMMainWindow &window, const Panels &panels, QUndoStack &undoStack,
-                               std::function<void()> beforeUndoRedo)
+                               LMPhotoListController &photoList, Handlers handlers)
     : m_ui(ui)
     , m_window(window)
     , m_panels(panels)
     , m_undoStack(undoStack)
+    , m_photoList(photoList)
+    , m_handlers(std::move(handlers))
 {
     setUpMenus();
-    setUpEditMenu(std::move(beforeUndoRedo));
+    setUpEditMenu();
     setUpShortcuts();
     setUpIcons();
+    connect(ui.m_deleteMenuItem, &QAction::triggered, this, &LMWindowChrome::deleteSelection);
+    connect(ui.m_selectAllMenuItem, &QAction::triggered, &photoList, &LMPhotoListController::selectAllPhotos);
+    ui.m_scrollView->viewport()->installEventFilter(this);
+    ui.m_waterBrowseView->installEventFilter(this);
+}
+
+LMWindowChrome::~LMWindowChrome()
+{
+    m_ui.m_scrollView->viewport()->removeEventFilter(this);
+    m_ui.m_waterBrowseView->removeEventFilter(this);
 }
 
 void LMWindowChrome::setUpMenus()
@@ -54,8 +76,9 @@ void LMWindowChrome::setUpMenus()
     m_ui.m_productHelp->setText(QObject::tr("Tessivo Lumora help"));
 }
 
-void LMWindowChrome::setUpEditMenu(std::function<void()> beforeUndoRedo)
+void LMWindowChrome::setUpEditMenu()
 {
+    const std::function<void()> beforeUndoRedo = m_handlers.beforeUndoRedo;
     QMenu *edit = m_ui.m_editMenu;
     QAction *first = edit->actions().value(0);
     QAction *undo = m_undoStack.createUndoAction(edit, QObject::tr("Undo"));
@@ -195,4 +218,58 @@ void LMWindowChrome::setUpKeyboardNavigation()
     // to that button and the first Tab would pass it by.
     m_window.setFocus(Qt::OtherFocusReason);
     LMFocusRing::install(&m_window);
+}
+
+void LMWindowChrome::deleteSelection()
+{
+    LMWaterEffectView *canvas = m_ui.m_waterBrowseView;
+    LMImageBrowserView *strip = m_ui.m_imageBrowser;
+    QWidget *focused = m_window.focusWidget();
+    if (!focused)
+        return;
+    if (focused == strip || strip->isAncestorOf(focused)) {
+        m_photoList.imageBrowserRemoveItemsAtIndexes(strip, strip->selectionIndexes());
+        return;
+    }
+    // The canvas and the template lists handle Delete themselves.
+    const bool handlesDelete =
+        focused == canvas || canvas->isAncestorOf(focused) || qobject_cast<QAbstractItemView *>(focused);
+    if (!handlesDelete)
+        return;
+    // Off while the key is delivered, or the shortcut would take it again.
+    m_ui.m_deleteMenuItem->setEnabled(false);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(focused, &press);
+    m_handlers.updateActions();
+}
+
+bool LMWindowChrome::eventFilter(QObject *watched, QEvent *event)
+{
+    QScrollArea *scroll = m_ui.m_scrollView;
+    if (watched == scroll->viewport()) {
+        // The canvas follows its area, which the layout sizes after the window's first
+        // resize: sizing it from the window alone left it at a widget's default size.
+        if (event->type() == QEvent::Resize)
+            m_handlers.areaResized();
+        else if (event->type() == QEvent::Wheel)
+            return zoomByWheel(*static_cast<QWheelEvent *>(event));
+    } else if (watched == m_ui.m_waterBrowseView && event->type() == QEvent::Wheel) {
+        return zoomByWheel(*static_cast<QWheelEvent *>(event));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool LMWindowChrome::zoomByWheel(const QWheelEvent &event)
+{
+    if (!(event.modifiers() & Qt::ControlModifier))
+        return false;
+    m_wheelZoomRemainder += event.angleDelta().y();
+    while (qAbs(m_wheelZoomRemainder) >= kWheelNotch) {
+        const bool in = m_wheelZoomRemainder > 0;
+        QToolButton *button = in ? m_ui.m_btnIncreaseViewScale : m_ui.m_btnDecreaseViewScale;
+        m_wheelZoomRemainder += in ? -kWheelNotch : kWheelNotch;
+        if (button->isEnabled())
+            m_handlers.zoom(button->property("tag").toInt());
+    }
+    return true;
 }

@@ -254,7 +254,7 @@ private slots:
         Fixture f(m_photo);
         const QRectF start = f.shown->arrWaterObj().at(1)->waterInPhotoRect();
         f.app.editingContext().setPickedWatermarkIndex(1);
-        f.app.setWatermarkInPhotoRectToWaterParamViewCtrl(QRectF(300, 200, 120, 40));
+        f.app.setWatermarkInPhotoRect(QRectF(300, 200, 120, 40));
         QVERIFY(f.shown->arrWaterObj().at(1)->waterInPhotoRect() != start);
         f.app.waterEffectView()->setWatermarkInPhotoRect(QRectF(10, 10, 50, 50));
         QCOMPARE(f.document().undoStack()->count(), 2);

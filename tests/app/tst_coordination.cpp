@@ -254,12 +254,12 @@ private slots:
         mark->setWaterInPhotoRect(QRectF(1, 2, 3, 4));
         f.app.shownPhoto()->setArrWaterObj({mark});
         const QRectF canvasRect(300, 200, 120, 40);
-        f.app.setWatermarkInPhotoRectToWaterParamViewCtrl(canvasRect);
+        f.app.setWatermarkInPhotoRect(canvasRect);
         QCOMPARE(mark->waterInPhotoRect(), QRectF(1, 2, 3, 4));
         QVERIFY(!LMCanvasGeometry::viewToPhoto(canvasRect, QRectF(5, 5, 0, 10), QSizeF(100.0, 100.0)));
 
         f.app.editingContext().setPickedWatermarkIndex(0);
-        f.app.setWatermarkInPhotoRectToWaterParamViewCtrl(canvasRect);
+        f.app.setWatermarkInPhotoRect(canvasRect);
         const QRectF drawn = f.canvas()->drawImageRectOfImageScale(*f.app.shownPhoto());
         QVERIFY(drawn.width() > 0);
         QCOMPARE(mark->waterInPhotoRect(), *LMCanvasGeometry::viewToPhoto(canvasRect, drawn, f.app.shownPhoto()->photoSize()));
