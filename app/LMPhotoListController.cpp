@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace {
@@ -85,10 +86,24 @@ LMPhotoListController::LMPhotoListController(LMPhotoDocument &document, LMEditin
 }
 
 // The strip shows the list as it is after every change of its membership or order.
+// Photos that come back by Undo or Redo are selected, so the first of them is shown.
 void LMPhotoListController::followDocument(const LMDocumentChange &change)
 {
-    if (change.isPhotoListChange())
-        m_strip->reloadData();
+    if (!change.isPhotoListChange())
+        return;
+    m_strip->reloadData();
+    if (change.aspect != LMDocumentChange::Aspect::PhotoMembership || !change.added || m_inserting)
+        return;
+    QList<qint64> returned;
+    for (const std::shared_ptr<LMImageItemDataItem> &photo : change.photos)
+        returned.append(m_document.photos().indexOf(photo));
+    m_strip->setSelectionIndexes(returned, false);
+}
+
+void LMPhotoListController::insertPhotos(qint64 index, const LMImageItemList &items)
+{
+    const QScopedValueRollback<bool> inserting(m_inserting, true);
+    m_document.insertPhotos(index, items);
 }
 
 // Adding ----------------------------------------------------------------------------------
@@ -121,12 +136,12 @@ LMImageItemList LMPhotoListController::itemsInsertedAtOneIndex(const QStringList
 void LMPhotoListController::addAnImageWithPath(const QString &path, qint64 insertIndex)
 {
     if (LMPublicResource::isSupportedFile(path))
-        m_document.insertPhotos(insertIndex, newPhotoItems({path}));
+        insertPhotos(insertIndex, newPhotoItems({path}));
 }
 
 void LMPhotoListController::addImagesWithPath(const QString &path, qint64 insertIndex, bool recursive)
 {
-    m_document.insertPhotos(insertIndex, itemsInsertedAtOneIndex({path}, recursive));
+    insertPhotos(insertIndex, itemsInsertedAtOneIndex({path}, recursive));
 }
 
 void LMPhotoListController::selectAdded(qint64 first, qint64 count)
@@ -141,7 +156,7 @@ void LMPhotoListController::addFiles()
         m_window, LMPublicResource::supportTypes(), [this, countBefore](int result, const QStringList &paths) {
             if (result != LMDialogs::PanelOK)
                 return;
-            m_document.appendPhotos(newPhotoItems(paths));
+            insertPhotos(m_document.count(), newPhotoItems(paths));
             if (m_document.count() > countBefore)
                 selectAdded(countBefore, m_document.count() - countBefore);
         });
@@ -157,7 +172,7 @@ void LMPhotoListController::addFolders()
         for (const QString &folder : folders)
             entries += directEntries(folder);
         // One addition for all the folders: the strip, the canvas and the panels are set once.
-        m_document.appendPhotos(newPhotoItems(supportedFiles(entries)));
+        insertPhotos(m_document.count(), newPhotoItems(supportedFiles(entries)));
         if (m_document.count() > countBefore)
             selectAdded(countBefore, m_document.count() - countBefore);
     });
@@ -167,7 +182,7 @@ void LMPhotoListController::importPhotos(const QStringList &paths)
 {
     const qint64 countBefore = m_document.count();
     // Each path at the end, as if each were inserted there in turn.
-    m_document.appendPhotos(itemsInsertedAtOneIndex(paths, false));
+    insertPhotos(m_document.count(), itemsInsertedAtOneIndex(paths, false));
     selectAdded(countBefore, m_document.count() - countBefore);
 }
 
@@ -184,7 +199,7 @@ QStringList LMPhotoListController::openPhotos(const QStringList &paths)
         items += added;
     }
     const qint64 countBefore = m_document.count();
-    m_document.appendPhotos(items);
+    insertPhotos(m_document.count(), items);
     if (!items.isEmpty())
         selectAdded(countBefore, items.size());
     return refused;
@@ -229,7 +244,7 @@ bool LMPhotoListController::performDragOperation(const QMimeData *data)
         return true;
     const qint64 countBefore = m_document.count();
     const qint64 dropIndex = std::clamp<qint64>(m_strip->indexAtLocationOfDroppedItem(), 0, countBefore);
-    m_document.insertPhotos(dropIndex, itemsInsertedAtOneIndex(LMPublicResource::droppedPaths(data), false));
+    insertPhotos(dropIndex, itemsInsertedAtOneIndex(LMPublicResource::droppedPaths(data), false));
     selectAdded(dropIndex, m_document.count() - countBefore);
     return true;
 }

@@ -79,6 +79,8 @@ signals:
 
 private:
     void followDocument(const LMDocumentChange &change);
+    // Inserts photos the user adds here; they are selected by the caller.
+    void insertPhotos(qint64 index, const LMImageItemList &items);
     LMImageItemList newPhotoItems(const QStringList &paths) const;
     // The items for the paths, folders by their direct entries (or all with recursive),
     // in the order inserting each at one index would leave them: the reverse.
@@ -91,4 +93,5 @@ private:
     QWidget *m_window;
     std::function<void(LMImageItemDataItem &)> m_fitPhoto;
     std::function<bool()> m_removalAllowed;
+    bool m_inserting = false;
 };

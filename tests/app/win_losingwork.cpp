@@ -207,6 +207,9 @@ private slots:
         QCOMPARE(f.app.imgDataArray().first()->arrWaterObj(), marks);
         QCOMPARE(plainText(marks.first()), QStringLiteral("Tessivo"));
         QCOMPARE(strip->model()->rowCount(), 3);
+        // They come back selected, the first of them shown.
+        QCOMPARE(strip->selectionIndexes(), (QList<qint64>{0, 2}));
+        QCOMPARE(f.app.shownPhoto(), before.first());
         // What came back is unsaved work again.
         QVERIFY(f.app.isNeedSave());
 
