@@ -41,6 +41,11 @@ void TSShareSocial::setBrowserOpener(std::function<void(const QUrl &)> opener)
     m_openBrowser = std::move(opener);
 }
 
+TSShareSignInWindow *TSShareSocial::signInWindow() const
+{
+    return m_window;
+}
+
 QString TSShareSocial::account(TSShareNetwork network)
 {
     return network == TSShareNetwork::X ? QStringLiteral("x") : QStringLiteral("facebook");

@@ -48,7 +48,7 @@ public:
     // Opens pages in the user's browser (the desktop's default; replaceable in tests).
     void setBrowserOpener(std::function<void(const QUrl &)> opener);
     // The sign-in window while one is open.
-    TSShareSignInWindow *signInWindow() const { return m_window; }
+    TSShareSignInWindow *signInWindow() const;
 
 private:
     struct Request {
