@@ -29,6 +29,9 @@ TSShareSocial::TSShareSocial()
     , m_network(new QNetworkAccessManager(this))
     , m_openBrowser([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
+    connect(this, &TSShareSocial::xTokensRenewed, this, [this] { keep(TSShareNetwork::X); }, Qt::QueuedConnection);
+    connect(this, &TSShareSocial::facebookTokenRefused, this, [this] { signOut(TSShareNetwork::Facebook); },
+            Qt::QueuedConnection);
 }
 
 void TSShareSocial::setDelegate(TSShareSocialDelegate *delegate)
@@ -216,15 +219,11 @@ QString TSShareSocial::uploadNSImage(const QImage &image, int toSocial)
 {
     const TSShareSettings settings = TSShareSettings::load();
     if (toSocial == int(TSShareNetwork::X)) {
-        TSShareXUploader uploader(settings, m_tokens, [this](const TSShareXTokens &) {
-            QMetaObject::invokeMethod(this, [this] { keep(TSShareNetwork::X); }, Qt::QueuedConnection);
-        });
+        TSShareXUploader uploader(settings, m_tokens, [this](const TSShareXTokens &) { emit xTokensRenewed(); });
         return uploader.upload(image);
     }
     if (toSocial == int(TSShareNetwork::Facebook)) {
-        TSShareFacebookUploader uploader(settings, m_tokens, [this] {
-            QMetaObject::invokeMethod(this, [this] { signOut(TSShareNetwork::Facebook); }, Qt::QueuedConnection);
-        });
+        TSShareFacebookUploader uploader(settings, m_tokens, [this] { emit facebookTokenRefused(); });
         return uploader.upload(image);
     }
     return vTSShareSocialErrorInvalidParameter;

@@ -50,6 +50,12 @@ public:
     // The sign-in window while one is open.
     TSShareSignInWindow *signInWindow() const;
 
+signals:
+    // From the upload thread, queued to the main thread: X's tokens were renewed (to be
+    // kept), or the Page token was refused (sign out).
+    void xTokensRenewed();
+    void facebookTokenRefused();
+
 private:
     struct Request {
         TSShareNetwork network = TSShareNetwork::Facebook;

@@ -34,8 +34,17 @@ void prepare(QKeychain::Job *job, const QString &account)
 
 void logOutcome(const char *what, const QString &account, const QKeychain::Job *job)
 {
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        qCInfo(lcTSShare) << "secret service:" << what << account << "failed, error" << int(job->error());
+    switch (outcomeOf(job)) {
+    case TSShareTokenStore::Outcome::Done:
+    case TSShareTokenStore::Outcome::NotFound:
+        return;
+    case TSShareTokenStore::Outcome::NoSecretService:
+        qCDebug(lcTSShare) << "no secret service to" << what << account << "- error" << int(job->error());
+        return;
+    case TSShareTokenStore::Outcome::Failed:
+        qCWarning(lcTSShare) << "secret service:" << what << account << "failed, error" << int(job->error());
+        return;
+    }
 }
 
 } // namespace

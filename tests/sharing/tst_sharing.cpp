@@ -135,6 +135,24 @@ private slots:
         QVERIFY(meanColour(received, watermarkRect()).red() > 200);
     }
 
+    // A Page chosen in Sharing Accounts among those listed at this run's sign-in takes the
+    // next upload without signing in again.
+    void pageChosenInAccountsTakesTheNextUpload()
+    {
+        signIn(TSShareNetwork::Facebook);
+        TSShareAccountsDialog *dialog = share()->showAccountsDialog();
+        auto *page = dialog->findChild<QComboBox *>(QStringLiteral("facebookPage"));
+        QVERIFY(page);
+        QCOMPARE(page->currentData().toString(), QStringLiteral("201"));
+        QCOMPARE(page->findData(QStringLiteral("101")), -1);
+        page->setCurrentIndex(page->findData(QStringLiteral("301")));
+        dialog->accept();
+        QCOMPARE(TSShareSettings::load().facebook.pageId, QStringLiteral("301"));
+        QVERIFY(share()->isSignedIn(TSShareNetwork::Facebook));
+        QCOMPARE(upload(composedPhoto(), 0), vTSShareSocialErrorSucceed);
+        QCOMPARE(m_fake->photoTargets, QStringList{QStringLiteral("301")});
+    }
+
     void signInFailsCleanly_data()
     {
         QTest::addColumn<int>("network");
