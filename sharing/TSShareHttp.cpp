@@ -91,7 +91,10 @@ QNetworkReply *send(QNetworkAccessManager &manager, QNetworkRequest request, con
         reply->deleteLater();
         done(responseOf(reply));
     });
-    QObject::connect(context, &QObject::destroyed, reply, [reply] {
+    // A context going away takes its answer with it: nothing is called on an object being
+    // destroyed.
+    QObject::connect(context, &QObject::destroyed, reply, [reply, context] {
+        QObject::disconnect(reply, nullptr, context, nullptr);
         reply->setProperty("aborted", true);
         reply->abort();
     });

@@ -92,11 +92,12 @@ QWidget *TSShareSignInWindow::makeSetupPage()
     auto *layout = new QVBoxLayout(page);
     const bool x = m_network == TSShareNetwork::X;
     layout->addWidget(wrappedLabel(
-        x ? tr("Lumora posts to X through an app that you register in the X developer portal (a Native App with "
-               "OAuth 2.0, callback URL %1). Paste that app's client ID below.")
+        x ? tr("No X app is set up for Lumora yet. Lumora posts to X through an app that you register in the X "
+               "developer portal (a Native App with OAuth 2.0, callback URL %1). Paste that app's client ID below.")
                 .arg(m_settings.x.callbackUrl().toString())
-          : tr("Lumora posts to a Facebook Page through an app that you register with Meta for Developers, with "
-               "Login for Devices turned on. Paste that app's ID and its client token below."),
+          : tr("No Facebook app is set up for Lumora yet. Lumora posts to a Facebook Page through an app that you "
+               "register with Meta for Developers, with Login for Devices turned on. Paste that app's ID and its "
+               "client token below."),
         page));
     auto *link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
                                 .arg((x ? m_settings.x.developerUrl : m_settings.facebook.developerUrl).toHtmlEscaped(),

@@ -80,6 +80,14 @@ FakeSocialProvider::FakeSocialProvider(QObject *parent)
     connect(&m_server, &QTcpServer::newConnection, this, &FakeSocialProvider::accept);
 }
 
+FakeSocialProvider::~FakeSocialProvider()
+{
+    for (QTcpSocket *socket : m_buffers.keys()) {
+        socket->disconnect(this);
+        socket->abort();
+    }
+}
+
 bool FakeSocialProvider::start()
 {
     if (!m_server.listen(QHostAddress(QHostAddress::LocalHost), m_port))
@@ -183,7 +191,8 @@ void FakeSocialProvider::read(QTcpSocket *socket)
         return;
     request.body = buffer.mid(headerEnd + 4, length);
     buffer.clear();
-    if (hang)
+    tokenRequests += request.path == QLatin1String("/2/oauth2/token");
+    if (hang || (hangTokenEndpoint && request.path == QLatin1String("/2/oauth2/token")))
         return;
     const Response response = handle(request);
     QByteArray answer = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonOf(response.status) + "\r\n";

@@ -29,6 +29,7 @@ public:
     static constexpr const char *kGraphVersion = "v99.0";
 
     explicit FakeSocialProvider(QObject *parent = nullptr);
+    ~FakeSocialProvider() override;
 
     bool start();
     void stop();
@@ -42,6 +43,7 @@ public:
     bool tokenEndpointError = false; // the token endpoint refuses every request
     bool stopAfterAuthorize = false; // the provider goes away after the redirect
     bool hang = false;               // requests are never answered
+    bool hangTokenEndpoint = false;  // token requests are never answered
     bool refreshRefused = false;
     int rateLimitedUploads = 0;      // so many uploads answered 429 first
     int rateLimitResetSeconds = 1;
@@ -63,6 +65,7 @@ public:
     int unauthorizedAnswers = 0;
     int pageListings = 0;
     int devicePolls = 0;
+    int tokenRequests = 0;
     QString currentXRefreshToken() const { return m_xRefresh; }
     QString facebookPageToken(const QString &pageId) const { return m_pageTokens.value(pageId); }
     QString facebookUserToken() const { return m_userToken; }

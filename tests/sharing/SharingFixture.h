@@ -69,7 +69,6 @@ protected:
         const QString home = QDir::homePath();
         QVERIFY(home.contains(QLatin1String("lumora-test-home")));
         const QStringList log = LogCapture::lines();
-        QVERIFY(!log.filter(QLatin1String("lumora.sharing")).isEmpty());
         for (const QString &token : std::as_const(m_tokens)) {
             const QStringList files = SharingTestKit::filesContaining(home, token);
             QVERIFY2(files.isEmpty(), qPrintable(files.join(QLatin1Char(' '))));

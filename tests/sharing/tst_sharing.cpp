@@ -1,6 +1,7 @@
 #include "LMTestRegistry.h"
 #include "SharingFixture.h"
 #include "TSShareAccountsDialog.h"
+#include "TSShareXSignIn.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -237,6 +239,21 @@ private slots:
         QCOMPARE(ending().value(kTSShareSocialErrorDescription).toString(), vTSShareSocialErrorCancelled);
     }
 
+    // A sign-in that goes away (the application quits) while its token request is out
+    // reports nothing afterwards.
+    void signInGoneWhileItsRequestIsOut()
+    {
+        m_fake->hangTokenEndpoint = true;
+        const TSShareSettings settings = TSShareSettings::load();
+        auto signIn = std::make_unique<TSShareXSignIn>(settings, settings.x.clientId, settings.x.scopes,
+                                                       [this](const QUrl &url) { m_browser->open(url); });
+        QSignalSpy finished(signIn.get(), &TSShareXSignIn::finished);
+        signIn->start();
+        LM_TRY_COMPARE(m_fake->tokenRequests, 1);
+        signIn.reset();
+        QCOMPARE(finished.count(), 0);
+    }
+
     void missingIdentifiersAreAskedFor()
     {
         TSShareSettings settings = TSShareSettings::load();
@@ -260,6 +277,9 @@ private slots:
         LM_TRY_VERIFY(m_delegate.ended());
         QCOMPARE(callNames(), QStringList{QStringLiteral("authentication")});
         QCOMPARE(ending().value(kTSShareSocialErrorDescription).toString(), vTSShareSocialErrorInvalidParameter);
+        // The reason reaches the log under the component's category (and the capture that
+        // the search for tokens reads).
+        QVERIFY(!LogCapture::lines().filter(QStringLiteral("lumora.sharing: access-token request for an unknown social type")).isEmpty());
         QCOMPARE(upload(composedPhoto(), 5), vTSShareSocialErrorInvalidParameter);
     }
 
