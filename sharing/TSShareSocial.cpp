@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QMainWindow>
 #include <QNetworkAccessManager>
 #include <QThread>
 
@@ -47,6 +48,17 @@ void TSShareSocial::setBrowserOpener(std::function<void(const QUrl &)> opener)
 TSShareSignInWindow *TSShareSocial::signInWindow() const
 {
     return m_window;
+}
+
+// The application's main window, which the sign-in window is modal to; not a sheet that
+// is being taken down as the sign-in window comes.
+QWidget *TSShareSocial::mainWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow *>(widget) && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
 }
 
 QString TSShareSocial::account(TSShareNetwork network)
@@ -148,10 +160,18 @@ void TSShareSocial::showSignInWindow(const Request &request)
     const bool sessionOnly = m_noSecretService && !m_sessionOnlyShown;
     m_sessionOnlyShown = m_sessionOnlyShown || sessionOnly;
     auto *window = new TSShareSignInWindow(request.network, TSShareSettings::load(), request.appIdOverride, request.scopes,
-                                           sessionOnly, m_openBrowser, QApplication::activeWindow());
+                                           sessionOnly, m_openBrowser, mainWindow());
     m_window = window;
     connect(window, &TSShareSignInWindow::signInFinished, this,
             [this, window](const QString &result) { signInFinished(window, result); });
+    // Taken away with its parent before it finished: the sign-in was given up.
+    connect(window, &QObject::destroyed, this, [this, window] {
+        if (m_unfinishedWindow == window) {
+            m_unfinishedWindow = nullptr;
+            completeAuthentication(vTSShareSocialErrorCancelled);
+        }
+    });
+    m_unfinishedWindow = window;
     connect(window, &TSShareSignInWindow::accountsRequested, this, [this, window] { showAccountsDialog(window); });
     connect(window, &TSShareSignInWindow::identifiersEntered, this, [](const TSShareSettings &entered) {
         TSShareSettings settings = TSShareSettings::load();
@@ -166,6 +186,7 @@ void TSShareSocial::showSignInWindow(const Request &request)
 
 void TSShareSocial::signInFinished(TSShareSignInWindow *window, const QString &result)
 {
+    m_unfinishedWindow = nullptr;
     if (result == vTSShareSocialErrorSucceed) {
         if (window->network() == TSShareNetwork::X) {
             m_tokens.setX(window->xTokens());

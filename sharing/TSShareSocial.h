@@ -74,6 +74,7 @@ private:
     void completeWithToken();
     void completeAuthentication(const QString &result);
     static QString account(TSShareNetwork network);
+    static QWidget *mainWindow();
 
     TSShareSocialDelegate *m_delegate = nullptr;
     TSShareTokens m_tokens;
@@ -81,6 +82,7 @@ private:
     QNetworkAccessManager *m_network;
     std::function<void(const QUrl &)> m_openBrowser;
     QPointer<TSShareSignInWindow> m_window;
+    const QObject *m_unfinishedWindow = nullptr; // compared only, never used
     QList<TSShareFacebookPage> m_pages;
     bool m_requestOpen = false;
     bool m_noSecretService = false;

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -225,6 +226,23 @@ private slots:
 
     // The redirect listener is bound to 127.0.0.1 alone: a browser reaching it at another
     // address finds nothing, and the sign-in goes on waiting for the real redirect.
+    // The sign-in window is modal to the main window; taken away with it, it reports a
+    // given-up sign-in, so that the caller is never left waiting.
+    void signInWindowGoneWithTheMainWindow()
+    {
+        auto mainWindow = std::make_unique<QMainWindow>();
+        mainWindow->show();
+        m_fake->deviceOutcome = FakeSocialProvider::DeviceOutcome::StayPending;
+        QVERIFY(!request(TSShareNetwork::Facebook));
+        LM_TRY_VERIFY(share()->signInWindow());
+        QCOMPARE(share()->signInWindow()->parentWidget(), mainWindow.get());
+        QCOMPARE(share()->signInWindow()->windowModality(), Qt::WindowModal);
+        mainWindow.reset();
+        LM_TRY_VERIFY(m_delegate.ended());
+        QCOMPARE(callNames(), QStringList({QStringLiteral("window"), QStringLiteral("authentication")}));
+        QCOMPARE(ending().value(kTSShareSocialErrorDescription).toString(), vTSShareSocialErrorCancelled);
+    }
+
     void listenerOnlyOnLoopbackAddress()
     {
         m_browser->callbackHost = QStringLiteral("127.0.0.2");
@@ -373,16 +391,29 @@ private slots:
         QCOMPARE(double(received.width()) / received.height(), 1200.0 / 900.0);
     }
 
-    void requestWithoutAnswerTimesOut()
+    void uploadWithoutAnAnswerFails_data()
     {
+        QTest::addColumn<bool>("providerGone");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no answer: time-out") << false << vTSShareSocialErrorTimedOut;
+        QTest::newRow("provider gone: not connected") << true << vTSShareSocialErrorNotConnectedToInternet;
+    }
+
+    void uploadWithoutAnAnswerFails()
+    {
+        QFETCH(bool, providerGone);
+        QFETCH(QString, expected);
         signIn(TSShareNetwork::X);
         TSShareSettings settings = TSShareSettings::load();
         settings.timeoutMs = 400;
         settings.save();
-        m_fake->hang = true;
+        if (providerGone)
+            m_fake->stop();
+        else
+            m_fake->hang = true;
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(upload(composedPhoto(), 1), vTSShareSocialErrorTimedOut);
+        QCOMPARE(upload(composedPhoto(), 1), expected);
         QVERIFY(clock.elapsed() < 20'000);
     }
 
