@@ -11,7 +11,7 @@ constexpr double kShrinkStep = 0.8;
 
 TSShareJpegEncoder::Result TSShareJpegEncoder::encodeToFit(const QImage &photo, qint64 maxBytes)
 {
-    QImage pixels = opaquePixels(photo);
+    const QImage pixels = opaquePixels(photo);
     if (pixels.isNull())
         return {};
     for (int quality : kQualities) {
@@ -19,13 +19,15 @@ TSShareJpegEncoder::Result TSShareJpegEncoder::encodeToFit(const QImage &photo, 
         if (!bytes.isEmpty() && bytes.size() <= maxBytes)
             return {bytes, quality, pixels.size()};
     }
+    // Each smaller size is made from the full photo, so the steps add no blur of their own.
     const int lastQuality = kQualities[std::size(kQualities) - 1];
-    while (std::max(pixels.width(), pixels.height()) * kShrinkStep >= kSmallestLongEdge) {
-        const QSize smaller = (QSizeF(pixels.size()) * kShrinkStep).toSize().expandedTo(QSize(1, 1));
-        pixels = pixels.scaled(smaller, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QByteArray bytes = encode(pixels, lastQuality);
+    const int longEdge = std::max(pixels.width(), pixels.height());
+    for (double scale = kShrinkStep; longEdge * scale >= kSmallestLongEdge; scale *= kShrinkStep) {
+        const QSize smaller = (QSizeF(pixels.size()) * scale).toSize().expandedTo(QSize(1, 1));
+        const QImage scaled = pixels.scaled(smaller, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QByteArray bytes = encode(scaled, lastQuality);
         if (!bytes.isEmpty() && bytes.size() <= maxBytes)
-            return {bytes, lastQuality, pixels.size()};
+            return {bytes, lastQuality, scaled.size()};
     }
     return {};
 }

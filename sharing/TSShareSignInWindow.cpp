@@ -59,6 +59,7 @@ TSShareSignInWindow::TSShareSignInWindow(TSShareNetwork network, const TSShareSe
     setObjectName(QStringLiteral("TSShareSignInWindow"));
     setWindowTitle(tr("Sign In to %1").arg(networkName(network)));
     setAccessibleName(windowTitle());
+    setMinimumWidth(440);
 
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(makeSetupPage());

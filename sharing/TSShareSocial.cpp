@@ -238,6 +238,10 @@ void TSShareSocial::completeAuthentication(const QString &result)
 
 QString TSShareSocial::uploadNSImage(const QImage &image, int toSocial)
 {
+    if (image.isNull()) {
+        qCWarning(lcTSShare) << "upload of an empty image refused";
+        return vTSShareSocialErrorUploadFailed;
+    }
     const TSShareSettings settings = TSShareSettings::load();
     if (toSocial == int(TSShareNetwork::X)) {
         TSShareXUploader uploader(settings, m_tokens, [this](const TSShareXTokens &) { emit xTokensRenewed(); });

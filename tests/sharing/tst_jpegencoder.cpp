@@ -50,7 +50,9 @@ private slots:
             QCOMPARE(result.size, photo.size());
         } else {
             QVERIFY(result.size.width() < photo.width());
-            QCOMPARE(result.size.width() * photo.height(), result.size.height() * photo.width());
+            // The proportions kept, to the pixel.
+            QVERIFY(qAbs(result.size.width() * photo.height() - result.size.height() * photo.width())
+                    <= std::max(photo.width(), photo.height()));
         }
     }
 

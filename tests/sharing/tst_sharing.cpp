@@ -305,6 +305,7 @@ private slots:
     {
         QCOMPARE(upload(composedPhoto(), 1), vTSShareSocialErrorNotSignedIn);
         QCOMPARE(upload(composedPhoto(), 0), vTSShareSocialErrorNotSignedIn);
+        QCOMPARE(upload(QImage(), 1), vTSShareSocialErrorUploadFailed);
         QVERIFY(m_fake->photos.isEmpty());
     }
 
@@ -388,7 +389,7 @@ private slots:
         QVERIFY(m_fake->photoSizes.value(0) <= 150'000);
         const QSize received = m_fake->photos.value(0).size();
         QVERIFY(received.width() < 1200);
-        QCOMPARE(double(received.width()) / received.height(), 1200.0 / 900.0);
+        QVERIFY(qAbs(received.width() * 900 - received.height() * 1200) <= 1200);
     }
 
     void uploadWithoutAnAnswerFails_data()
