@@ -15,7 +15,7 @@
 class QNetworkAccessManager;
 class QWidget;
 class TSShareAccountsDialog;
-class TSShareSettings;
+struct TSShareSettings;
 class TSShareSignInWindow;
 
 // The sharing component: obtains access to a Facebook Page or to X and uploads photos
