@@ -99,7 +99,11 @@ bool TSShareSocial::getAccessTokenWithParameter(const QVariantMap &parameter)
         return true;
     }
     m_requestOpen = true;
-    continueWithStored(request);
+    const QString refreshToken = m_tokens.x().refreshToken;
+    if (request.network == TSShareNetwork::X && !refreshToken.isEmpty())
+        refreshX(request, refreshToken);
+    else
+        continueWithStored(request);
     return false;
 }
 
@@ -111,7 +115,7 @@ void TSShareSocial::continueWithStored(const Request &request)
         if (outcome == TSShareTokenStore::Outcome::Done && request.network == TSShareNetwork::X) {
             const TSShareXTokens stored = TSShareXTokens::fromStored(secret);
             if (!stored.refreshToken.isEmpty()) {
-                refreshStoredX(request, stored.refreshToken);
+                refreshX(request, stored.refreshToken);
                 return;
             }
         }
@@ -127,7 +131,7 @@ void TSShareSocial::continueWithStored(const Request &request)
     });
 }
 
-void TSShareSocial::refreshStoredX(const Request &request, const QString &refreshToken)
+void TSShareSocial::refreshX(const Request &request, const QString &refreshToken)
 {
     const TSShareSettings settings = TSShareSettings::load();
     const QString clientId = request.appIdOverride.isEmpty() ? settings.x.clientId : request.appIdOverride;

@@ -66,7 +66,8 @@ private:
     TSShareSocial();
 
     void continueWithStored(const Request &request);
-    void refreshStoredX(const Request &request, const QString &refreshToken);
+    // Renews X tokens from a refresh token (of this run, or kept by the secret service).
+    void refreshX(const Request &request, const QString &refreshToken);
     void showSignInWindow(const Request &request);
     void signInFinished(TSShareSignInWindow *window, const QString &result);
     void keep(TSShareNetwork network);

@@ -288,7 +288,7 @@ FakeSocialProvider::Response FakeSocialProvider::token(const Request &request)
     m_xAccess = issue(QStringLiteral("xat"));
     m_xRefresh = issue(QStringLiteral("xrt"));
     return json(200, {{QStringLiteral("token_type"), QStringLiteral("bearer")},
-                      {QStringLiteral("expires_in"), 7200},
+                      {QStringLiteral("expires_in"), accessLifetimeSeconds},
                       {QStringLiteral("access_token"), m_xAccess},
                       {QStringLiteral("refresh_token"), m_xRefresh},
                       {QStringLiteral("scope"), QStringLiteral("tweet.read tweet.write users.read media.write offline.access")}});

@@ -45,6 +45,7 @@ public:
     bool hang = false;               // requests are never answered
     bool hangTokenEndpoint = false;  // token requests are never answered
     bool refreshRefused = false;
+    int accessLifetimeSeconds = 7200;
     int rateLimitedUploads = 0;      // so many uploads answered 429 first
     int rateLimitResetSeconds = 1;
     DeviceOutcome deviceOutcome = DeviceOutcome::Approve;

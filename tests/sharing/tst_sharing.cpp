@@ -363,6 +363,18 @@ private slots:
         }
     }
 
+    // A request once X's access token is about to run out renews it, without a window.
+    void xAccessRenewedOnRequest()
+    {
+        m_fake->accessLifetimeSeconds = 30;
+        signIn(TSShareNetwork::X);
+        QVERIFY(!request(TSShareNetwork::X));
+        LM_TRY_VERIFY(m_delegate.ended());
+        QCOMPARE(callNames(), QStringList{QStringLiteral("token")});
+        QCOMPARE(m_fake->refreshes, 1);
+        QCOMPARE(upload(composedPhoto(), 1), vTSShareSocialErrorSucceed);
+    }
+
     void expiredFacebookTokenMeansSigningInAgain()
     {
         signIn(TSShareNetwork::Facebook);
