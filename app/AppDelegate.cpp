@@ -87,7 +87,7 @@ void AppDelegate::awakeFromNib()
     LMWaterEffectView *canvas = ui.m_waterBrowseView;
     m_photoList = std::make_unique<LMPhotoListController>(
         m_document, m_context, ui.m_imageBrowser, m_lumoraWnd.get(),
-        [canvas](LMImageItemDataItem &item) { canvas->setAdaptViewImageScaleAndDrawImageRectOfPhoto(item); });
+        [canvas](LMImageItemDataItem &item) { canvas->setAdaptViewFrameImageScale(item); });
     m_photoList->setRemovalAllowed([this] { return !m_saveRunning; });
     LMWindowChrome::Handlers handlers;
     handlers.beforeUndoRedo = [canvas] { canvas->stopEditing(); };
@@ -110,6 +110,7 @@ void AppDelegate::awakeFromNib()
 
     m_lumoraWnd->setDelegate(this);
     canvas->setDelegate(this);
+    canvas->setEditingContext(&m_context);
     canvas->setDisplayPhotoCache(&m_displayPhotoCache);
 
     embedPanels();
@@ -147,6 +148,7 @@ void AppDelegate::connectParts()
     connect(m_photoList.get(), &LMPhotoListController::photoChosen, this, [this] { m_panels->startOnShownPhoto(); });
     connect(m_photoList.get(), &LMPhotoListController::selectionChanged, this, &AppDelegate::updateStatusBar);
     connect(m_photoList.get(), &LMPhotoListController::aboutToRemovePhotos, canvas, &LMWaterEffectView::stopEditing);
+    connect(canvas, &LMWaterEffectView::photoReadabilityChanged, this, &AppDelegate::updateActions);
     // After the coordinator has followed the change: every enabled state from it.
     connect(&m_document, &LMPhotoDocument::changed, this, &AppDelegate::updateActions);
 }
@@ -318,12 +320,6 @@ bool AppDelegate::isShownPhotoReadable() const
     return photo && LMActionState::isReadable(photo->photoSize()) && !waterEffectView()->isPhotoUnreadable(photo);
 }
 
-void AppDelegate::photoReadabilityChangedInWaterEffectView()
-{
-    updateActions();
-    updateStatusBar();
-}
-
 void AppDelegate::updateActions()
 {
     m_chrome->applyEnabled(actionState().enabled());
@@ -388,9 +384,4 @@ QStringList AppDelegate::openPhotos(const QStringList &paths)
 void AppDelegate::importPhotosFromView(const QStringList &paths)
 {
     m_photoList->importPhotos(paths);
-}
-
-void AppDelegate::showPhotoFromWaterEffectView(const std::shared_ptr<LMImageItemDataItem> &photo)
-{
-    m_photoList->showPhoto(photo);
 }

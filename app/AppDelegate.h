@@ -110,17 +110,12 @@ public:
     // The status bar's texts from the list, the strip and the shown photo.
     void updateStatusBar();
 
-    // LMWaterEffectViewDelegate
-    const LMImageItemList *imgDataArrayToWaterEffectView() override { return &m_document.photos(); }
-    LMPhotoDocument *photoDocumentToWaterEffectView() override { return &m_document; }
-    std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterEffectView() override { return shownPhoto(); }
+    // LMWaterEffectViewDelegate (the canvas is given the editing context for the rest)
     QTabWidget *tabView() override;
     QScrollArea *scrollView() override;
     void refreshWaterParaPanel(qint64 index) override;
     void setParaCtrlStatus(const QString &command) override;
     void importPhotosFromView(const QStringList &paths) override;
-    void showPhotoFromWaterEffectView(const std::shared_ptr<LMImageItemDataItem> &photo) override;
-    void photoReadabilityChangedInWaterEffectView() override;
 
     // Apply to all (AppDelegateApplyToAll.cpp) ---------------------------------------------
     // Replaces every other photo's watermarks with copies of the shown photo's, each placed
@@ -156,6 +151,7 @@ public:
     LMTextTabViewController *textTabViewCtrl() const { return m_textTabViewCtrl; }
     LMImageTabViewController *imageTabViewCtrl() const { return m_imageTabViewCtrl; }
     LMPhotoListController &photoList() const { return *m_photoList; }
+    // The shown photo, the pick and the text typed in place, as the canvas and the panels see them.
     LMEditingContext &editingContext() { return m_context; }
     const LMImageItemList &imgDataArray() const { return m_document.photos(); }
     LMPhotoDocument &document() { return m_document; }

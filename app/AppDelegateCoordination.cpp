@@ -108,7 +108,7 @@ void AppDelegate::setViewFrameType(int tag)
         break;
     }
     canvas->setViewFrame();
-    canvas->setAllWatermarkOfSinglePhoto(*photo);
+    canvas->setScaleFromPhotoRect(*photo);
     canvas->update();
     updateActions();
 }

@@ -17,7 +17,6 @@
 
 #include <QAbstractButton>
 #include <QScrollArea>
-#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -56,18 +55,6 @@ LMPanelCoordinator::LMPanelCoordinator(LMEditingContext &context, LMNeedsSavingF
     , m_parts(parts)
     , m_updateActions(std::move(updateActions))
 {
-    // A pick made elsewhere (a tab picks what it added) reaches the canvas and the panels.
-    QObject::connect(&context, &LMEditingContext::pickChanged, parts.canvas, [this] {
-        const qint64 picked = m_context.pickedWatermarkIndex();
-        if (m_parts.canvas->editingWaterIndex() != picked)
-            m_parts.canvas->setEditingWaterIndex(picked);
-        if (!m_loadingPick)
-            refreshWaterParaPanel(picked);
-    });
-    QObject::connect(&context, &LMEditingContext::stopTextEditingRequested, parts.canvas, [this] {
-        m_parts.canvas->stopEditing();
-        followCanvasPick();
-    });
     QObject::connect(&context, &LMEditingContext::shownPhotoChanged, parts.canvas, [this] {
         if (!m_context.shownPhoto())
             startOnShownPhoto();
@@ -78,7 +65,6 @@ LMPanelCoordinator::LMPanelCoordinator(LMEditingContext &context, LMNeedsSavingF
 
 void LMPanelCoordinator::followDocument(const LMDocumentChange &change)
 {
-    followCanvasPick();
     const std::shared_ptr<LMImageItemDataItem> shown = m_context.shownPhoto();
     if (change.isPhotoListChange() || (shown && change.photo == shown))
         m_parts.canvas->update();
@@ -94,7 +80,6 @@ void LMPanelCoordinator::startOnShownPhoto()
     if (m_context.shownPhoto()) {
         // The canvas's display rendering decodes the shown photo once and keeps it; no
         // plain copy is decoded here, so the UI thread never pays a second full decode.
-        canvas->setCacheShowImage(QImage());
         canvas->setViewFrame();
         canvas->initVariables();
         canvas->update();
@@ -108,7 +93,6 @@ void LMPanelCoordinator::startOnShownPhoto()
 void LMPanelCoordinator::clearCanvas()
 {
     LMWaterEffectView *canvas = m_parts.canvas;
-    canvas->setCacheShowImage(QImage());
     canvas->initVariables();
     // The canvas shows no photo now: free the decoded one kept for its display.
     m_parts.displayCache->clear();
@@ -141,7 +125,6 @@ void LMPanelCoordinator::initWaterRectInViewAndPhotoToLMImageTabViewCtrl(const Q
 
 void LMPanelCoordinator::refreshWaterParaPanel(qint64 index)
 {
-    const QScopedValueRollback<bool> picking(m_loadingPick, true);
     m_context.setPickedWatermarkIndex(index);
     const std::shared_ptr<LMWatermarkBaseItem> watermark = m_context.pickedWatermark();
     if (!watermark) {
@@ -211,7 +194,6 @@ void LMPanelCoordinator::showNeutralParameters()
 
 void LMPanelCoordinator::setParaCtrlStatus(const QString &command)
 {
-    followCanvasPick();
     if (command == QLatin1String("textwatermarkReset")) {
         showNeutralParameters();
         setTextWaterParameterControlStatus(false);
@@ -222,13 +204,11 @@ void LMPanelCoordinator::setParaCtrlStatus(const QString &command)
         m_needsSaving.setFromWatermarks();
     } else if (command == QLatin1String("textwatermarkParaCtrDisable")) {
         // Editing in place: the common parameters off, the font on.
-        m_context.setTextEditingIndex(m_context.pickedWatermarkIndex());
         setTextWaterParameterControlStatus(false);
         m_textFontOnly = true;
     } else if (command == QLatin1String("btnIncreaseOrDecreaseStatus")) {
         // The zoom buttons follow the shown photo's scale.
     } else if (command == QLatin1String("isNeedSaveYES")) {
-        m_context.setTextEditingIndex(m_context.pickedWatermarkIndex());
         m_needsSaving.set(true);
         m_textFontOnly = true;
     } else {
@@ -303,18 +283,9 @@ void LMPanelCoordinator::refreshAfterChange()
 
 void LMPanelCoordinator::endParameterControls()
 {
-    const QScopedValueRollback<bool> ending(m_loadingPick, true);
     m_context.setPickedWatermarkIndex(-1);
     m_commonParameters = false;
     m_textParameters = false;
     m_textFontOnly = false;
     showNeutralParameters();
-}
-
-void LMPanelCoordinator::followCanvasPick()
-{
-    const QScopedValueRollback<bool> following(m_loadingPick, true);
-    m_context.setPickedWatermarkIndex(m_parts.canvas->editingWaterIndex());
-    if (!m_parts.canvas->textView())
-        m_context.setTextEditingIndex(-1);
 }

@@ -70,8 +70,6 @@ public:
     void refreshAfterChange();
     // Nothing is picked: the parameter controls go off and show their launch values.
     void endParameterControls();
-    // The canvas keeps its own pick and editor; the context follows them.
-    void followCanvasPick();
     // The strip chose a photo, or the shown one left the list: the canvas and the panels
     // start afresh on what is shown now.
     void startOnShownPhoto();
@@ -113,7 +111,4 @@ private:
     bool m_textParameters = false;
     // A text is edited in place: its font can change while the other parameters are off.
     bool m_textFontOnly = false;
-    // A pick being loaded here, or taken over from the canvas: the context's notice of it
-    // needs no second load.
-    bool m_loadingPick = false;
 };

@@ -83,6 +83,18 @@ LMPhotoListController::LMPhotoListController(LMPhotoDocument &document, LMEditin
     strip->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(strip, &QWidget::customContextMenuRequested, this, &LMPhotoListController::showStripContextMenu);
     connect(&m_document, &LMPhotoDocument::changed, this, &LMPhotoListController::followDocument);
+    connect(&m_context, &LMEditingContext::shownPhotoChanged, this, &LMPhotoListController::followShownPhoto);
+}
+
+// A photo shown from elsewhere (a step undone or redone on a photo not shown) is selected
+// in the strip, as choosing it there does.
+void LMPhotoListController::followShownPhoto()
+{
+    const qint64 index = m_context.shownPhotoIndex();
+    const QList<qint64> selection = m_strip->selectionIndexes();
+    if (index < 0 || (!selection.isEmpty() && selection.first() == index))
+        return;
+    m_strip->setSelectionIndexes({index}, false);
 }
 
 // The strip shows the list as it is after every change of its membership or order.

@@ -79,6 +79,7 @@ signals:
 
 private:
     void followDocument(const LMDocumentChange &change);
+    void followShownPhoto();
     // Inserts photos the user adds here; they are selected by the caller.
     void insertPhotos(qint64 index, const LMImageItemList &items);
     LMImageItemList newPhotoItems(const QStringList &paths) const;

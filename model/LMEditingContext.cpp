@@ -43,7 +43,7 @@ std::shared_ptr<LMWatermarkBaseItem> LMEditingContext::pickedWatermark() const
 
 void LMEditingContext::setPickedWatermarkIndex(qint64 index)
 {
-    const qint64 picked = index >= 0 && index < watermarkCount() ? index : -1;
+    const qint64 picked = index >= 0 && index <= watermarkCount() ? index : -1;
     if (picked == m_pickedIndex)
         return;
     m_pickedIndex = picked;
@@ -95,12 +95,17 @@ void LMEditingContext::followDocument(const LMDocumentChange &change)
 }
 
 // An index keeps naming its watermark when one is inserted or removed ahead of it; the
-// removed watermark itself, or an index beyond the list's end, is none.
+// removed watermark itself, or an index at or beyond the list's end, is none (a pick just
+// past the end is taken by the watermark inserted there, and dropped by any other change).
 qint64 LMEditingContext::followedIndex(qint64 index, const LMDocumentChange &change) const
 {
     if (index < 0)
         return -1;
     if (change.aspect == LMDocumentChange::Aspect::WatermarkMembership && change.watermarkIndex >= 0) {
+        // A pick just past the end names the watermark added there.
+        const bool pendingAdded = change.added && change.watermarkIndex == index && index == watermarkCount() - 1;
+        if (pendingAdded)
+            return index;
         if (change.added && change.watermarkIndex <= index)
             ++index;
         else if (!change.added && change.watermarkIndex == index)

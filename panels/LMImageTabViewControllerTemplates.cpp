@@ -112,9 +112,8 @@ void LMImageTabViewController::insertPickedImageWater(const std::shared_ptr<LMIm
     const qint64 index = photo->arrWaterObj().size();
     QUndoStack *undo = document->undoStack();
     undo->beginMacro(undoText);
-    undo->push(new LMInsertWatermarkCommand(*document, photo, index, watermark));
-    // Picked once it is in: the placement below is the picked watermark's.
     m_context->setPickedWatermarkIndex(index);
+    undo->push(new LMInsertWatermarkCommand(*document, photo, index, watermark));
     const QRectF drawRect = m_idDelegate->photoDrawRectToLMImageTabViewCtrl(*photo);
     m_idDelegate->initWaterRectInViewAndPhotoToLMImageTabViewCtrl(QSizeF(watermark->image().size()), drawRect);
     undo->endMacro();

@@ -115,9 +115,10 @@ void LMTextTabViewController::applyTextWaterTemplate()
     const std::shared_ptr<LMTextWatermarkItem> copy = textWatermarkItemClone(*entry.item);
     processEachTextWaterArrDataInSameScale(*copy, *photo, *entry.item, entry.photoSize);
     const qint64 index = photo->arrWaterObj().size();
+    // Picked before it goes in, so that the change loads its values into the panel.
+    m_context->setPickedWatermarkIndex(index);
     undo->push(new LMInsertWatermarkCommand(*document, photo, index, copy));
     undo->endMacro();
-    m_context->setPickedWatermarkIndex(index);
     m_idDelegate->setNeedSaveToLMTextTabViewCtrl(true);
     m_idDelegate->refreshWaterParaToLMTextTabViewCtrl(index);
     m_idDelegate->setBtnApplyToAllStatusToLMTextTabViewCtrl();

@@ -220,7 +220,7 @@ private slots:
     void panelShowsThePickedWatermark()
     {
         Fixture f(m_photo);
-        f.app.waterEffectView()->setEditingWaterIndex(1);
+        f.app.waterEffectView()->editingContext()->setPickedWatermarkIndex(1);
         f.app.refreshWaterParaPanel(1);
         LMShadow shadow;
         shadow.color = QColor(200, 10, 10);
@@ -239,11 +239,11 @@ private slots:
 
         // Undoing the insertion of the picked watermark drops the pick and its controls.
         f.push(new LMInsertWatermarkCommand(f.document(), f.shown, 2, std::make_shared<LMImageWatermarkItem>()));
-        f.app.waterEffectView()->setEditingWaterIndex(2);
+        f.app.waterEffectView()->editingContext()->setPickedWatermarkIndex(2);
         f.app.refreshWaterParaPanel(2);
         QVERIFY(f.panel()->waterTranspSlider()->isEnabled());
         f.document().undoStack()->undo();
-        QCOMPARE(f.app.waterEffectView()->editingWaterIndex(), -1);
+        QCOMPARE(f.app.waterEffectView()->pickedIndex(), -1);
         QVERIFY(!f.app.watermarkBaseItem());
         QVERIFY(!f.panel()->waterTranspSlider()->isEnabled());
     }

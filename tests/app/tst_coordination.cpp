@@ -94,12 +94,12 @@ private slots:
     {
         Fixture f;
         LMEditingContext &context = f.app.editingContext();
-        QCOMPARE(f.app.imgDataArrayToWaterEffectView(), &f.app.imgDataArray());
+        QCOMPARE(f.canvas()->imgDataArray(), &f.app.imgDataArray());
         QCOMPARE(&context.document(), &f.app.document());
         QCOMPARE(f.app.scrollView()->widget(), static_cast<QWidget *>(f.canvas()));
         QVERIFY(f.app.tabView());
         context.setPickedWatermarkIndex(0);
-        QVERIFY(!f.app.imageItemDataToWaterEffectView());
+        QVERIFY(!f.canvas()->imageItemData());
         QVERIFY(!f.app.waterParamViewCtrl()->imageItemData());
         QVERIFY(!f.app.waterParamViewCtrl()->watermarkBaseItem());
 
@@ -109,17 +109,15 @@ private slots:
         const auto text = textMark(QStringLiteral("©"), 1.0);
         const auto image = imageMark(1.0);
         photo->setArrWaterObj({text, image});
-        QCOMPARE(f.app.imageItemDataToWaterEffectView(), photo);
+        QCOMPARE(f.canvas()->imageItemData(), photo);
         QCOMPARE(f.app.waterParamViewCtrl()->imageItemData(), photo);
-        QCOMPARE(f.canvas()->editingWaterIndex(), -1);
+        QCOMPARE(f.canvas()->pickedIndex(), -1);
         QVERIFY(!f.app.watermarkBaseItem());
         struct Case { qint64 editing; std::shared_ptr<LMWatermarkBaseItem> expected; };
         for (const Case &c : {Case{0, text}, Case{1, image}, Case{2, nullptr}, Case{-1, nullptr}}) {
             context.setPickedWatermarkIndex(c.editing);
             QCOMPARE(f.app.watermarkBaseItem(), c.expected);
             QCOMPARE(f.app.waterParamViewCtrl()->watermarkBaseItem(), c.expected);
-            // The canvas follows a pick made through the context.
-            QCOMPARE(f.canvas()->editingWaterIndex(), c.expected ? c.editing : -1);
         }
     }
 
@@ -341,7 +339,7 @@ private slots:
         Fixture f({m_photo, m_photo});
         const auto mark = textMark(QStringLiteral("x"), 1.0);
         f.app.shownPhoto()->setArrWaterObj({mark});
-        f.canvas()->setEditingWaterIndex(0);
+        f.canvas()->editingContext()->setPickedWatermarkIndex(0);
         f.app.refreshWaterParaPanel(0);
         f.button("m_btnImagemarkTabItem")->click();
         QCOMPARE(f.shownTab(), QStringLiteral("imageTab"));

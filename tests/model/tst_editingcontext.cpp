@@ -92,7 +92,7 @@ private slots:
     void outOfRangePicksNothing()
     {
         Fixture f(m_path);
-        for (qint64 index : {-5, 4, 99}) {
+        for (qint64 index : {-5, 5, 99}) {
             f.context.setPickedWatermarkIndex(index);
             QCOMPARE(f.context.pickedWatermarkIndex(), -1);
             QVERIFY(!f.context.pickedWatermark());
@@ -100,6 +100,26 @@ private slots:
         f.context.setShownPhoto(nullptr);
         f.context.setPickedWatermarkIndex(0);
         QVERIFY(!f.context.pickedWatermark());
+    }
+
+    // The index just past the end picks the watermark about to be added there; any other
+    // change of the list drops that pick.
+    void pickAheadOfAnInsertion()
+    {
+        Fixture f(m_path);
+        f.context.setPickedWatermarkIndex(4);
+        QCOMPARE(f.context.pickedWatermarkIndex(), 4);
+        QVERIFY(!f.context.pickedWatermark());
+        const auto added = std::make_shared<LMImageWatermarkItem>();
+        f.document.insertWatermark(f.shown, 4, added);
+        QCOMPARE(f.context.pickedWatermark(), std::static_pointer_cast<LMWatermarkBaseItem>(added));
+
+        f.context.setPickedWatermarkIndex(5);
+        f.document.setWatermarkAngle(f.shown, 0, 10.0);
+        QCOMPARE(f.context.pickedWatermarkIndex(), -1);
+        f.context.setPickedWatermarkIndex(5);
+        f.document.insertWatermark(f.shown, 0, std::make_shared<LMImageWatermarkItem>());
+        QCOMPARE(f.context.pickedWatermarkIndex(), -1);
     }
 
     // Showing another photo asks the editor's owner to end typing, then ends the pick.
