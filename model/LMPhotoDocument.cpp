@@ -43,15 +43,13 @@ void LMPhotoDocument::notify(Aspect aspect, const std::shared_ptr<LMImageItemDat
     ++m_revision;
     if (photo)
         photo->raiseRevision();
-    emit changed(LMDocumentChange{aspect, photo, watermarkIndex, added, m_revision});
+    emit changed(LMDocumentChange{aspect, photo, watermarkIndex, added, m_revision, {}});
 }
 
 void LMPhotoDocument::notifyMembership(const LMImageItemList &photos, bool added)
 {
     ++m_revision;
-    LMDocumentChange change{Aspect::PhotoMembership, nullptr, -1, added, m_revision};
-    change.photos = photos;
-    emit changed(change);
+    emit changed(LMDocumentChange{Aspect::PhotoMembership, nullptr, -1, added, m_revision, photos});
 }
 
 // Photo list ---------------------------------------------------------------------------------
