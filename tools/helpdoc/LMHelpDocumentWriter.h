@@ -1,0 +1,33 @@
+#pragma once
+
+#include "LMPdfInternalLinks.h"
+
+#include <QHash>
+#include <QString>
+#include <QTextDocument>
+
+class QPdfWriter;
+
+// Writes the help guide, an HTML file with its pictures beside it, as a paginated PDF:
+// A4 with a text area that also fits a Letter page, a page number at the foot of each
+// page, the links to sections inside the file working, and in the table of contents the
+// page of each section in the cell beside its entry.
+class LMHelpDocumentWriter
+{
+public:
+    // False, with a message in error, when the guide cannot be read or written.
+    bool write(const QString &htmlPath, const QString &pdfPath, QString *error);
+
+private:
+    void setUpDocument(QPdfWriter &writer, const QString &html, const QString &folder);
+    // Where each anchor of the laid-out document is: page and height on the page.
+    QHash<QString, LMPdfInternalLinks::Target> anchorTargets(const QPdfWriter &writer) const;
+    // Puts the page of its target into the cell to the right of each table cell that is
+    // one internal link alone; answers whether any number changed.
+    bool numberContentsEntries(const QHash<QString, LMPdfInternalLinks::Target> &targets);
+    void paint(QPdfWriter &writer);
+
+    QTextDocument m_document;
+    double m_pageHeight = 0;  // of the text area, in the writer's pixels
+    double m_footerHeight = 0;
+};
