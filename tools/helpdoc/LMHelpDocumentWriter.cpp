@@ -56,9 +56,10 @@ bool LMHelpDocumentWriter::write(const QString &htmlPath, const QString &pdfPath
     {
         QPdfWriter writer(temporary);
         setUpDocument(writer, html, QFileInfo(htmlPath).absolutePath());
-        for (int pass = 0; pass < 4; ++pass) {
+        for (int pass = 0; pass < 8; ++pass) {
+            const bool moved = keepHeadingsWithText();
             targets = anchorTargets(writer);
-            if (!numberContentsEntries(targets))
+            if (!numberContentsEntries(targets) && !moved)
                 break;
         }
         paint(writer);
@@ -116,7 +117,7 @@ QHash<QString, LMPdfInternalLinks::Target> LMHelpDocumentWriter::anchorTargets(c
                 continue;
             const QTextLine line = block.layout()->lineForTextPosition(fragment.position() - block.position());
             const double top = blockTop + (line.isValid() ? line.y() : 0);
-            const int page = int(std::floor(top / m_pageHeight));
+            const int page = line.isValid() ? pageOfLine(block, line) : int(std::floor(top / m_pageHeight));
             // A little above the line, so that it is not at the very edge of the view.
             const double y = pageTop - (top - page * m_pageHeight) * 72.0 / kResolution + 12;
             for (const QString &name : names)
@@ -148,6 +149,31 @@ bool LMHelpDocumentWriter::numberContentsEntries(const QHash<QString, LMPdfInter
         changed = true;
     }
     return changed;
+}
+
+int LMHelpDocumentWriter::pageOfLine(const QTextBlock &block, const QTextLine &line) const
+{
+    const double middle = m_document.documentLayout()->blockBoundingRect(block).top() + line.y() + line.height() / 2;
+    return int(std::floor(middle / m_pageHeight));
+}
+
+bool LMHelpDocumentWriter::keepHeadingsWithText()
+{
+    const auto pageOf = [this](const QTextBlock &block) {
+        return block.layout()->lineCount() > 0 ? pageOfLine(block, block.layout()->lineAt(0)) : -1;
+    };
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        const QTextBlock next = block.next();
+        if (block.blockFormat().headingLevel() == 0 || !next.isValid() || pageOf(next) == pageOf(block)
+            || (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).setBlockFormat(format);
+        // One at a time: the move changes where every later block falls.
+        return true;
+    }
+    return false;
 }
 
 void LMHelpDocumentWriter::paint(QPdfWriter &writer)
