@@ -49,7 +49,6 @@ QString LMAboutWndController::copyrightText()
 
 void LMAboutWndController::runModal()
 {
-    setWindowModality(Qt::ApplicationModal);
     exec();
 }
 

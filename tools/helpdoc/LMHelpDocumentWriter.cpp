@@ -1,6 +1,7 @@
 #include "LMHelpDocumentWriter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -56,6 +57,11 @@ bool LMHelpDocumentWriter::write(const QString &htmlPath, const QString &pdfPath
     {
         QPdfWriter writer(temporary);
         setUpDocument(writer, html, QFileInfo(htmlPath).absolutePath());
+        const QString missing = missingPicture(QFileInfo(htmlPath).absolutePath());
+        if (!missing.isEmpty()) {
+            *error = QStringLiteral("the guide's picture %1 is missing").arg(missing);
+            return false;
+        }
         for (int pass = 0; pass < 8; ++pass) {
             const bool moved = keepHeadingsWithText();
             targets = anchorTargets(writer);
@@ -101,6 +107,21 @@ void LMHelpDocumentWriter::setUpDocument(QPdfWriter &writer, const QString &html
     m_footerHeight = millimetres(kFooterMm);
     m_pageHeight = area.height() - m_footerHeight;
     m_document.setPageSize(QSizeF(area.width(), m_pageHeight));
+}
+
+QString LMHelpDocumentWriter::missingPicture(const QString &folder) const
+{
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QString name = format.toImageFormat().name();
+            if (!QFileInfo(QDir(folder).filePath(name)).isFile())
+                return name;
+        }
+    }
+    return QString();
 }
 
 QHash<QString, LMPdfInternalLinks::Target> LMHelpDocumentWriter::anchorTargets(const QPdfWriter &writer) const

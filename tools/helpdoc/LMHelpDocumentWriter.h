@@ -22,6 +22,8 @@ public:
 
 private:
     void setUpDocument(QPdfWriter &writer, const QString &html, const QString &folder);
+    // The first picture of the guide that is not a file in folder, or empty.
+    QString missingPicture(const QString &folder) const;
     // Where each anchor of the laid-out document is: page and height on the page.
     QHash<QString, LMPdfInternalLinks::Target> anchorTargets(const QPdfWriter &writer) const;
     // Puts the page of its target into the cell to the right of each table cell that is
