@@ -20,7 +20,7 @@ foreach(pair "${desktop_source}/${LUMORA_APP_ID}.desktop.in|${LUMORA_APP_ID}.des
   list(GET pair 0 template)
   list(GET pair 1 name)
   add_custom_command(OUTPUT ${desktop_build}/${name}
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+    COMMAND ${LUMORA_TOOL_ENV}
             $<TARGET_FILE:lumora-mimetypes> ${template} ${desktop_build}/${name}
     DEPENDS lumora-mimetypes ${template}
     COMMENT "Writing ${name}"
@@ -33,7 +33,7 @@ foreach(size ${LUMORA_ICON_SIZES})
   set(png ${desktop_build}/icons/${size}x${size}/${LUMORA_APP_ID}.png)
   add_custom_command(OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${desktop_build}/icons/${size}x${size}
-    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+    COMMAND ${LUMORA_TOOL_ENV}
             $<TARGET_FILE:lumora-iconpng> ${icon_svg} ${size} ${png}
     DEPENDS lumora-iconpng ${icon_svg}
     VERBATIM)
