@@ -23,23 +23,30 @@ QString LMHelpService::prepareHelpCopy(const QString &document)
     const QString copy = helpCopyPath();
     if (copy.isEmpty())
         return QString();
+    if (QFileInfo::exists(document) && !sameContent(document, copy) && QDir().mkpath(QFileInfo(copy).absolutePath()))
+        writeCopy(document, copy);
+    return QFileInfo(copy).isFile() ? copy : QString();
+}
+
+bool LMHelpService::writeCopy(const QString &document, const QString &copy)
+{
     QFile source(document);
-    if (source.open(QIODevice::ReadOnly) && !sameContent(document, copy)
-        && QDir().mkpath(QFileInfo(copy).absolutePath())) {
-        QSaveFile target(copy);
-        if (target.open(QIODevice::WriteOnly)) {
-            char buffer[64 * 1024];
-            qint64 read = 0;
-            bool written = true;
-            while (written && (read = source.read(buffer, sizeof buffer)) > 0)
-                written = target.write(buffer, read) == read;
-            if (written && read == 0)
-                target.commit();
-            else
-                target.cancelWriting();
+    QSaveFile target(copy);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[64 * 1024];
+    qint64 read = 0;
+    while ((read = source.read(buffer, sizeof buffer)) > 0) {
+        if (target.write(buffer, read) != read) {
+            target.cancelWriting();
+            return false;
         }
     }
-    return QFileInfo(copy).isFile() ? copy : QString();
+    if (read < 0) {
+        target.cancelWriting();
+        return false;
+    }
+    return target.commit();
 }
 
 bool LMHelpService::openHelp(const QString &document)

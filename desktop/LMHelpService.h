@@ -39,4 +39,6 @@ public:
 private:
     static QUrl pageSetting(const char *key, const char *fallback);
     static bool sameContent(const QString &first, const QString &second);
+    // Writes document to copy through a file beside it, renamed into place when complete.
+    static bool writeCopy(const QString &document, const QString &copy);
 };
