@@ -4,6 +4,7 @@
 #include "LMDialogs.h"
 #include "LMDisplayPhotoCache.h"
 #include "LMFontManager.h"
+#include "LMHelpCommands.h"
 #include "LMImageTabViewController.h"
 #include "LMPanelCoordinator.h"
 #include "LMPhotoListController.h"
@@ -178,6 +179,7 @@ void AppDelegate::connectActions()
         const int tag = zoom->property("tag").toInt();
         connect(zoom, &QAction::triggered, this, [this, tag] { setViewFrameType(tag); });
     }
+    new LMHelpCommands(ui.m_productHelp, ui._feedback, ui.m_aboutMenuItem, m_lumoraWnd.get());
 }
 
 void AppDelegate::applicationDidFinishLaunching()
