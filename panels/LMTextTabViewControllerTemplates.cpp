@@ -1,4 +1,6 @@
 #include "LMTextTabViewController.h"
+
+#include "LMEditingContext.h"
 #include "ui_LMTextTabViewController.h"
 
 #include "LMPhotoDocument.h"
@@ -35,10 +37,10 @@ void LMTextTabViewController::setUpTemplateTable()
 
 std::shared_ptr<LMTextWatermarkItem> LMTextTabViewController::editedTextWatermark(qint64 *index) const
 {
-    if (!m_idDelegate)
+    if (!m_context)
         return nullptr;
-    const std::shared_ptr<LMImageItemDataItem> photo = m_idDelegate->imageItemDataToLMTextTabViewCtrl();
-    const qint64 editing = m_idDelegate->editingWaterIndexToLMTextTabViewCtrl();
+    const std::shared_ptr<LMImageItemDataItem> photo = m_context->shownPhoto();
+    const qint64 editing = m_context->pickedWatermarkIndex();
     if (!photo || editing < 0 || editing >= photo->arrWaterObj().size())
         return nullptr;
     if (index)
@@ -49,28 +51,27 @@ std::shared_ptr<LMTextWatermarkItem> LMTextTabViewController::editedTextWatermar
 void LMTextTabViewController::addToTextWaterTemplate()
 {
     const std::shared_ptr<LMTextWatermarkItem> edited = editedTextWatermark();
-    const std::shared_ptr<LMImageItemDataItem> photo = m_idDelegate ? m_idDelegate->imageItemDataToLMTextTabViewCtrl() : nullptr;
+    const std::shared_ptr<LMImageItemDataItem> photo = m_context ? m_context->shownPhoto() : nullptr;
     if (edited && photo)
         m_templates.addTemplate(*edited, photo->pathFile());
 }
 
 void LMTextTabViewController::applyTextWaterTemplate()
 {
-    if (!m_idDelegate || m_TableViewRowIndex < 0 || m_TableViewRowIndex >= m_templates.count())
+    if (!m_context || m_TableViewRowIndex < 0 || m_TableViewRowIndex >= m_templates.count())
         return;
-    const LMImageItemList *photos = m_idDelegate->imgDataArrayToLMTextTabViewCtrl();
-    const std::shared_ptr<LMImageItemDataItem> photo = m_idDelegate->imageItemDataToLMTextTabViewCtrl();
-    LMPhotoDocument *document = m_idDelegate->photoDocumentToLMTextTabViewCtrl();
-    if (!photos || photos->isEmpty() || !photo || !document)
+    const std::shared_ptr<LMImageItemDataItem> photo = m_context->shownPhoto();
+    LMPhotoDocument *document = &m_context->document();
+    if (!photo)
         return;
     qint64 edited = -1;
     editedTextWatermark(&edited);
     LMTemplateApplication::Hooks hooks;
     // Each pick goes first, so that the change's panel refresh loads the right watermark.
-    hooks.pick = [this](qint64 index) { m_idDelegate->setEditingWaterIndexToLMTextTabViewCtrl(index); };
+    hooks.pick = [this](qint64 index) { m_context->setPickedWatermarkIndex(index); };
     hooks.beforeInsert = [this] {
-        if (m_idDelegate->isTextEditingToLMTextTabViewCtrl())
-            m_idDelegate->stopEditingToLMTextTabViewCtrl();
+        if (m_context->isTextEditing())
+            m_context->requestStopTextEditing();
     };
     LMTemplateApplication::applyTextTemplate(*document, photo, m_templates.templates().at(m_TableViewRowIndex), edited,
                                              hooks);

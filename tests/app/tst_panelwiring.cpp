@@ -1,5 +1,7 @@
 #include "LMPhotoItemTestPeer.h"
 #include "AppDelegate.h"
+#include "LMEditingContext.h"
+#include "LMPhotoListController.h"
 #include "LMAnsweringDialogs.h"
 #include "LMCanvasMouse.h"
 #include "LMComposeFixture.h"
@@ -266,7 +268,7 @@ private slots:
                               Qt::LeftButton);
             QVERIFY(f.app.imgDataArray().isEmpty());
         } else if (action == QLatin1String("remove")) {
-            f.app.imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {0});
+            f.app.photoList().imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {0});
             QVERIFY(f.app.imgDataArray().isEmpty());
         } else {
             LMWaterEffectView *canvas = f.app.waterEffectView();
