@@ -122,12 +122,6 @@ public:
     // for its photo's size, as one undo step. Nothing changes when the shown photo's file
     // can no longer be read.
     void applyWaterToAll();
-    // Sets the new watermark's rectangle from the reference's by the picture rule, for a
-    // reference photo of referencePhotoSize (nominal); false, and nothing set, without sizes.
-    static bool processEachImageWaterArrDataInSameScale(LMImageWatermarkItem &newWater,
-                                                        const LMImageItemDataItem &eachPhoto,
-                                                        const LMImageWatermarkItem &referenceWater,
-                                                        const QSizeF &referencePhotoSize);
     // -------------------------------------------------------------------------------------
 
     // Batch save (implemented in AppDelegateSave.cpp) ----------------------------------------

@@ -19,6 +19,7 @@
 // Usage: bench_save [photo count (default 20)] [memory|jpeg|imagemagick|encoders|png|tiff|gif ...]
 // (default all; imagemagick runs the JPEG batch too).
 
+#include "../tests/common/LMPhotoItemTestPeer.h"
 #include "BenchCodecFloor.h"
 #include "LMParallelBands.h"
 #include "BenchSupport.h"
@@ -98,7 +99,7 @@ Batch makeBatch(const QStringList &paths, const QString &picturePath, bool water
         auto item = LMImageItemDataItem::initWithPathFile(path);
         if (watermarks) {
             // Photo space is y-up; the rectangles match the ImageMagick script's layers.
-            item->setArrWaterObj({textMark("© Lumora 2024", QRectF(340, 3200, 2400, 420), 15),
+            LMPhotoItemTestPeer::setArrWaterObj(*item, {textMark("© Lumora 2024", QRectF(340, 3200, 2400, 420), 15),
                                   textMark("Tessivo Photography", QRectF(2840, 1800, 2400, 420), -20),
                                   textMark("All rights reserved", QRectF(1240, 380, 2400, 420), 0),
                                   pictureMark(picture, picturePath, QRectF(4600, 3100, 900, 600), -10),

@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMBatchSave.h"
 #include "LMComposeFixture.h"
 #include "LMImageIO.h"
@@ -50,7 +51,7 @@ private slots:
         auto photo = LMImageItemDataItem::initWithPathFile(path);
         const QRectF textRect(20, 110, 280, 70);
         const QRectF pictureRect(200, 20, 80, 60);
-        photo->setArrWaterObj({textMark(textRect, QStringLiteral("HHHH"), 48.0, Qt::black),
+        LMPhotoItemTestPeer::setArrWaterObj(*photo, {textMark(textRect, QStringLiteral("HHHH"), 48.0, Qt::black),
                                pictureMark(pictureRect, solidPicture(QSize(8, 6), Qt::red))});
         const LMPhotoSnapshot snapshot = photo->snapshotForSave();
 

@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMBatchSaveFixture.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageWatermarkItem.h"
@@ -130,7 +131,7 @@ QList<LMBatchSave::Photo> decoratedPhotos(const QTemporaryDir &dir, int count)
         picture->setImage(logo);
         picture->setWaterInPhotoRect(QRectF(600, 400, 180, 120));
         picture->setTransparency(0.3);
-        item->setArrWaterObj({text, picture});
+        LMPhotoItemTestPeer::setArrWaterObj(*item, {text, picture});
         photos.append(LMBatchSave::Photo::fromSnapshot(item->snapshotForSave()));
     }
     return photos;
