@@ -15,8 +15,6 @@
 
 #include <QObject>
 #include <QRectF>
-#include <QVariantList>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,7 +51,7 @@ class AppDelegate : public QObject,
 public:
     // Creates the list and the panels, builds the main window and wires it (awakeFromNib).
     explicit AppDelegate(QObject *parent = nullptr);
-    // Ends the save thread and the window's and the display cache's background work.
+    // Ends the save run and the window's and the display cache's background work.
     ~AppDelegate() override;
 
     // Application -------------------------------------------------------------------------
@@ -305,7 +303,7 @@ private:
 
     // Threads kept for the whole run and joined when the controller goes, before the
     // application object: the compositor's helpers (first, so they go last, after the
-    // save thread) and the canvas's photo decoder.
+    // save run) and the canvas's photo decoder.
     LMParallelBands::Threads m_parallelBandsThreads;
     LMDisplayPhotoCache m_displayPhotoCache;
 

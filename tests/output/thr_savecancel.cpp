@@ -16,7 +16,7 @@
 #include <condition_variable>
 #include <mutex>
 
-// Cancel on the sheet while the save thread is inside a slow encoder: the sheet says it is
+// Cancel on the sheet while the save run is inside a slow encoder: the sheet says it is
 // stopping, with its button off, at once, not when the photo in hand is done; that photo
 // is still written and no later one is begun.
 class TestSaveCancelState : public QObject
