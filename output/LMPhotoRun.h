@@ -50,7 +50,7 @@ public:
     // events arrive queued on receiver's thread; End and then ended run there while the run
     // waits for them. A run started before has ended by then.
     void start(std::shared_ptr<LMPhotoRunKind> kind, QObject *receiver, Events events, Ended ended);
-    // From any thread: no photo starts after this.
+    // During a run, from any thread: no photo starts after this.
     void cancel() { m_cancel = true; }
     bool isCancelled() const { return m_cancel; }
 
