@@ -75,69 +75,101 @@ void LMPhotoRun::start(std::shared_ptr<LMPhotoRunKind> kind, QObject *receiver, 
     });
 }
 
-LMPhotoRun::Summary LMPhotoRun::runPhotos(LMPhotoRunKind &kind, const Events &events)
-{
-    // The photos of a run carry equal watermarks: each layer is drawn once a photo size.
-    const LMComposer::LayerSharing sharedLayers;
-    kind.runStarts(m_photos);
-    Summary summary;
-    summary.photoCount = m_photos.size();
-    const qint64 n = summary.photoCount;
-    const double step = n > 0 ? 100.0 / double(n) : 0.0;
-    double progress = 0.0;
-    std::vector<qint64> order;
-    qint64 largest = 0;
-    for (qint64 i = 0; i < n; ++i) {
-        if (kind.takes(i))
-            order.push_back(i);
-        largest = std::max(largest, bytesInHand(m_photos.at(i).pixelSize));
+// One pass of a kind over the photos: what the workers' callbacks share.
+struct LMPhotoRun::Pass {
+    Pass(const LMPhotoRun &run, LMPhotoRunKind &kind, const Events &events)
+        : run(run)
+        , kind(kind)
+        , events(events)
+    {
+        const qint64 n = run.m_photos.size();
+        summary.photoCount = n;
+        step = n > 0 ? 100.0 / double(n) : 0.0;
+        for (qint64 i = 0; i < n; ++i) {
+            if (kind.takes(i))
+                order.push_back(i);
+            largest = std::max(largest, bytesInHand(run.m_photos.at(i).pixelSize));
+        }
+        // With a worker on every core, a helper drawing a photo's layers ahead only competes
+        // with the workers: each draws its own.
+        const qint64 workersInUse = std::min<qint64>(run.m_limits.workers, qint64(order.size()));
+        coresBusy = workersInUse > 1 && workersInUse >= QThread::idealThreadCount();
     }
-    const auto photoAt = [&](int item) -> const LMRunPhoto & { return m_photos.at(order[size_t(item)]); };
-    const auto photoEvent = [&](LMPhotoRunEvent::Phase phase, int item) {
-        LMPhotoRunEvent e = event(kind, phase);
-        e.fileName = photoAt(item).fileName();
-        e.percentDone = progress;
-        e.succeeded = summary.succeeded;
-        return e;
-    };
 
-    LMOrderedWorkers::Callbacks callbacks;
-    callbacks.cost = [&](int item) {
-        // A photo of unknown size may be as large as any.
-        const QSize size = photoAt(item).pixelSize;
+    const LMRunPhoto &photo(int item) const { return run.m_photos.at(order[size_t(item)]); }
+
+    // A photo of unknown size may be as large as any.
+    qint64 cost(int item) const
+    {
+        const QSize size = photo(item).pixelSize;
         return size.isEmpty() ? largest : bytesInHand(size);
-    };
-    callbacks.mayStart = [&](int) { return !m_cancel.load(); };
-    // With a worker on every core, a helper drawing a photo's layers ahead only competes
-    // with the workers: each draws its own.
-    const qint64 workersInUse = std::min<qint64>(m_limits.workers, qint64(order.size()));
-    const bool coresBusy = workersInUse > 1 && workersInUse >= QThread::idealThreadCount();
-    callbacks.work = [&](int item) {
+    }
+
+    void work(int item)
+    {
         std::optional<LMParallelBands::StartedRunsHere> drawHere;
         if (coresBusy)
             drawHere.emplace();
-        kind.prepare(order[size_t(item)], photoAt(item));
-    };
-    callbacks.begun = [&](int item) { events(photoEvent(LMPhotoRunEvent::Phase::Begin, item)); };
-    callbacks.finished = [&](int item) {
-        const LMPhotoRunKind::Result result = kind.complete(order[size_t(item)], photoAt(item));
+        kind.prepare(order[size_t(item)], photo(item));
+    }
+
+    void finish(int item)
+    {
+        const LMPhotoRunKind::Result result = kind.complete(order[size_t(item)], photo(item));
         progress += step;
         if (result.succeeded) {
             ++summary.succeeded;
             summary.outputs << result.output;
         } else {
-            summary.failedNames << photoAt(item).fileName();
+            summary.failedNames << photo(item).fileName();
         }
         LMPhotoRunEvent e = photoEvent(LMPhotoRunEvent::Phase::Process, item);
         e.state = result.succeeded ? LMPhotoRunEvent::State::Succeeded : LMPhotoRunEvent::State::Failed;
         events(e);
-    };
+    }
 
+    LMPhotoRunEvent photoEvent(LMPhotoRunEvent::Phase phase, int item) const
+    {
+        LMPhotoRunEvent e = run.event(kind, phase);
+        e.fileName = photo(item).fileName();
+        e.percentDone = progress;
+        e.succeeded = summary.succeeded;
+        return e;
+    }
+
+    LMOrderedWorkers::Callbacks callbacks()
+    {
+        LMOrderedWorkers::Callbacks callbacks;
+        callbacks.cost = [this](int item) { return cost(item); };
+        callbacks.mayStart = [this](int) { return !run.m_cancel.load(); };
+        callbacks.work = [this](int item) { work(item); };
+        callbacks.begun = [this](int item) { events(photoEvent(LMPhotoRunEvent::Phase::Begin, item)); };
+        callbacks.finished = [this](int item) { finish(item); };
+        return callbacks;
+    }
+
+    const LMPhotoRun &run;
+    LMPhotoRunKind &kind;
+    const Events &events;
+    std::vector<qint64> order; // the indexes of the photos the kind takes
+    qint64 largest = 0;        // the bytes the largest photo holds in hand
+    bool coresBusy = false;
+    double step = 0.0;
+    double progress = 0.0;
+    Summary summary;
+};
+
+LMPhotoRun::Summary LMPhotoRun::runPhotos(LMPhotoRunKind &kind, const Events &events)
+{
+    // The photos of a run carry equal watermarks: each layer is drawn once a photo size.
+    const LMComposer::LayerSharing sharedLayers;
+    kind.runStarts(m_photos);
+    Pass pass(*this, kind, events);
     LMOrderedWorkers workers(m_limits);
-    summary.taken = workers.run(int(order.size()), callbacks);
-    summary.cancelled = summary.taken < qint64(order.size());
+    pass.summary.taken = workers.run(int(pass.order.size()), pass.callbacks());
+    pass.summary.cancelled = pass.summary.taken < qint64(pass.order.size());
     m_peaks = workers.peaks();
-    return summary;
+    return pass.summary;
 }
 
 LMPhotoRunEvent LMPhotoRun::event(const LMPhotoRunKind &kind, LMPhotoRunEvent::Phase phase) const

@@ -65,6 +65,7 @@ public:
     static constexpr double kBytesPerPixelInHand = 4.2;
 
 private:
+    struct Pass;
     LMPhotoRunEvent event(const LMPhotoRunKind &kind, LMPhotoRunEvent::Phase phase) const;
     // The photos' part of a run, between Init and End.
     Summary runPhotos(LMPhotoRunKind &kind, const Events &events);
