@@ -62,7 +62,7 @@ void AppDelegate::saveRunEnded(const LMPhotoRun::Summary &summary, bool normalMo
     if (!summary.outputs.isEmpty())
         LMWorkspace::instance().showFiles(summary.outputs);
     setSaveAndShareThreadEnableStatus(true);
-    setNeedsSaving(false);
+    markSaved();
 }
 
 void AppDelegate::saveDataDidEnd(bool normalMode)
@@ -77,7 +77,7 @@ void AppDelegate::saveDataDidEnd(bool normalMode)
         m_unsavedPhotoNames.clear();
     }
     if (!normalMode) {
-        setNeedsSaving(false);
+        markSaved();
         closeWindow();
     }
 }
