@@ -1,5 +1,6 @@
 #include "LMApplyToAll.h"
 #include "LMBatchSave.h"
+#include "LMPhotoRun.h"
 #include "LMComposeFixture.h"
 #include "LMImageIO.h"
 #include "LMPhotoDocument.h"
@@ -52,11 +53,11 @@ class TestTemplatesHeadless : public QObject
         return store.templates().first();
     }
 
-    QList<LMBatchSave::Photo> snapshots(const LMPhotoDocument &document)
+    QList<LMRunPhoto> snapshots(const LMPhotoDocument &document)
     {
-        QList<LMBatchSave::Photo> photos;
+        QList<LMRunPhoto> photos;
         for (const std::shared_ptr<LMImageItemDataItem> &photo : document.photos())
-            photos.append(LMBatchSave::Photo::fromSnapshot(photo->snapshotForSave()));
+            photos.append(LMRunPhoto::fromSnapshot(photo->snapshotForSave()));
         return photos;
     }
 
@@ -102,11 +103,11 @@ private slots:
         document.undoStack()->redo();
 
         LMSaveOptions options;
-        options.formatIndex = 3; // png
-        LMBatchSave save(m_target.path(), options, snapshots(document), {});
-        const std::atomic<bool> cancel(false);
-        const LMBatchSave::Outcome outcome = save.saveData(cancel, [](const QVariantList &) {});
-        QCOMPARE(outcome.writtenPaths.size(), sizes.size());
+        options.fileType = QStringLiteral("png");
+        LMBatchSave save(m_target.path(), options);
+        LMPhotoRun run(snapshots(document));
+        const LMPhotoRun::Summary outcome = run.run(save, [](const LMPhotoRunEvent &) {});
+        QCOMPARE(outcome.outputs.size(), sizes.size());
         for (int i = 0; i < sizes.size(); ++i) {
             const QImage saved = LMImageIO::decode(m_target.filePath(QStringLiteral("photo%1.png").arg(i)));
             QCOMPARE(saved.size(), sizes.at(i));

@@ -46,7 +46,7 @@ std::shared_ptr<LMImageWatermarkItem> pictureMark(const QRectF &rect)
 
 } // namespace
 
-// The save thread composes and writes while the main thread redraws the canvas with the
+// The save run composes and writes while the main thread redraws the canvas with the
 // same photos' watermarks and serves the sheet: nothing may be shared unsynchronised.
 class TestSaveWhileRedrawing : public QObject
 {
