@@ -95,7 +95,10 @@ void AppDelegate::uploadMessage(const LMPhotoRunEvent &event)
         break;
     case LMPhotoRunEvent::Phase::Process:
         sheet->validString(event.fileName, text);
-        sheet->setProgress(event.percentDone);
+        sheet->advanceProgress(event.percentDone);
+        break;
+    case LMPhotoRunEvent::Phase::Progress:
+        sheet->advanceProgress(event.percentDone);
         break;
     case LMPhotoRunEvent::Phase::End:
         sheet->setProgress(100.0);

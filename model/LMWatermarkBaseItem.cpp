@@ -3,6 +3,7 @@
 #include "LMComposeMark.h"
 #include "LMKeyedArchiver.h"
 #include "LMKeyedUnarchiver.h"
+#include "LMWatermarkScaling.h"
 
 #include <QMutexLocker>
 
@@ -43,8 +44,15 @@ std::shared_ptr<LMWatermarkBaseItem> LMWatermarkBaseItem::placedCopy(const QSize
     if (!rect)
         return nullptr;
     std::shared_ptr<LMWatermarkBaseItem> copy = clone();
-    copy->setWaterInPhotoRect(*rect);
+    const LMWatermarkScaling::Fit fit = LMWatermarkScaling::keptVisible(*rect, m_photoRotDegree, targetSize);
+    if (fit.scale < 1.0)
+        copy->fitContent(rect->size(), fit.rect.size());
+    copy->setWaterInPhotoRect(fit.rect);
     return copy;
+}
+
+void LMWatermarkBaseItem::fitContent(const QSizeF &, const QSizeF &)
+{
 }
 
 void LMWatermarkBaseItem::copyBaseTo(LMWatermarkBaseItem &clone) const

@@ -48,7 +48,8 @@ public:
     // (nominal), goes on a photo of targetSize by its kind's scaling rule; none when it
     // cannot be placed there.
     virtual std::optional<QRectF> placedRect(const QSizeF &referenceSize, const QSizeF &targetSize) const = 0;
-    // A clone at placedRect; nullptr when there is none.
+    // A clone at placedRect, moved so that it is wholly visible on the target (turned as it
+    // is) and scaled down, with its contents, when it is larger; nullptr when there is none.
     std::shared_ptr<LMWatermarkBaseItem> placedCopy(const QSizeF &referenceSize, const QSizeF &targetSize) const;
     // A value copy for the compositor, sharing nothing with this item, that other threads
     // may read while this one changes the item.
@@ -69,6 +70,9 @@ protected:
     // missing rectangle the zero rectangle. The shadow is a value, so a missing shadow
     // leaves the default one.
     explicit LMWatermarkBaseItem(LMKeyedUnarchiver &coder);
+    // Follows the rectangle scaled down from `from` to `to` (the content drawn in it);
+    // nothing for a kind that draws to fill its rectangle.
+    virtual void fitContent(const QSizeF &from, const QSizeF &to);
     // Copies the base's values into a clone.
     void copyBaseTo(LMWatermarkBaseItem &clone) const;
     // The base's values in a compose mark.

@@ -6,6 +6,8 @@
 #include "LMSafeFileWriter.h"
 
 #include <QColorSpace>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QIODevice>
 #include <algorithm>
 
@@ -30,27 +32,51 @@ void LMBatchSave::runStarts(const QList<LMRunPhoto> &photos)
     m_naming.emplace(m_options, photos.size());
     m_written.clear();
     m_written.resize(size_t(photos.size()));
+    m_writeErrors.assign(size_t(photos.size()), QString());
 }
 
 void LMBatchSave::prepare(qint64 index, const LMRunPhoto &photo)
 {
-    m_written[size_t(index)] = m_photoWriter ? m_photoWriter(photo) : writePhoto(photo);
+    if (m_photoWriter) {
+        m_written[size_t(index)] = m_photoWriter(photo);
+        return;
+    }
+    m_written[size_t(index)] =
+        writePhoto(photo, [this, index] { return isAbandoned(index); }, &m_writeErrors[size_t(index)]);
+}
+
+void LMBatchSave::abandon(qint64 index)
+{
+    m_written[size_t(index)].reset();
 }
 
 LMPhotoRunKind::Result LMBatchSave::complete(qint64 index, const LMRunPhoto &photo)
 {
     const std::unique_ptr<LMSafeFileWriter> writer = std::move(m_written[size_t(index)]);
     if (!writer)
-        return {};
+        return {false, QString(), failureReason(photo, m_writeErrors[size_t(index)])};
     const QString name = place(*writer, photo.path, index, m_naming->freeCounter(m_folder, photo.path, index));
     if (name.isEmpty())
-        return {};
+        return {false, QString(), failureReason(photo, writer->errorString())};
     return {true, m_folder + QLatin1Char('/') + name};
 }
 
-std::unique_ptr<LMSafeFileWriter> LMBatchSave::writePhoto(const LMRunPhoto &photo) const
+QString LMBatchSave::failureReason(const LMRunPhoto &photo, const QString &writerError) const
 {
-    return encodeToTemporary(photo.compose ? photo.compose() : QImage(), m_options.fileType, m_folder, photo.path);
+    if (!writerError.isEmpty())
+        return QCoreApplication::translate("LMBatchSave", "could not be written to the folder: %1").arg(writerError);
+    if (!photo.path.isEmpty() && !QFileInfo::exists(photo.path))
+        return QCoreApplication::translate("LMBatchSave", "its file is gone");
+    return QCoreApplication::translate("LMBatchSave", "its file can no longer be read");
+}
+
+std::unique_ptr<LMSafeFileWriter> LMBatchSave::writePhoto(const LMRunPhoto &photo, const std::function<bool()> &abandoned,
+                                                          QString *error) const
+{
+    QImage composed = photo.compose ? photo.compose() : QImage();
+    if (abandoned && abandoned())
+        return {};
+    return encodeToTemporary(std::move(composed), m_options.fileType, m_folder, photo.path, error);
 }
 
 QString LMBatchSave::formatImage(QImage image, int formatIndex, const QString &savePath, const QString &saveName)
@@ -66,7 +92,7 @@ QString LMBatchSave::formatImage(QImage image, int formatIndex, const QString &s
 
 std::unique_ptr<LMSafeFileWriter> LMBatchSave::encodeToTemporary(QImage image, const QString &saveType,
                                                                  const QString &savePath,
-                                                                 const QString &metadataSource) const
+                                                                 const QString &metadataSource, QString *error) const
 {
     if (image.isNull())
         return {};
@@ -100,6 +126,8 @@ std::unique_ptr<LMSafeFileWriter> LMBatchSave::encodeToTemporary(QImage image, c
             if (!streamed)
                 metadata.writeTo(tempPath, saveType, pixelSize);
         });
+    if (!encoded && error)
+        *error = writer->errorString();
     return encoded ? std::move(writer) : nullptr;
 }
 

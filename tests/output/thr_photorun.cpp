@@ -108,7 +108,15 @@ private slots:
         });
         run.setLimits({2, qint64(1) << 30});
         QList<LMPhotoRunEvent> saved;
-        const LMPhotoRun::Summary saveSummary = run.run(save, [&](const LMPhotoRunEvent &event) { saved << event; });
+        QList<double> barMoves;
+        const LMPhotoRun::Summary saveSummary = run.run(save, [&](const LMPhotoRunEvent &event) {
+            if (event.phase == Phase::Progress)
+                barMoves << event.percentDone;
+            else
+                saved << event;
+        });
+        // The bar follows the photos worked on, each once, in steps of a photo.
+        QCOMPARE(barMoves, (QList<double>{25, 50, 75, 100}));
 
         QCOMPARE(describe(saved), (QStringList{
                                       "Init saving pending [] 0% n=4 ok=0",
@@ -143,7 +151,10 @@ private slots:
         run.setLimits({1, qint64(1) << 30});
         QList<LMPhotoRunEvent> uploaded;
         std::optional<LMPhotoRun::Summary> uploadSummary;
-        run.start(upload, this, [&](const LMPhotoRunEvent &event) { uploaded << event; },
+        run.start(upload, this, [&](const LMPhotoRunEvent &event) {
+                      if (event.phase != Phase::Progress)
+                          uploaded << event;
+                  },
                   [&](const LMPhotoRun::Summary &summary) {
                       // End has been handled when the summary comes.
                       QCOMPARE(uploaded.size(), 6);
