@@ -188,7 +188,7 @@ private:
     void startSaveRun(const QString &folder, bool normalMode);
     // On the main thread while the run waits: the end of the run with its summary, then
     // the menus enabled again.
-    void saveRunEnded(const LMPhotoRun::Summary &summary, bool normalMode);
+    void saveRunEnded(const LMPhotoRun::Summary &summary, bool normalMode, const QString &folder);
     // Photos of the run that ended whose files could not be written.
     QStringList m_unsavedPhotoNames;
 

@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "ui_MainWindow.h"
 
 #include "LMBatchSave.h"
 #include "LMDialogs.h"
@@ -8,6 +9,8 @@
 #include "LMProgressWndController.h"
 #include "LMRunPhaseText.h"
 #include "LMSaveOptionViewController.h"
+#include "LMSaveOutcomeText.h"
+#include "LMStatusBar.h"
 #include "LMWorkspace.h"
 
 #include <QMetaObject>
@@ -52,12 +55,13 @@ void AppDelegate::startSaveRun(const QString &folder, bool normalMode)
             if (event.phase != LMPhotoRunEvent::Phase::End)
                 uploadMessage(event);
         },
-        [this, normalMode](const LMPhotoRun::Summary &summary) { saveRunEnded(summary, normalMode); });
+        [this, normalMode, folder](const LMPhotoRun::Summary &summary) { saveRunEnded(summary, normalMode, folder); });
 }
 
-void AppDelegate::saveRunEnded(const LMPhotoRun::Summary &summary, bool normalMode)
+void AppDelegate::saveRunEnded(const LMPhotoRun::Summary &summary, bool normalMode, const QString &folder)
 {
-    m_unsavedPhotoNames = summary.failedNames;
+    m_unsavedPhotoNames = LMSaveOutcomeText::failureLines(summary);
+    m_ui->m_statusBar->showNotice(LMSaveOutcomeText::statusText(summary, folder), folder);
     saveDataDidEnd(normalMode);
     if (!summary.outputs.isEmpty())
         LMWorkspace::instance().showFiles(summary.outputs);

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
 
 // The main window's status bar: how many photos the list holds and how many are selected,
 // then the shown photo's name, pixel size and zoom.
@@ -25,6 +26,11 @@ public:
     explicit LMStatusBar(QWidget *parent = nullptr);
 
     void showState(const State &state);
+    // A line about what just happened (a save's outcome, a refusal), kept until the next;
+    // with a folder, an "Open Folder" button beside it opens that folder. Empty clears it.
+    void showNotice(const QString &text, const QString &folder = QString());
+    QString notice() const;
+    QPushButton *openFolderButton() const { return m_openFolder; }
 
     // The texts each field shows for a state; empty for a field that is hidden.
     static QString photoCountText(const State &state);
@@ -41,4 +47,7 @@ private:
     QLabel *m_photoName = nullptr;
     QLabel *m_photoSize = nullptr;
     QLabel *m_zoom = nullptr;
+    QLabel *m_notice = nullptr;
+    QPushButton *m_openFolder = nullptr;
+    QString m_noticeFolder;
 };

@@ -184,6 +184,7 @@ LMPhotoRun::Summary LMPhotoRun::runPhotos(LMPhotoRunKind &kind, const Events &ev
         const auto at = std::lower_bound(pass.order.begin(), pass.order.end(), index);
         return at != pass.order.end() && workers.isAbandoned(int(at - pass.order.begin()));
     });
+    pass.summary.planned = qint64(pass.order.size());
     pass.summary.taken = workers.run(int(pass.order.size()), pass.callbacks());
     kind.setAbandonedProbe({});
     pass.summary.cancelled = pass.summary.taken < qint64(pass.order.size());

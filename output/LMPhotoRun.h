@@ -29,6 +29,7 @@ class LMPhotoRun
 public:
     struct Summary {
         qint64 photoCount = 0;   // n: every photo of the list
+        qint64 planned = 0;      // photos the kind takes (the selected ones, or all)
         qint64 taken = 0;        // photos begun, each also finished
         qint64 succeeded = 0;
         QStringList outputs;     // what the photos that succeeded produced, in list order
