@@ -25,6 +25,7 @@ void AppDelegate::saveFile()
 void AppDelegate::saveFromClickSaveBtn(bool normalMode)
 {
     setSaveAndShareEnableStatus(false);
+    saveOptionViewCtr()->setPhotoCounts(m_document.count(), imageBrowser()->selectionIndexes().size());
     LMDialogs::instance().beginChooseFolder(
         m_lumoraWnd.get(), tr("Save"), saveOptionViewCtr(), [this, normalMode](int result, const QString &folder) {
             if (result == LMDialogs::PanelOK && !folder.isEmpty()) {
@@ -45,8 +46,11 @@ void AppDelegate::startSaveRun(const QString &folder, bool normalMode)
     photos.reserve(m_document.count());
     for (const auto &item : m_document.photos())
         photos.append(LMRunPhoto::fromSnapshot(item->snapshotForSave()));
-    auto save = std::make_shared<LMBatchSave>(folder, saveOptionViewCtr()->saveOptions(),
-                                              imageBrowser()->selectionIndexes());
+    LMSaveOptionViewController *options = saveOptionViewCtr();
+    options->storeChoices();
+    auto save = std::make_shared<LMBatchSave>(folder, options->saveOptions(),
+                                              options->savesSelectedOnly() ? imageBrowser()->selectionIndexes()
+                                                                           : QList<qint64>());
     m_photoRun = std::make_unique<LMPhotoRun>(std::move(photos));
     m_photoRun->start(
         save, this,

@@ -6,6 +6,7 @@
 
 #include <QTest>
 #include <QThread>
+#include <cmath>
 #include <mutex>
 #include <set>
 
@@ -115,8 +116,14 @@ private slots:
             else
                 saved << event;
         });
-        // The bar follows the photos worked on, each once, in steps of a photo.
-        QCOMPARE(barMoves, (QList<double>{25, 50, 75, 100}));
+        // The bar follows the photos worked on, forward only, in whole photos (two may finish
+        // between reports), up to all four.
+        QVERIFY(!barMoves.isEmpty());
+        QCOMPARE(barMoves.last(), 100.0);
+        for (qsizetype i = 0; i < barMoves.size(); ++i) {
+            QCOMPARE(std::fmod(barMoves.at(i), 25.0), 0.0);
+            QVERIFY(i == 0 || barMoves.at(i) > barMoves.at(i - 1));
+        }
 
         QCOMPARE(describe(saved), (QStringList{
                                       "Init saving pending [] 0% n=4 ok=0",

@@ -8,6 +8,7 @@
 #include "LMStatusBar.h"
 #include "LMTestRegistry.h"
 #include "LMTestSupport.h"
+#include "LMUserDefaults.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTest>
@@ -72,6 +74,9 @@ class TestAppSave : public QObject
 
         explicit Fixture(int count, QSize size = QSize(64, 48))
         {
+            // Each test starts as a first run does, without the choices of another's save.
+            for (QLatin1StringView key : {kLMSaveKeepFileNames, kLMSaveCommonName, kLMSaveFileType})
+                LMUserDefaults::standardUserDefaults().remove(key);
             app.setTerminateHandler([this] { ++terminations; });
             app.mainWindow()->show();
             QStringList paths;
@@ -154,6 +159,24 @@ private slots:
         QVERIFY(status->openFolderButton()->isVisibleTo(f.app.mainWindow()));
         QTest::mouseClick(status->openFolderButton(), Qt::LeftButton);
         QCOMPARE(f.workspace.opened, QStringList{f.target.path()});
+    }
+
+    // Editing one photo selects it; the panel says the save would write that one alone and
+    // lets all of them be written instead.
+    void allPhotosChosenOverTheSelection()
+    {
+        Fixture f(5);
+        f.app.imageBrowser()->setSelectionIndexes({1}, false);
+        f.app.saveFile();
+        auto *options = qobject_cast<LMSaveOptionViewController *>(f.dialogs.folderAccessory);
+        QVERIFY(options);
+        QCOMPARE(options->photosText(), QStringLiteral("1 of 5 photos: the selected one"));
+        QVERIFY(options->savesSelectedOnly());
+        QTest::mouseClick(options->allPhotosButton(), Qt::LeftButton);
+        QCOMPARE(options->photosText(), QStringLiteral("All 5 photos"));
+        f.dialogs.answerFolder(LMDialogs::PanelOK, f.target.path());
+        LM_TRY_VERIFY(f.runEnded());
+        QCOMPARE(entries(f.target.path()), firstNames("p%1.jpg", 5));
     }
 
     void outcomeTexts_data()
