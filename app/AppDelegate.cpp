@@ -8,6 +8,7 @@
 #include "LMImageTabViewController.h"
 #include "LMPanelCoordinator.h"
 #include "LMPhotoListController.h"
+#include "LMStatusBar.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
 #include "LMUserDefaults.h"
@@ -150,6 +151,12 @@ void AppDelegate::connectParts()
     LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
     connect(m_photoList.get(), &LMPhotoListController::photoChosen, this, [this] { m_panels->startOnShownPhoto(); });
     connect(m_photoList.get(), &LMPhotoListController::selectionChanged, this, &AppDelegate::updateStatusBar);
+    connect(m_imageTabViewCtrl, &LMImageTabViewController::refused, this,
+            [this](const QString &text) { m_ui->m_statusBar->showNotice(text); });
+    connect(m_photoList.get(), &LMPhotoListController::photosAdded, this, [this](qint64 added, qint64 unreadable) {
+        if (unreadable > 0)
+            m_ui->m_statusBar->showNotice(LMStatusBar::unreadableText(added, unreadable));
+    });
     connect(m_photoList.get(), &LMPhotoListController::aboutToRemovePhotos, canvas, &LMWaterEffectView::stopEditing);
     connect(canvas, &LMWaterEffectView::photoReadabilityChanged, this, &AppDelegate::updateActions);
     // After the coordinator has followed the change: every enabled state from it.

@@ -73,6 +73,7 @@ void AppDelegate::updateStatusBar()
         state.shownName = QFileInfo(photo->pathFile()).fileName();
         state.pixelSize = photo->photoSize().toSize();
         state.readable = isShownPhotoReadable();
+        state.fileGone = !state.readable && !QFileInfo::exists(photo->pathFile());
         state.zoom = photo->imageScaleValue();
     }
     m_ui->m_statusBar->showState(state);

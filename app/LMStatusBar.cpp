@@ -86,7 +86,7 @@ QString LMStatusBar::sizeText(const State &state)
     if (state.shownName.isEmpty())
         return QString();
     if (!state.readable)
-        return tr("cannot be read");
+        return state.fileGone ? tr("its file is gone") : tr("cannot be read");
     return tr("%1 × %2 pixels").arg(state.pixelSize.width()).arg(state.pixelSize.height());
 }
 
@@ -95,4 +95,14 @@ QString LMStatusBar::zoomText(const State &state)
     if (state.shownName.isEmpty() || !state.readable || !std::isfinite(state.zoom))
         return QString();
     return tr("%1%").arg(std::lround(state.zoom * 100.0));
+}
+
+QString LMStatusBar::unreadableText(qint64 added, qint64 unreadable)
+{
+    if (unreadable <= 0)
+        return QString();
+    if (added == 1)
+        return tr("The file could not be read");
+    return unreadable == 1 ? tr("1 of %1 files could not be read").arg(added)
+                           : tr("%1 of %2 files could not be read").arg(unreadable).arg(added);
 }

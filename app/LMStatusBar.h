@@ -20,6 +20,7 @@ public:
         QString shownName;  // empty: no photo shown
         QSize pixelSize;
         bool readable = true;
+        bool fileGone = false; // not readable because its file is no longer there
         double zoom = 1.0;  // view points per photo pixel
     };
 
@@ -37,6 +38,8 @@ public:
     static QString selectionText(const State &state);
     static QString sizeText(const State &state);
     static QString zoomText(const State &state);
+    // The notice after adding: "4 of 30 files could not be read"; empty when all were.
+    static QString unreadableText(qint64 added, qint64 unreadable);
 
 private:
     QLabel *addField(const char *name, const QString &accessibleName, const QString &toolTip, bool permanent);

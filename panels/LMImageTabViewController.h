@@ -68,6 +68,10 @@ public:
     // LMImageBrowserDelegate
     void imageBrowserSelectionDidChange(LMImageBrowserView *browser) override;
 
+signals:
+    // A refusal for the status bar (a chosen file that is not a picture).
+    void refused(const QString &text);
+
 private:
     void setUpTemplateBrowser();
     void showBrowserOrTips();

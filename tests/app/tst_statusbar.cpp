@@ -3,6 +3,7 @@
 #include "LMTestRegistry.h"
 #include "LMTestSupport.h"
 
+#include "LMImageTabViewController.h"
 #include "LMWaterEffectView.h"
 
 #include <QAbstractButton>
@@ -166,6 +167,32 @@ private slots:
         app.imageBrowser()->setSelectionIndexes({1}, false);
         LM_TRY_VERIFY(fit->isEnabled());
         QCOMPARE(field(app, "m_statusPhotoSize"), QStringLiteral("2400 × 1500 pixels"));
+    }
+
+    // Refusals are told in the status bar, not in an alert.
+    void refusalsAreToldWithoutAnAlert()
+    {
+        LMAnsweringDialogs dialogs;
+        AppDelegate app;
+        app.setTerminateHandler([] {});
+        app.mainWindow()->resize(1200, 800);
+        app.mainWindow()->show();
+        QVERIFY(QFile::copy(path("wide.png"), path("gone.png")));
+        app.addFiles();
+        dialogs.answerPanel(LMDialogs::PanelOK, {path("wide.png"), path("broken.jpg"), path("gone.png")});
+        QCOMPARE(field(app, "m_statusNotice"), QStringLiteral("1 of 3 files could not be read"));
+
+        // A picture watermark from a file that is no picture.
+        QVERIFY(!app.imageTabViewCtrl()->addImageWaterFromPath(path("broken.jpg")));
+        QCOMPARE(field(app, "m_statusNotice"), QStringLiteral("broken.jpg is not a picture that can be read"));
+
+        // A photo whose file went away since it was added.
+        QVERIFY(QFile::remove(path("gone.png")));
+        app.imageBrowser()->setSelectionIndexes({2}, false);
+        LM_TRY_VERIFY(app.waterEffectView()->isPhotoUnreadable(app.shownPhoto()));
+        LM_TRY_COMPARE(field(app, "m_statusPhotoSize"), QStringLiteral("its file is gone"));
+        QVERIFY(dialogs.notes.isEmpty());
+        QVERIFY(dialogs.alerts.isEmpty());
     }
 };
 
