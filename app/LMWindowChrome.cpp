@@ -12,8 +12,12 @@
 #include "LMWaterEffectView.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGraphicsView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QWheelEvent>
@@ -58,7 +62,7 @@ LMWindowChrome::LMWindowChrome(Ui::MainWindow &ui, LMMainWindow &window, const P
     setUpShortcuts();
     setUpIcons();
     connect(ui.m_deleteMenuItem, &QAction::triggered, this, &LMWindowChrome::deleteSelection);
-    connect(ui.m_selectAllMenuItem, &QAction::triggered, &photoList, &LMPhotoListController::selectAllPhotos);
+    connect(ui.m_selectAllMenuItem, &QAction::triggered, this, &LMWindowChrome::selectAllWhereFocused);
     ui.m_scrollView->viewport()->installEventFilter(this);
     ui.m_waterBrowseView->installEventFilter(this);
 }
@@ -239,6 +243,26 @@ void LMWindowChrome::deleteSelection()
     // Off while the key is delivered, or the shortcut would take it again.
     m_ui.m_deleteMenuItem->setEnabled(false);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(focused, &press);
+    m_handlers.updateActions();
+}
+
+void LMWindowChrome::selectAllWhereFocused()
+{
+    QWidget *focused = QApplication::focusWidget();
+    LMImageBrowserView *strip = m_ui.m_imageBrowser;
+    const bool inText = qobject_cast<QLineEdit *>(focused) || qobject_cast<QAbstractSpinBox *>(focused)
+        || qobject_cast<QGraphicsView *>(focused);
+    const bool inOtherList = qobject_cast<QAbstractItemView *>(focused) && focused != strip;
+    if (!focused || (focused->window() == &m_window && !inText && !inOtherList)) {
+        m_photoList.selectAllPhotos();
+        return;
+    }
+    if (!inText && !inOtherList)
+        return;
+    // Off while the key is delivered, or the shortcut would take it again.
+    m_ui.m_selectAllMenuItem->setEnabled(false);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
     QCoreApplication::sendEvent(focused, &press);
     m_handlers.updateActions();
 }

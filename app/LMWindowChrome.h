@@ -50,6 +50,9 @@ public:
     // Edit > Delete acts on what has the focus: the strip's selected photos, the canvas's
     // picked watermark, a template list's selected template; nothing elsewhere.
     void deleteSelection();
+    // Select All where the focus is: the photos from the window's own controls, a list or
+    // a text field in a floating panel for itself, never the photos from there.
+    void selectAllWhereFocused();
 
 private:
     void setUpMenus();
