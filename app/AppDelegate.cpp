@@ -151,6 +151,7 @@ void AppDelegate::connectParts()
     LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
     connect(m_photoList.get(), &LMPhotoListController::photoChosen, this, [this] { m_panels->startOnShownPhoto(); });
     connect(m_photoList.get(), &LMPhotoListController::selectionChanged, this, &AppDelegate::updateStatusBar);
+    connect(&m_needsSaving, &LMNeedsSavingFlag::switched, m_lumoraWnd.get(), &QWidget::setWindowModified);
     connect(m_imageTabViewCtrl, &LMImageTabViewController::refused, this,
             [this](const QString &text) { m_ui->m_statusBar->showNotice(text); });
     connect(m_photoList.get(), &LMPhotoListController::photosAdded, this, [this](qint64 added, qint64 unreadable) {
@@ -205,6 +206,7 @@ void AppDelegate::windowDidResize()
     // The first call sizes the canvas at the old scale; the frame change refits photos in
     // fit mode to the new area, so size it again for the refitted scale.
     m_ui->m_waterBrowseView->setViewFrame();
+    updateStatusBar();
 }
 
 bool AppDelegate::windowShouldClose(QWidget *window)

@@ -186,6 +186,8 @@ private:
     std::unique_ptr<LMPhotoRun> m_photoRun;
     // Snapshots the photos and starts the save run on them.
     void startSaveRun(const QString &folder, bool normalMode);
+    // The shown photo's name in the title, marked while work is unsaved.
+    void showWindowTitle(const QString &shownName);
     // On the main thread while the run waits: the end of the run with its summary, then
     // the menus enabled again.
     void saveRunEnded(const LMPhotoRun::Summary &summary, bool normalMode, const QString &folder);

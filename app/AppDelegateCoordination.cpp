@@ -77,6 +77,16 @@ void AppDelegate::updateStatusBar()
         state.zoom = photo->imageScaleValue();
     }
     m_ui->m_statusBar->showState(state);
+    showWindowTitle(state.shownName);
+}
+
+void AppDelegate::showWindowTitle(const QString &shownName)
+{
+    // [*] is where Qt marks unsaved work (setWindowModified).
+    const QString application = tr("Tessivo Lumora");
+    m_lumoraWnd->setWindowTitle(shownName.isEmpty() ? application + QStringLiteral("[*]")
+                                                    : tr("%1[*] — %2").arg(shownName, application));
+    m_lumoraWnd->setWindowModified(m_needsSaving.isOn());
 }
 
 void AppDelegate::setViewFrameType(int tag)
