@@ -11,12 +11,30 @@
 #include <QColorSpace>
 #include <QFileInfo>
 #include <QTransform>
+#include <QtEndian>
 
 namespace {
 
 qint64 area(const QSize &size)
 {
     return qint64(size.width()) * size.height();
+}
+
+// The reader of an ISO media file by the brands of its file type box; empty for others.
+QByteArray isoMediaFormat(const QByteArray &head)
+{
+    if (head.size() < 12 || head.mid(4, 4) != "ftyp")
+        return {};
+    const qint64 boxEnd = qMin<qint64>(head.size(), qFromBigEndian<quint32>(head.constData()));
+    QList<QByteArray> brands = {head.mid(8, 4)};
+    for (qint64 at = 16; at + 4 <= boxEnd; at += 4)
+        brands << head.mid(at, 4);
+    if (brands.contains("avif") || brands.contains("avis"))
+        return "lmavif";
+    if (brands.first() == "crx ")
+        return "lmraw";
+    static const QList<QByteArray> kHeifBrands = {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"};
+    return kHeifBrands.contains(brands.first()) ? QByteArray("lmheif") : QByteArray();
 }
 
 // The image upright: mirrored and flipped first, then turned a quarter clockwise, keeping
@@ -45,7 +63,7 @@ LMPhotoReader::LMPhotoReader(const QString &path)
 {
     if (!m_file.open(QIODevice::ReadOnly))
         return;
-    m_format = formatFor(m_file.peek(16), path);
+    m_format = formatFor(m_file.peek(kSignatureBytes), path);
     // Qt reads most TIFF sample formats; those it cannot are ours, and the rest no one's.
     if (m_format == "tiff") {
         const LMTiffHandler::Decoder decoder = LMTiffHandler::decoderFor(&m_file);
@@ -71,6 +89,16 @@ QByteArray LMPhotoReader::formatFor(const QByteArray &head, const QString &fileN
         return "png";
     if (starts("GIF87a", 6) || starts("GIF89a", 6))
         return "gif";
+    if (const QByteArray iso = isoMediaFormat(head); !iso.isEmpty())
+        return iso;
+    if (starts("RIFF", 4) && head.mid(8, 4) == "WEBP")
+        return "lmwebp";
+    if (starts("\xff\x0a", 2) || starts("\0\0\0\x0cJXL \r\n\x87\n", 12))
+        return "lmjxl";
+    // Camera raw files are mostly TIFF inside: their extension tells them apart.
+    const QByteArray byExtension = LMFileTypes::readerForExtension(QFileInfo(fileName).suffix());
+    if (byExtension == "lmraw" || starts("FUJIFILM", 8))
+        return "lmraw";
     if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
         return "tiff";
     if (starts("8BPS", 4))
@@ -81,7 +109,7 @@ QByteArray LMPhotoReader::formatFor(const QByteArray &head, const QString &fileN
         return "ico";
     if (starts("BM", 2))
         return "bmp";
-    return LMFileTypes::readerForExtension(QFileInfo(fileName).suffix());
+    return byExtension;
 }
 
 bool LMPhotoReader::inspect()
@@ -192,7 +220,8 @@ QImage LMPhotoReader::read(const QSize &bound)
         if (target != pixelSize())
             storedTarget = m_transposed ? target.transposed() : target;
     }
-    // JPEG scales in its DCT, in our codec or in Qt's reader for the files it leaves.
+    // JPEG scales in its DCT, in our codec or in Qt's reader for the files it leaves; HEIF
+    // and raw files may have a preview large enough.
     QImage image;
     bool leftToQt = m_format != "jpeg" || !m_knowsTransformation || m_imageIndex > 0;
     if (!leftToQt) {
@@ -206,6 +235,9 @@ QImage LMPhotoReader::read(const QSize &bound)
             m_reader.setScaledSize(storedTarget);
             m_reader.setQuality(100); // the accurate DCT and a smooth final reduction
         }
+        // Their handlers read an embedded preview of at least this size when there is one.
+        if (storedTarget.isValid() && (m_format == "lmheif" || m_format == "lmraw"))
+            m_reader.setScaledSize(storedTarget);
         if (m_imageIndex > 0 && !m_reader.jumpToImage(m_imageIndex))
             return {};
         image = m_format == "icns" ? readLargestIcns() : m_reader.read();
