@@ -248,8 +248,9 @@ QImage LMPhotoReader::read(const QSize &bound)
     image = transformed(std::move(image), m_transformation);
     if (!reducing)
         return image;
-    // Bounded by what was decoded, which a lying header cannot enlarge.
-    const QSize target = image.size().scaled(bound, Qt::KeepAspectRatio).boundedTo(image.size());
+    // In the photo's proportions: a DCT-scaled decode or an embedded preview rounds its own
+    // sides. Bounded by what was decoded, which a lying header cannot enlarge.
+    const QSize target = pixelSize().scaled(bound, Qt::KeepAspectRatio).boundedTo(image.size());
     return LMImageIO::resizedForDisplay(image, target);
 }
 

@@ -110,9 +110,14 @@ bool LMAvifHandler::parse() const
 
 bool LMAvifHandler::read(QImage *image)
 {
-    if (!parse() || avifDecoderNextImage(m_decoder) != AVIF_RESULT_OK)
+    if (!parse())
+        return false;
+    const QSize header(int(m_decoder->image->width), int(m_decoder->image->height));
+    if (avifDecoderNextImage(m_decoder) != AVIF_RESULT_OK)
         return false;
     const avifImage *decoded = m_decoder->image;
+    if (QSize(int(decoded->width), int(decoded->height)) != header)
+        return false;
     const bool alpha = decoded->alphaPlane != nullptr;
     const bool deep = decoded->depth > 8;
     QImage result(int(decoded->width), int(decoded->height),

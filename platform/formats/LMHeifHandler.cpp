@@ -197,7 +197,9 @@ bool LMHeifHandler::read(QImage *image)
     QImage result = decoded(thumbnail ? thumbnail : m_primary);
     if (thumbnail)
         heif_image_handle_release(thumbnail);
-    if (result.isNull())
+    // The coded image may disagree with the size the boxes gave: that file is broken.
+    const QSize header(heif_image_handle_get_width(m_primary), heif_image_handle_get_height(m_primary));
+    if (result.isNull() || (!thumbnail && result.size() != header))
         return false;
     *image = std::move(result);
     return true;
