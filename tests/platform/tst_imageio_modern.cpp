@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 
 using namespace LMImageFiles;
 
@@ -170,6 +171,34 @@ private slots:
         if (mean > 2.0)
             QFAIL(qPrintable(QStringLiteral("mean difference %1, see %2").arg(mean)
                                  .arg(LMTestSupport::saveForInspection(QFileInfo(file).baseName(), image, expected))));
+    }
+
+    // The camera's white balance undoes its response (red at half, blue at 0.8 of green),
+    // and orientation 6 turns the photo a quarter clockwise.
+    void rawIsDevelopedUprightWithTheCamerasWhiteBalance()
+    {
+        const QImage source = photoLike(96, 64);
+        const QString file = path(QStringLiteral("balance.dng"));
+        QVERIFY(LMImageTools::writeDng(file, source, 6));
+        const QImage developed = LMImageIO::decode(file).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(developed.size(), QSize(64, 96));
+        const auto means = [](const QImage &image, const QRect &area) {
+            double r = 0, g = 0, b = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QRgb p = image.pixel(x, y);
+                    r += qRed(p), g += qGreen(p), b += qBlue(p);
+                }
+            const double n = double(area.width()) * area.height();
+            return std::array<double, 3>{r / n, g / n, b / n};
+        };
+        const auto all = means(developed, developed.rect());
+        const auto original = means(source, source.rect());
+        QVERIFY2(qAbs(all[0] / all[1] - original[0] / original[1]) < 0.1, qPrintable(QString::number(all[0] / all[1])));
+        QVERIFY2(qAbs(all[2] / all[1] - original[2] / original[1]) < 0.1, qPrintable(QString::number(all[2] / all[1])));
+        // Red grows along the source's rows, now downwards; green down its columns, now leftwards.
+        QVERIFY(means(developed, QRect(0, 0, 64, 10))[0] < means(developed, QRect(0, 86, 64, 10))[0] - 100);
+        QVERIFY(means(developed, QRect(0, 0, 10, 96))[1] > means(developed, QRect(54, 0, 10, 96))[1] + 100);
     }
 
     // The source's profile (Display P3) comes back with the pixels.
