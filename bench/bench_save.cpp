@@ -410,7 +410,10 @@ bool benchEncoders(const QString &photo, const QString &picture, const QString &
 // The format's own encoder run on photo into output, the file synced as the save syncs its.
 void runEncoder(const QString &program, const QStringList &arguments, const QString &output)
 {
-    if (QProcess::execute(program, arguments) != 0)
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         qFatal("%s failed", qPrintable(program));
     QFile file(output);
     if (!file.open(QIODevice::ReadOnly) || ::fdatasync(file.handle()) != 0)

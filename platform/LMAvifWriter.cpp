@@ -22,15 +22,21 @@ const uint8_t *bytesOf(const QByteArray &data)
     return reinterpret_cast<const uint8_t *>(data.constData());
 }
 
+// Qt's 32-bit layouts as they are: B, G, R, A in memory on little-endian hosts; the others
+// converted to one of them first.
 bool toYuv(const QImage &image, avifImage *yuv)
 {
     const bool alpha = image.hasAlphaChannel();
-    const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    const QImage::Format format = image.format();
+    const bool direct = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+        || format == QImage::Format_ARGB32_Premultiplied;
+    const QImage pixels = direct ? image : image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     avifRGBImage rgb;
     avifRGBImageSetDefaults(&rgb, yuv);
-    rgb.format = AVIF_RGB_FORMAT_RGBA;
+    rgb.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_ARGB;
     rgb.depth = 8;
     rgb.ignoreAlpha = !alpha;
+    rgb.alphaPremultiplied = pixels.format() == QImage::Format_ARGB32_Premultiplied;
     rgb.pixels = const_cast<uint8_t *>(pixels.constBits());
     rgb.rowBytes = uint32_t(pixels.bytesPerLine());
     if (alpha && avifImageAllocatePlanes(yuv, AVIF_PLANES_A) != AVIF_RESULT_OK)

@@ -78,16 +78,22 @@ private slots:
     void alphaIsKept_data()
     {
         QTest::addColumn<QString>("type");
+        QTest::addColumn<QImage>("source");
         QTest::addColumn<double>("tolerance");
-        QTest::newRow("webp") << "webp" << 2.0;
-        QTest::newRow("avif") << "avif" << 3.0;
+        const QImage straight = photoWithAlpha(90, 60);
+        // The working format of composed photos.
+        const QImage premultiplied = straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QTest::newRow("webp") << "webp" << straight << 2.0;
+        QTest::newRow("webp, premultiplied") << "webp" << premultiplied << 2.0;
+        QTest::newRow("avif") << "avif" << straight << 3.0;
+        QTest::newRow("avif, premultiplied") << "avif" << premultiplied << 3.0;
     }
 
     void alphaIsKept()
     {
         QFETCH(QString, type);
+        QFETCH(QImage, source);
         QFETCH(double, tolerance);
-        const QImage source = photoWithAlpha(90, 60);
         const QString path = writeFileOf(m_dir.filePath("alpha." + type), [&](QIODevice *device) {
             return LMImageIO::writeStreaming(source, device, type);
         });
