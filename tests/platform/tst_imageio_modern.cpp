@@ -201,6 +201,24 @@ private slots:
         QVERIFY(means(developed, QRect(0, 0, 10, 96))[1] > means(developed, QRect(54, 0, 10, 96))[1] + 100);
     }
 
+    // A camera JPEG stored sideways (EXIF orientation 6), transcoded by cjxl (which carries
+    // the orientation over), reads upright as djxl gives it.
+    void jpegXlOrientationIsApplied()
+    {
+        const QString in = path(QStringLiteral("sideways.source.jpg"));
+        const QString file = path(QStringLiteral("sideways.jxl"));
+        const QString ref = path(QStringLiteral("sideways.reference.png"));
+        QVERIFY(writeFile(in, jpegWithOrientation(photoLike(96, 64), 6)));
+        QVERIFY(LMImageTools::run("cjxl", {in, file, "--quiet"}));
+        QVERIFY(LMImageTools::run("djxl", {file, ref}));
+        const QImage expected(ref);
+        QCOMPARE(expected.size(), QSize(64, 96));
+        QCOMPARE(LMImageIO::pixelSize(file), expected.size());
+        const double mean = meanPremultipliedDifference(LMImageIO::decode(file), expected);
+        qInfo("sideways.jxl: mean difference %.3f", mean);
+        QVERIFY2(mean >= 0 && mean <= 2.0, qPrintable(QString::number(mean)));
+    }
+
     // The source's profile (Display P3) comes back with the pixels.
     void colourProfilesAreKept_data()
     {
