@@ -32,14 +32,47 @@ inline bool run(const QString &program, const QStringList &arguments)
     return true;
 }
 
+// An 8-bit RGB preview as the first directory of a DNG, uncompressed or JPEG-compressed,
+// the raw image following in a sub-directory.
+inline bool writeDngPreview(TIFF *tiff, const QImage &preview, bool jpeg)
+{
+    const QImage rgb = preview.convertToFormat(QImage::Format_RGB888);
+    uint64_t subIfd = 0;
+    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(rgb.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(rgb.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, jpeg ? COMPRESSION_JPEG : COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, jpeg ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB);
+    if (jpeg) {
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 95);
+        TIFFSetField(tiff, TIFFTAG_JPEGTABLESMODE, 0); // a whole JPEG in the strip, as cameras write it
+    }
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(rgb.height()));
+    TIFFSetField(tiff, TIFFTAG_SUBIFD, 1, &subIfd);
+    for (int y = 0; y < rgb.height(); ++y) {
+        if (TIFFWriteScanline(tiff, const_cast<uchar *>(rgb.constScanLine(y)), uint32_t(y), 0) < 0)
+            return false;
+    }
+    return TIFFWriteDirectory(tiff);
+}
+
 // A DNG of image's pixels as a camera with an RGGB Bayer filter and linear sRGB primaries
 // records them: 16-bit mosaic samples of 12 bits, a neutral as shot that the camera's
-// white balance undoes, and an EXIF orientation.
-inline bool writeDng(const QString &path, const QImage &image, int orientation)
+// white balance undoes, and an EXIF orientation; with a preview when one is given.
+inline bool writeDng(const QString &path, const QImage &image, int orientation, const QImage &preview = {},
+                     bool jpegPreview = false)
 {
     TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tiff)
         return false;
+    if (!preview.isNull() && !writeDngPreview(tiff, preview, jpegPreview)) {
+        TIFFClose(tiff);
+        return false;
+    }
     const int width = image.width();
     const int height = image.height();
     // The camera's response per channel: the neutral as shot (green 1).

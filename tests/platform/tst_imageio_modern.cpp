@@ -201,6 +201,34 @@ private slots:
         QVERIFY(means(developed, QRect(0, 0, 10, 96))[1] > means(developed, QRect(54, 0, 10, 96))[1] + 100);
     }
 
+    // A raw file's preview serves the thumbnails it covers, turned upright like the photo;
+    // larger ones are developed from the sensor data. The preview here is one flat colour.
+    void rawPreviewsServeThumbnails_data()
+    {
+        QTest::addColumn<bool>("jpeg");
+        QTest::newRow("jpeg preview") << true;
+        QTest::newRow("bitmap preview") << false;
+    }
+
+    void rawPreviewsServeThumbnails()
+    {
+        QFETCH(bool, jpeg);
+        QImage preview(48, 32, QImage::Format_RGB32);
+        preview.fill(qRgb(200, 40, 90));
+        const QString file = path(jpeg ? QStringLiteral("jpeg-preview.dng") : QStringLiteral("bitmap-preview.dng"));
+        QVERIFY(LMImageTools::writeDng(file, photoLike(96, 64), 6, preview, jpeg));
+        QCOMPARE(LMImageIO::pixelSize(file), QSize(64, 96));
+        const QImage thumbnail = LMImageIO::decodeScaled(file, QSize(40, 40));
+        QCOMPARE(thumbnail.size(), QSize(26, 40));
+        const QRgb middle = thumbnail.pixel(13, 20);
+        QVERIFY2(qAbs(qRed(middle) - 200) <= 6 && qAbs(qGreen(middle) - 40) <= 6 && qAbs(qBlue(middle) - 90) <= 6,
+                 qPrintable(QColor(middle).name()));
+        const QImage larger = LMImageIO::decodeScaled(file, QSize(60, 60));
+        QCOMPARE(larger.size(), QSize(40, 60));
+        const QImage reduced = LMImageIO::resizedForDisplay(LMImageIO::decode(file), QSize(40, 60));
+        QCOMPARE(meanPremultipliedDifference(larger, reduced), 0.0);
+    }
+
     // A camera JPEG stored sideways (EXIF orientation 6), transcoded by cjxl (which carries
     // the orientation over), reads upright as djxl gives it.
     void jpegXlOrientationIsApplied()
