@@ -2,39 +2,25 @@
 
 #include "LMFileTypes.h"
 
+#include "LMAvifHandler.h"
+#include "LMHeifHandler.h"
 #include "LMImageHandlers.h"
 #include "LMImageHeader.h"
 #include "LMImageIO.h"
 #include "LMJpegCodec.h"
+#include "LMJxlHandler.h"
 #include "LMTiffHandler.h"
+#include "LMWebpHandler.h"
 
 #include <QColorSpace>
 #include <QFileInfo>
 #include <QTransform>
-#include <QtEndian>
 
 namespace {
 
 qint64 area(const QSize &size)
 {
     return qint64(size.width()) * size.height();
-}
-
-// The reader of an ISO media file by the brands of its file type box; empty for others.
-QByteArray isoMediaFormat(const QByteArray &head)
-{
-    if (head.size() < 12 || head.mid(4, 4) != "ftyp")
-        return {};
-    const qint64 boxEnd = qMin<qint64>(head.size(), qFromBigEndian<quint32>(head.constData()));
-    QList<QByteArray> brands = {head.mid(8, 4)};
-    for (qint64 at = 16; at + 4 <= boxEnd; at += 4)
-        brands << head.mid(at, 4);
-    if (brands.contains("avif") || brands.contains("avis"))
-        return "lmavif";
-    if (brands.first() == "crx ")
-        return "lmraw";
-    static const QList<QByteArray> kHeifBrands = {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"};
-    return kHeifBrands.contains(brands.first()) ? QByteArray("lmheif") : QByteArray();
 }
 
 // The image upright: mirrored and flipped first, then turned a quarter clockwise, keeping
@@ -89,15 +75,17 @@ QByteArray LMPhotoReader::formatFor(const QByteArray &head, const QString &fileN
         return "png";
     if (starts("GIF87a", 6) || starts("GIF89a", 6))
         return "gif";
-    if (const QByteArray iso = isoMediaFormat(head); !iso.isEmpty())
-        return iso;
-    if (starts("RIFF", 4) && head.mid(8, 4) == "WEBP")
+    if (LMAvifHandler::hasSignature(head))
+        return "lmavif";
+    if (LMHeifHandler::hasSignature(head))
+        return "lmheif";
+    if (LMWebpHandler::hasSignature(head))
         return "lmwebp";
-    if (starts("\xff\x0a", 2) || starts("\0\0\0\x0cJXL \r\n\x87\n", 12))
+    if (LMJxlHandler::hasSignature(head))
         return "lmjxl";
     // Camera raw files are mostly TIFF inside: their extension tells them apart.
     const QByteArray byExtension = LMFileTypes::readerForExtension(QFileInfo(fileName).suffix());
-    if (byExtension == "lmraw" || starts("FUJIFILM", 8))
+    if (byExtension == "lmraw" || starts("FUJIFILM", 8) || head.mid(4, 8) == "ftypcrx ")
         return "lmraw";
     if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
         return "tiff";

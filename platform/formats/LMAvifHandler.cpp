@@ -64,20 +64,23 @@ bool LMAvifHandler::canRead() const
     return true;
 }
 
-bool LMAvifHandler::canRead(QIODevice *device)
+bool LMAvifHandler::hasSignature(const QByteArray &head)
 {
-    if (!device)
+    if (head.size() < 12 || head.mid(4, 4) != "ftyp")
         return false;
-    const QByteArray head = device->peek(64);
-    if (head.size() < 16 || head.mid(4, 4) != "ftyp")
-        return false;
+    // The major brand, the minor version, then the compatible brands.
     const qint64 boxEnd = qMin<qint64>(head.size(), qFromBigEndian<quint32>(head.constData()));
-    for (qint64 at = 8; at + 4 <= boxEnd; at += 4) {
+    for (qint64 at = 8; at + 4 <= boxEnd; at += at == 8 ? 8 : 4) {
         const QByteArray brand = head.mid(at, 4);
         if (brand == "avif" || brand == "avis")
             return true;
     }
     return false;
+}
+
+bool LMAvifHandler::canRead(QIODevice *device)
+{
+    return device && hasSignature(device->peek(64));
 }
 
 bool LMAvifHandler::parse() const

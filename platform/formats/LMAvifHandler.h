@@ -23,7 +23,8 @@ public:
     bool supportsOption(ImageOption option) const override;
     QVariant option(ImageOption option) const override;
 
-    // The file type box names an AVIF brand.
+    // A file's first bytes (64 or all there are) open a file type box naming an AVIF brand.
+    static bool hasSignature(const QByteArray &head);
     static bool canRead(QIODevice *device);
 
 private:

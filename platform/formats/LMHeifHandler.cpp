@@ -1,11 +1,13 @@
 #include "LMHeifHandler.h"
 
+#include "LMAvifHandler.h"
 #include "LMCicpColour.h"
 #include "LMImageIO.h"
 
 #include <QColorSpace>
 #include <QIODevice>
 #include <QImage>
+#include <QList>
 #include <QVariant>
 #include <libheif/heif.h>
 #include <memory>
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr int kHeaderBytes = 32;
+constexpr int kSignatureBytes = 64;
 
 // libheif reads through the handler's device.
 int64_t devicePosition(void *device)
@@ -107,17 +109,16 @@ bool LMHeifHandler::canRead() const
     return true;
 }
 
+bool LMHeifHandler::hasSignature(const QByteArray &head)
+{
+    static const QList<QByteArray> kBrands = {"heic", "heix", "heim", "heis", "hevc", "hevx", "hevm", "hevs", "mif1", "msf1"};
+    return head.size() >= 12 && head.mid(4, 4) == "ftyp" && kBrands.contains(head.mid(8, 4))
+        && !LMAvifHandler::hasSignature(head);
+}
+
 bool LMHeifHandler::canRead(QIODevice *device)
 {
-    if (!device)
-        return false;
-    const QByteArray head = device->peek(kHeaderBytes);
-    if (head.size() < 12 || head.mid(4, 4) != "ftyp")
-        return false;
-    const heif_brand brand = heif_main_brand(reinterpret_cast<const uint8_t *>(head.constData()), int(head.size()));
-    return brand == heif_heic || brand == heif_heix || brand == heif_heim || brand == heif_heis
-        || brand == heif_hevc || brand == heif_hevx || brand == heif_hevm || brand == heif_hevs
-        || (brand == heif_mif1 && !head.contains("avif"));
+    return device && hasSignature(device->peek(kSignatureBytes));
 }
 
 bool LMHeifHandler::parse() const

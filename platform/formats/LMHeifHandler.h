@@ -22,7 +22,9 @@ public:
     QVariant option(ImageOption option) const override;
     void setOption(ImageOption option, const QVariant &value) override;
 
-    // The file type box names a HEIF image brand (not AVIF's).
+    // A file's first bytes (64 or all there are) open a file type box whose major brand is
+    // HEIF's, and that names no AVIF brand.
+    static bool hasSignature(const QByteArray &head);
     static bool canRead(QIODevice *device);
 
 private:

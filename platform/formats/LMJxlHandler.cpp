@@ -48,13 +48,15 @@ bool LMJxlHandler::canRead() const
     return true;
 }
 
-bool LMJxlHandler::canRead(QIODevice *device)
+bool LMJxlHandler::hasSignature(const QByteArray &head)
 {
-    if (!device)
-        return false;
-    const QByteArray head = device->peek(12);
     const JxlSignature signature = JxlSignatureCheck(reinterpret_cast<const uint8_t *>(head.constData()), size_t(head.size()));
     return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER;
+}
+
+bool LMJxlHandler::canRead(QIODevice *device)
+{
+    return device && hasSignature(device->peek(12));
 }
 
 bool LMJxlHandler::readHeader(Header *header) const

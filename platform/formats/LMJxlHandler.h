@@ -14,7 +14,8 @@ public:
     bool supportsOption(ImageOption option) const override;
     QVariant option(ImageOption option) const override;
 
-    // The code stream's or the container's signature.
+    // A file's first bytes (12 or more) are the code stream's or the container's signature.
+    static bool hasSignature(const QByteArray &head);
     static bool canRead(QIODevice *device);
 
 private:

@@ -87,12 +87,14 @@ bool LMWebpHandler::canRead() const
     return true;
 }
 
+bool LMWebpHandler::hasSignature(const QByteArray &head)
+{
+    return head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP";
+}
+
 bool LMWebpHandler::canRead(QIODevice *device)
 {
-    if (!device)
-        return false;
-    const QByteArray head = device->peek(12);
-    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP";
+    return device && hasSignature(device->peek(12));
 }
 
 bool LMWebpHandler::readHeader(Header *header) const

@@ -15,7 +15,8 @@ public:
     bool supportsOption(ImageOption option) const override;
     QVariant option(ImageOption option) const override;
 
-    // RIFF with the WEBP form type.
+    // A file's first bytes are RIFF's with the WEBP form type.
+    static bool hasSignature(const QByteArray &head);
     static bool canRead(QIODevice *device);
 
 private:
