@@ -62,7 +62,7 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::init()
 {
-    m_selectedPhotoIndex = -1;
+    setSelectedPhotoIndex(-1);
     m_isNeedSave = false;
     connect(&m_document, &LMPhotoDocument::changed, this, &AppDelegate::documentDidChange);
     m_waterParamViewCtrl = new LMWaterParamViewController;
@@ -89,8 +89,7 @@ void AppDelegate::awakeFromNib()
 
     setUpPhotoStrip();
     m_lumoraWnd->setDelegate(this);
-    m_ui->m_waterBrowseView->setDelegate(this);
-    m_ui->m_waterBrowseView->setDisplayPhotoCache(&m_displayPhotoCache);
+    connectCanvas();
 
     embedPanels();
     // Font panel changes that no focused widget takes go to the text tab.
@@ -303,12 +302,6 @@ bool AppDelegate::isShownPhotoReadable() const
 {
     const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
     return photo && LMActionState::isReadable(photo->photoSize()) && !waterEffectView()->isPhotoUnreadable(photo);
-}
-
-void AppDelegate::photoReadabilityChangedInWaterEffectView()
-{
-    updateActions();
-    updateStatusBar();
 }
 
 void AppDelegate::updateActions()
