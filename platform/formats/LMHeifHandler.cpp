@@ -2,6 +2,7 @@
 
 #include "LMAvifHandler.h"
 #include "LMCicpColour.h"
+#include "LMHeifItems.h"
 #include "LMImageIO.h"
 
 #include <QColorSpace>
@@ -126,7 +127,7 @@ bool LMHeifHandler::parse() const
     if (m_parsed)
         return m_primary;
     m_parsed = true;
-    if (!device() || !canRead(device()))
+    if (!device() || !canRead(device()) || !LMHeifItems(device()).sizesAgree())
         return false;
     m_context = heif_context_alloc();
     heif_context_set_maximum_image_size_limit(m_context, 1 << 16);

@@ -360,6 +360,35 @@ private slots:
         QVERIFY(LMImageIO::decode(huge).isNull());
     }
 
+    // A grid's description sizes the canvas libheif allocates: one claiming more than the
+    // image's extents is refused at the header.
+    void heifGridLargerThanItsExtentsIsRefused()
+    {
+        const QString in = path(QStringLiteral("grid.source.png"));
+        const QString file = path(QStringLiteral("grid.heic"));
+        QVERIFY(photoLike(64, 48).save(in));
+        QVERIFY(LMImageTools::run("heif-enc", {"-q", "50", in, "-o", file}));
+        QFile plain(file);
+        QVERIFY(plain.open(QIODevice::ReadOnly));
+        const QByteArray bytes = plain.readAll();
+        // heif-enc writes this image as a grid of one coded tile of 64 x 64, described in
+        // the idat box:
+        // version, flags, rows - 1, columns - 1, then the 16-bit width and height.
+        const qsizetype description = bytes.indexOf("idat") + 4;
+        QVERIFY(description > 4);
+        QCOMPARE(qFromBigEndian<quint16>(bytes.constData() + description + 4), quint16(64));
+        QCOMPARE(qFromBigEndian<quint16>(bytes.constData() + description + 6), quint16(48));
+        QByteArray claiming = bytes;
+        qToBigEndian(quint16(60000), claiming.data() + description + 4);
+        qToBigEndian(quint16(60000), claiming.data() + description + 6);
+        const QString huge = path(QStringLiteral("huge-grid.heic"));
+        QVERIFY(writeFile(huge, claiming));
+        QVERIFY(!LMImageIO::pixelSize(huge).isValid());
+        QVERIFY(LMImageIO::decode(huge).isNull());
+        QCOMPARE(LMImageIO::pixelSize(file), QSize(64, 48));
+        QCOMPARE(LMImageIO::decode(file).size(), QSize(64, 48));
+    }
+
     void oversizedWebpCanvasIsRefused()
     {
         const QString plausible = path(QStringLiteral("canvas.webp"));
