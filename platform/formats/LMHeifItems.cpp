@@ -205,9 +205,12 @@ QByteArray LMHeifItems::itemData(quint32 item) const
     const qint64 start = location->method == 1 ? m_idatOffset + qint64(extent.offset) : qint64(extent.offset);
     if (location->method == 1 && (m_idatOffset < 0 || extent.offset + extent.length > quint64(m_idatSize)))
         return {};
+    const qint64 back = m_device->pos();
     if (location->method > 1 || !m_device->seek(start))
         return {};
-    return m_device->read(qint64(extent.length));
+    const QByteArray data = m_device->read(qint64(extent.length));
+    m_device->seek(back);
+    return data;
 }
 
 QSize LMHeifItems::extentsOf(quint32 item) const
@@ -249,9 +252,7 @@ bool LMHeifItems::sizesAgree() const
     const QByteArray type = m_types.value(m_primary);
     if (type != "grid" && type != "iovl")
         return true;
-    const QSize described = describedSize(type, itemData(m_primary));
-    m_device->seek(0);
-    if (described != primary)
+    if (describedSize(type, itemData(m_primary)) != primary)
         return false;
     // The images a canvas is made of may overhang it (tiles come in the coder's block
     // sizes), not by more than their own size.

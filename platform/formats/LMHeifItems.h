@@ -39,7 +39,8 @@ private:
     bool readLocations(LMBinaryReader &in);
     bool readProperties(LMBinaryReader &in, qint64 end);
     bool readAssociations(LMBinaryReader &in);
-    // The primary's description (its item data); empty when it does not read.
+    // An item's data when it is a short description in one extent; empty otherwise. The
+    // device is left where it was.
     QByteArray itemData(quint32 item) const;
     QSize extentsOf(quint32 item) const;
     static QSize describedSize(const QByteArray &type, const QByteArray &description);
