@@ -10,6 +10,8 @@ using Order = LMBinaryReader::ByteOrder;
 
 // Far more than any photo lists; bounds the tables built from the counts.
 constexpr quint32 kMaxEntries = 1 << 16;
+// The longest grid or overlay description read.
+constexpr quint64 kMaxDescription = 4096;
 // Tiles up to this size are allowed whatever the canvas.
 constexpr int kMaxTileSide = 4096;
 
@@ -199,8 +201,8 @@ QByteArray LMHeifItems::itemData(quint32 item) const
     if (location == m_locations.cend() || location->extents.size() != 1)
         return {};
     const Extent &extent = location->extents.first();
-    // Descriptions are a few bytes; more is not one.
-    if (extent.length > 64)
+    // Descriptions are a few bytes (an overlay's grow with its images); more is not one.
+    if (extent.length > kMaxDescription)
         return {};
     const qint64 start = location->method == 1 ? m_idatOffset + qint64(extent.offset) : qint64(extent.offset);
     if (location->method == 1 && (m_idatOffset < 0 || extent.offset + extent.length > quint64(m_idatSize)))
@@ -249,17 +251,20 @@ bool LMHeifItems::sizesAgree() const
     const QSize primary = extentsOf(m_primary);
     if (primary.isEmpty())
         return false;
-    const QByteArray type = m_types.value(m_primary);
-    if (type != "grid" && type != "iovl")
-        return true;
-    if (describedSize(type, itemData(m_primary)) != primary)
-        return false;
     // The images a canvas is made of may overhang it (tiles come in the coder's block
     // sizes), not by more than their own size.
     const int maxWidth = qMax(2 * primary.width(), kMaxTileSide);
     const int maxHeight = qMax(2 * primary.height(), kMaxTileSide);
     for (const QSize &size : m_properties) {
         if (size.width() > maxWidth || size.height() > maxHeight)
+            return false;
+    }
+    // Every derived image, the primary or one it is made of, describes its own extents.
+    for (auto item = m_types.cbegin(); item != m_types.cend(); ++item) {
+        if (item.value() != "grid" && item.value() != "iovl")
+            continue;
+        const QSize extents = extentsOf(item.key());
+        if (extents.isEmpty() || describedSize(item.value(), itemData(item.key())) != extents)
             return false;
     }
     return true;

@@ -18,9 +18,9 @@ public:
     // was.
     explicit LMHeifItems(QIODevice *device);
 
-    // The primary image has extents, and when it is derived from others (a grid or an
-    // overlay) its description gives that same size and no image of the file is more than
-    // twice as wide or high (or 4096 pixels, for small canvases). False when the structure
+    // The primary image has extents, no image of the file is more than twice as wide or
+    // high (or 4096 pixels, for small canvases), and every image derived from others (a
+    // grid or an overlay) describes the size its extents give. False when the structure
     // does not read.
     bool sizesAgree() const;
 
