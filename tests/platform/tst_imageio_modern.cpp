@@ -247,15 +247,18 @@ private slots:
         QVERIFY2(mean >= 0 && mean <= 2.0, qPrintable(QString::number(mean)));
     }
 
-    // The source's profile (Display P3) comes back with the pixels.
+    // Display P3 comes back with the pixels, from the source's profile or from code points.
     void colourProfilesAreKept_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("encode");
+        // Files named p3 carry the source's profile; the others code points alone.
         QTest::newRow("heic") << "p3.heic" << QStringList{"heif-enc", "-q", "90", "{in}", "-o", "{out}"};
         QTest::newRow("avif") << "p3.avif" << QStringList{"avifenc", "-s", "8", "{in}", "{out}"};
         QTest::newRow("webp") << "p3.webp" << QStringList{"cwebp", "-quiet", "-metadata", "icc", "{in}", "-o", "{out}"};
         QTest::newRow("jxl") << "p3.jxl" << QStringList{"cjxl", "{in}", "{out}", "-d", "0", "--quiet"};
+        // Code points instead of a profile: P3 primaries (12), the sRGB curve (13).
+        QTest::newRow("avif, nclx") << "nclx.avif" << QStringList{"avifenc", "-s", "8", "--ignore-icc", "--cicp", "12/13/6", "{in}", "{out}"};
     }
 
     void colourProfilesAreKept()
@@ -263,7 +266,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QStringList, encode);
         QImage source = photoLike(64, 48);
-        source.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        if (name.startsWith(QLatin1String("p3")))
+            source.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
         const QString in = path(name + QStringLiteral(".source.png"));
         QVERIFY(source.save(in));
         QVERIFY(LMImageTools::run(encode.first(), substituted(encode.mid(1), in, path(name), QString())));
