@@ -73,21 +73,17 @@ private slots:
         QCOMPARE(LMImageIO::decode(file.fileName()).size(), image.size());
     }
 
-    // The MIME types are the shared MIME database's for the extensions (another desktop
-    // program's list of openable types is made from them).
+    // The MIME types are the shared MIME database's for the extensions, which the desktop
+    // entry's list of openable types is made from.
     void mimeTypesAreTheDatabases()
     {
         const QMimeDatabase database;
-        int known = 0;
         for (const LMFileTypes::ReadType &type : LMFileTypes::readTypes()) {
             const QMimeType mime = database.mimeTypeForFile(QStringLiteral("photo.") + type.extension, QMimeDatabase::MatchExtension);
-            if (mime.isDefault())
-                continue; // a type this database does not know
-            ++known;
+            QVERIFY2(!mime.isDefault(), qPrintable(type.extension)); // the desktop entry lists the database's types
             QVERIFY2(mime.name() == type.mimeType || mime.aliases().contains(type.mimeType),
                      qPrintable(type.extension + QStringLiteral(": ") + mime.name() + QStringLiteral(" not ") + type.mimeType));
         }
-        QVERIFY(known >= 25);
         const QStringList mimeTypes = LMFileTypes::readMimeTypes();
         QCOMPARE(QSet<QString>(mimeTypes.cbegin(), mimeTypes.cend()).size(), mimeTypes.size());
         QVERIFY(mimeTypes.contains(QStringLiteral("image/heif")));
