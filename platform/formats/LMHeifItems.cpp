@@ -204,11 +204,13 @@ QByteArray LMHeifItems::itemData(quint32 item) const
     // Descriptions are a few bytes (an overlay's grow with its images); more is not one.
     if (extent.length > kMaxDescription)
         return {};
-    const qint64 start = location->method == 1 ? m_idatOffset + qint64(extent.offset) : qint64(extent.offset);
-    if (location->method == 1 && (m_idatOffset < 0 || extent.offset + extent.length > quint64(m_idatSize)))
+    const quint64 limit = location->method == 1 ? quint64(qMax<qint64>(m_idatSize, 0)) : quint64(m_device->size());
+    if (location->method > 1 || (location->method == 1 && m_idatOffset < 0) || extent.offset > limit
+        || extent.length > limit - extent.offset)
         return {};
+    const qint64 start = (location->method == 1 ? m_idatOffset : 0) + qint64(extent.offset);
     const qint64 back = m_device->pos();
-    if (location->method > 1 || !m_device->seek(start))
+    if (!m_device->seek(start))
         return {};
     const QByteArray data = m_device->read(qint64(extent.length));
     m_device->seek(back);
@@ -253,8 +255,8 @@ bool LMHeifItems::sizesAgree() const
         return false;
     // The images a canvas is made of may overhang it (tiles come in the coder's block
     // sizes), not by more than their own size.
-    const int maxWidth = qMax(2 * primary.width(), kMaxTileSide);
-    const int maxHeight = qMax(2 * primary.height(), kMaxTileSide);
+    const qint64 maxWidth = qMax(2 * qint64(primary.width()), qint64(kMaxTileSide));
+    const qint64 maxHeight = qMax(2 * qint64(primary.height()), qint64(kMaxTileSide));
     for (const QSize &size : m_properties) {
         if (size.width() > maxWidth || size.height() > maxHeight)
             return false;
