@@ -43,7 +43,8 @@ class TestImageTemplates : public QObject
     struct Fixture {
         OneFileDialogs dialogs;
         LMTabTestDelegate delegate;
-        LMImageTabViewController tab;
+        LMImageTemplateStore templates;
+        LMImageTabViewController tab{templates};
 
         explicit Fixture(const QString &photo, bool withPhoto = true)
         {

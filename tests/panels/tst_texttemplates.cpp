@@ -24,7 +24,8 @@ class TestTextTemplates : public QObject
 
     struct Fixture {
         LMTabTestDelegate delegate;
-        LMTextTabViewController tab;
+        LMTextTemplateStore templates;
+        LMTextTabViewController tab{templates};
 
         explicit Fixture(const QStringList &photos)
         {
@@ -46,6 +47,7 @@ class TestTextTemplates : public QObject
             const std::shared_ptr<LMImageItemDataItem> shown = delegate.shownPhoto();
             delegate.document.insertWatermark(shown, shown->arrWaterObj().size(), watermark);
             delegate.pick(shown->arrWaterObj().size() - 1);
+            delegate.forget();
         }
         QStringList templateTexts() const
         {
@@ -178,7 +180,8 @@ private slots:
         QCOMPARE(photo->arrWaterObj().size(), 2);
         QCOMPARE(photo->arrWaterObj().at(0), before.at(0));
         QCOMPARE(plainText(photo->arrWaterObj().at(1)), QStringLiteral("Tessivo"));
-        QCOMPARE(f.delegate.calls, QStringList({QStringLiteral("stopEditing 1"), QStringLiteral("refresh")}));
+        QCOMPARE(f.delegate.calls, QStringList({QStringLiteral("refresh -1"), QStringLiteral("stopEditing 1"),
+                                                QStringLiteral("refresh 1")}));
         QCOMPARE(f.delegate.editing(), 1);
         QUndoStack *undo = f.delegate.document.undoStack();
         QCOMPARE(undo->count(), steps + 1);
