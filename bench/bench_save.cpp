@@ -432,14 +432,13 @@ bool benchWebpAvif(const QString &photo, const QString &picture, const QString &
     // The save's settings: WebP lossy at 90 on threads; AVIF at quantizer 19 (quality 70),
     // speed 8, 4:2:0, automatic tiles, on every core.
     const struct {
-        int index;
         const char *type;
         QString program;
         QStringList arguments;
         QString output;
     } encoders[] = {
-        {6, "webp", "cwebp", {"-quiet", "-q", "90", "-mt", "-metadata", "all", photo, "-o", webp}, webp},
-        {7, "avif", "avifenc", {"-s", "8", "--min", "19", "--max", "19", "--minalpha", "19", "--maxalpha", "19", "-y", "420",
+        {"webp", "cwebp", {"-quiet", "-q", "90", "-mt", "-metadata", "all", photo, "-o", webp}, webp},
+        {"avif", "avifenc", {"-s", "8", "--min", "19", "--max", "19", "--minalpha", "19", "--maxalpha", "19", "-y", "420",
                                 "--autotiling", "-j", threads, photo, avif}, avif},
     };
     bool ok = true;
@@ -448,7 +447,7 @@ bool benchWebpAvif(const QString &photo, const QString &picture, const QString &
             continue;
         const std::vector<double> medians = BenchSupport::roundRobinMedians(
             {[&] { runEncoder(encoder.program, encoder.arguments, encoder.output); },
-             [&] { saveBatch(batch, out, encoder.index); }},
+             [&] { saveBatch(batch, out, QString::fromLatin1(encoder.type)); }},
             kEncoderRounds, [&] { settle(out); });
         std::printf("%s, one photo with EXIF: %s on the JPEG + data sync %.0f ms; Lumora save %.0f ms; ratio %.3f "
                     "(at most %.2f)\n",
