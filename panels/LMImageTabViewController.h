@@ -69,6 +69,8 @@ public:
     void imageBrowserSelectionDidChange(LMImageBrowserView *browser) override;
 
 signals:
+    // A template was selected or the selection emptied; the controller sets the enabled states.
+    void templateSelectionChanged();
     // A refusal for the status bar (a chosen file that is not a picture).
     void refused(const QString &text);
 
