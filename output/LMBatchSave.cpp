@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QPainter>
 #include <algorithm>
 
 LMBatchSave::LMBatchSave(const QString &folder, const LMSaveOptions &options, QList<qint64> selection)
@@ -106,6 +107,7 @@ std::unique_ptr<LMSafeFileWriter> LMBatchSave::encodeToTemporary(QImage image, c
             image.setColorSpace(space);
     }
     const QSize pixelSize = image.size();
+    flattenForOpaqueFormat(image, saveType);
     LMImageIO::convertForWriting(image, saveType);
     // The encoder writes the metadata as it encodes where it can; otherwise the file gets it
     // once encoded.
@@ -129,6 +131,23 @@ std::unique_ptr<LMSafeFileWriter> LMBatchSave::encodeToTemporary(QImage image, c
     if (!encoded && error)
         *error = writer->errorString();
     return encoded ? std::move(writer) : nullptr;
+}
+
+void LMBatchSave::flattenForOpaqueFormat(QImage &image, const QString &saveType)
+{
+    static const QStringList opaque{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp")};
+    if (!image.hasAlphaChannel() || !opaque.contains(saveType.toLower()))
+        return;
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.setColorSpace(image.colorSpace());
+    flat.setDotsPerMeterX(image.dotsPerMeterX());
+    flat.setDotsPerMeterY(image.dotsPerMeterY());
+    flat.fill(Qt::white);
+    {
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+    }
+    image = std::move(flat);
 }
 
 QString LMBatchSave::place(LMSafeFileWriter &writer, const QString &photoPath, qint64 index, int counter)

@@ -65,6 +65,10 @@ public:
     // the thread that runs the run.
     void setBeforePlaceHook(std::function<void(const QString &finalPath)> hook) { m_beforePlace = std::move(hook); }
 
+    // A format without transparency (JPEG, BMP) gets a photo with alpha laid on white, not
+    // on the black its transparent pixels would turn into.
+    static void flattenForOpaqueFormat(QImage &image, const QString &saveType);
+
     // Streams the encoded file into device, the temporary file that is named only on success.
     static bool encode(const QImage &image, QIODevice *device, const QString &saveType,
                        const LMEmbeddedMetadata &metadata);
