@@ -98,6 +98,7 @@ void AppDelegate::awakeFromNib()
     handlers.areaResized = [this] { windowDidResize(); };
     handlers.zoom = [this](int tag) { setViewFrameType(tag); };
     handlers.updateActions = [this] { updateActions(); };
+    handlers.newText = [this] { newTextWatermark(); };
     m_chrome = std::make_unique<LMWindowChrome>(
         ui, *m_lumoraWnd, LMWindowChrome::Panels{m_waterParamViewCtrl, m_textTabViewCtrl, m_imageTabViewCtrl},
         *m_document.undoStack(), *m_photoList, std::move(handlers));

@@ -186,6 +186,9 @@ private:
     std::unique_ptr<LMPhotoRun> m_photoRun;
     // Snapshots the photos and starts the save run on them.
     void startSaveRun(const QString &folder, bool normalMode);
+    // Edit > New Text Watermark: a text frame in the middle of the shown photo, picked, the
+    // editor open on it, as one "New Text" step.
+    void newTextWatermark();
     // The shown photo's name in the title, marked while work is unsaved.
     void showWindowTitle(const QString &shownName);
     // On the main thread while the run waits: the end of the run with its summary, then

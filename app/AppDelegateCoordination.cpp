@@ -1,8 +1,13 @@
 #include "AppDelegate.h"
 #include "ui_MainWindow.h"
 
+#include "LMCanvasEditTool.h"
+#include "LMGestureCommand.h"
+#include "LMInPlaceTyping.h"
+#include "LMInsertWatermarkCommand.h"
 #include "LMPanelCoordinator.h"
 #include "LMStatusBar.h"
+#include "LMTextWatermarkItem.h"
 #include "LMWaterEffectView.h"
 
 #include <QFileInfo>
@@ -78,6 +83,31 @@ void AppDelegate::updateStatusBar()
     }
     m_ui->m_statusBar->showState(state);
     showWindowTitle(state.shownName);
+}
+
+void AppDelegate::newTextWatermark()
+{
+    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
+    LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
+    if (!photo || !isShownPhotoReadable())
+        return;
+    canvas->stopEditing();
+    selectTextWaterTabViewItem();
+    const QRectF area = canvas->drawImageRectOfImageScale(*photo);
+    if (area.isEmpty())
+        return;
+    // Room for a line of the editor's default size; the frame grows with what is typed.
+    const QSizeF size(std::min(area.width(), 320.0), std::min(area.height(), 40.0));
+    const QRectF frame(area.center() - QPointF(size.width() / 2.0, size.height() / 2.0), size);
+    LMCanvasEditTool &tool = canvas->editTool();
+    const qint64 index = photo->arrWaterObj().size();
+    // Picked before it goes in, so that the change loads its values into the panels.
+    m_context.setPickedWatermarkIndex(index);
+    tool.pushGesture(tr("New Text"), LMCanvasEditTool::newGestureNumber(), photo, [&](LMGestureCommand &step) {
+        step.addStep(new LMInsertWatermarkCommand(m_document, photo, index, std::make_shared<LMTextWatermarkItem>()));
+        step.addStep(tool.rectStep(photo, index, frame, 0));
+    });
+    tool.typing().open(frame);
 }
 
 void AppDelegate::showWindowTitle(const QString &shownName)

@@ -109,6 +109,18 @@ void LMWindowChrome::setUpEditMenu()
     edit->insertAction(first, undo);
     edit->insertAction(first, redo);
     edit->insertSeparator(first);
+    // A watermark made without the mouse: a text frame in the middle of the photo, the
+    // editor open on it.
+    m_newText = new QAction(QObject::tr("New Text Watermark"), edit);
+    m_newText->setObjectName(QStringLiteral("m_newTextMenuItem"));
+    m_newText->setToolTip(QObject::tr("Put a text in the middle of the shown photo and type it"));
+    m_newText->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    edit->insertAction(first, m_newText);
+    edit->insertSeparator(first);
+    QObject::connect(m_newText, &QAction::triggered, this, [this] {
+        if (m_handlers.newText)
+            m_handlers.newText();
+    });
 }
 
 void LMWindowChrome::setUpShortcuts()
@@ -184,6 +196,7 @@ void LMWindowChrome::applyEnabled(const LMActionState::Enabled &e)
     m_panels.imageTab->setBtnApplyImageTemplateEnabled(e.applyImageTemplate);
     ui.m_deleteMenuItem->setEnabled(e.deleteItem);
     ui.m_selectAllMenuItem->setEnabled(e.selectAll);
+    m_newText->setEnabled(e.newText);
     syncZoomMenuItems();
 }
 

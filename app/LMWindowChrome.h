@@ -5,6 +5,7 @@
 #include <QObject>
 #include <functional>
 
+class QAction;
 class LMImageTabViewController;
 class LMPhotoListController;
 class QWheelEvent;
@@ -37,6 +38,8 @@ public:
         std::function<void(int)> zoom;
         // Sets every enabled state anew.
         std::function<void()> updateActions;
+        // Edit > New Text Watermark.
+        std::function<void()> newText;
     };
 
     LMWindowChrome(Ui::MainWindow &ui, LMMainWindow &window, const Panels &panels, QUndoStack &undoStack,
@@ -45,6 +48,7 @@ public:
 
     // Sets every control and menu item as the state enables it.
     void applyEnabled(const LMActionState::Enabled &enabled);
+    QAction *newTextAction() const { return m_newText; }
     // The tab order: toolbar, canvas, zoom row, strip, tab buttons, then each panel's own.
     void setUpKeyboardNavigation();
     // Edit > Delete acts on what has the focus: the strip's selected photos, the canvas's
@@ -73,4 +77,5 @@ private:
     Handlers m_handlers;
     // Wheel steps of a Ctrl+wheel gesture not yet turned into zoom steps (eighths of a degree).
     int m_wheelZoomRemainder = 0;
+    QAction *m_newText = nullptr;
 };
