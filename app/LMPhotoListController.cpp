@@ -189,8 +189,9 @@ void LMPhotoListController::addFolders()
         if (result != LMDialogs::PanelOK)
             return;
         QStringList entries;
+        const bool recursive = LMDialogs::includesSubfolders();
         for (const QString &folder : folders)
-            entries += directEntries(folder);
+            entries += folderEntries(folder, recursive);
         // One addition for all the folders: the strip, the canvas and the panels are set once.
         insertPhotos(m_document.count(), newPhotoItems(supportedFiles(entries)));
         if (m_document.count() > countBefore)

@@ -45,8 +45,12 @@ public:
     // The same for one file at most.
     virtual void beginOpenFile(QWidget *window, const QStringList &extensions,
                                std::function<void(int, QStringList)> done);
-    // Window-modal open panel for folders, several at once.
+    // Window-modal open panel for folders, several at once, titled "Add Folders". It starts
+    // in the folder the last folders were added from (kLMLastAddedFromKey) and offers
+    // "Include subfolders", whose choice is kept under kLMIncludeSubfoldersKey.
     virtual void beginOpenFolders(QWidget *window, std::function<void(int, QStringList)> done);
+    // Whether added folders bring their subfolders' photos too, as last chosen.
+    static bool includesSubfolders();
     // The window-modal output folder panel, titled kLMChooseOutputFolderTitle: it may
     // create folders, has prompt as its accept button and accessory inside; done gets
     // PanelOK and the chosen folder. It starts in the last folder chosen there (setting
@@ -65,3 +69,5 @@ private:
 
 inline constexpr char kLMChooseOutputFolderTitle[] = "Choose Output Folder";
 inline constexpr char kLMLastOutputFolderKey[] = "LMLastOutputFolder";
+inline constexpr char kLMLastAddedFromKey[] = "LMLastAddedFrom";
+inline constexpr char kLMIncludeSubfoldersKey[] = "LMIncludeSubfolders";
