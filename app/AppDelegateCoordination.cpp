@@ -114,7 +114,7 @@ int AppDelegate::placedCellOf(const LMWatermarkBaseItem &watermark) const
     const QRectF stored = watermark.waterInPhotoRect();
     for (int tag = 1; tag <= 9; ++tag) {
         const std::optional<LMPlacementGrid::Placement> placed =
-            LMPlacementGrid::place(tag, drawRect, photo->photoSize(), stored);
+            LMPlacementGrid::place(tag, drawRect, photo->photoSize(), watermark);
         if (placed && nearlySameRect(placed->photoSpaceRect, stored))
             return tag;
     }
@@ -184,7 +184,7 @@ std::optional<QRectF> AppDelegate::placedWatermarkInViewRectToWaterParamViewCtrl
         return std::nullopt;
     const QRectF drawRect = m_ui->m_waterBrowseView->drawImageRectOfImageScale(*photo);
     const std::optional<LMPlacementGrid::Placement> placed =
-        LMPlacementGrid::place(tag, drawRect, photo->photoSize(), watermark->waterInPhotoRect());
+        LMPlacementGrid::place(tag, drawRect, photo->photoSize(), *watermark);
     if (!placed)
         return std::nullopt;
     return placed->viewRect;
