@@ -200,7 +200,7 @@ bool LMCanvasEditTool::mouseDragged(const QMouseEvent &event)
             dragRubberBand(p);
         return true;
     }
-    dragPickedWatermark(photo, p);
+    dragPickedWatermark(photo, p, event.modifiers());
     return true;
 }
 
@@ -214,7 +214,8 @@ void LMCanvasEditTool::dragRubberBand(const QPointF &p)
     m_view.updateOutlinedRect(before | m_creationRect);
 }
 
-void LMCanvasEditTool::dragPickedWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, const QPointF &p)
+void LMCanvasEditTool::dragPickedWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, const QPointF &p,
+                                           Qt::KeyboardModifiers modifiers)
 {
     const qint64 index = picked();
     const std::shared_ptr<LMWatermarkBaseItem> entry = m_view.objectInWaterArrAtIndex(index);
@@ -224,7 +225,10 @@ void LMCanvasEditTool::dragPickedWatermark(const std::shared_ptr<LMImageItemData
     showCursor(m_view, LMCanvasCursors::pressCursorOfShape(m_action));
     const QRectF current = m_view.watermarkInViewRect(index);
     const double degree = entry->photoRotDegree();
-    const LMMouseEditGeometry::Press press{m_action, m_pressPoint, m_pressedRect};
+    // A picture keeps its proportions at the corners unless Shift frees them.
+    const bool keepsAspect = dynamic_cast<const LMImageWatermarkItem *>(entry.get())
+        && !(modifiers & Qt::ShiftModifier);
+    const LMMouseEditGeometry::Press press{m_action, m_pressPoint, m_pressedRect, keepsAspect};
     const std::optional<LMMouseEditGeometry::Result> result
         = LMMouseEditGeometry::drag(press, current, degree, p, m_view.drawImageRectOfImageScale(*photo));
     LMPhotoDocument *target = document();

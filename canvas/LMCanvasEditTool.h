@@ -83,7 +83,8 @@ private:
     void raisePickedWatermark(const std::shared_ptr<LMImageItemDataItem> &photo);
     void choosePressAction(const LMWatermarkHitTest::Target &target);
     void dragRubberBand(const QPointF &p);
-    void dragPickedWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, const QPointF &p);
+    void dragPickedWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, const QPointF &p,
+                             Qt::KeyboardModifiers modifiers);
     void createTextWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, const QPointF &p);
     void chooseReleaseCursor(const QPointF &p);
     // Escape in the editor: editing ends as with a press on the photo away from any watermark.

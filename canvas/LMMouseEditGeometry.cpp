@@ -157,6 +157,49 @@ QRectF LMMouseEditGeometry::cornerResize(qint32 action, const QRectF &current, d
     return QRectF((fixed.x() + p.x()) / 2.0 - w / 2.0, (fixed.y() + p.y()) / 2.0 - h / 2.0, w, h);
 }
 
+QRectF LMMouseEditGeometry::proportionalCornerResize(qint32 action, const QRectF &current, double degree,
+                                                     const QPointF &p, const QSizeF &aspect)
+{
+    if (!(aspect.width() > 0.0) || !(aspect.height() > 0.0) || !std::isfinite(aspect.width() * aspect.height()))
+        return cornerResize(action, current, degree, p);
+    const TurnedCorners corners = turnedCorners(current, degree);
+    // The fixed corner, and on which side of it (in the watermark's own axes) the dragged
+    // corner lies before the pointer says otherwise.
+    QPointF fixed;
+    QPointF side;
+    switch (action) {
+    case MouseActionTopLeft:
+        fixed = corners.bottomRight;
+        side = {-1.0, 1.0};
+        break;
+    case MouseActionBottomLeft:
+        fixed = corners.topRight;
+        side = {-1.0, -1.0};
+        break;
+    case MouseActionTopRight:
+        fixed = corners.bottomLeft;
+        side = {1.0, 1.0};
+        break;
+    default:
+        fixed = corners.topLeft;
+        side = {1.0, -1.0};
+        break;
+    }
+    QTransform turn;
+    turn.rotate(degree);
+    const QPointF reach = turn.inverted().map(p - fixed);
+    if (reach.x() != 0.0)
+        side.setX(reach.x() > 0.0 ? 1.0 : -1.0);
+    if (reach.y() != 0.0)
+        side.setY(reach.y() > 0.0 ? 1.0 : -1.0);
+    const double scale = std::max({std::abs(reach.x()) / aspect.width(), std::abs(reach.y()) / aspect.height(),
+                                   kMinimumSize / std::min(aspect.width(), aspect.height())});
+    const double w = aspect.width() * scale;
+    const double h = aspect.height() * scale;
+    const QPointF centre = fixed + turn.map(QPointF(side.x() * w, side.y() * h)) / 2.0;
+    return QRectF(centre.x() - w / 2.0, centre.y() - h / 2.0, w, h);
+}
+
 QRectF LMMouseEditGeometry::edgeResize(const Press &press, const QRectF &current, double degree, const QPointF &p)
 {
     const TurnedCorners corners = turnedCorners(current, degree);
@@ -210,7 +253,9 @@ std::optional<LMMouseEditGeometry::Result> LMMouseEditGeometry::drag(const Press
     case MouseActionBottomLeft:
     case MouseActionTopRight:
     case MouseActionBottomRight:
-        result.rect = cornerResize(press.action, current, degree, p);
+        result.rect = press.keepsAspect
+            ? proportionalCornerResize(press.action, current, degree, p, press.rectAtPress.size())
+            : cornerResize(press.action, current, degree, p);
         break;
     case MouseActionLeft:
     case MouseActionRight:
