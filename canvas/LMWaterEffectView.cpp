@@ -8,6 +8,7 @@
 #include "LMSetWatermarkValueCommand.h"
 #include "LMTextEditingView.h"
 #include "LMTextWatermarkItem.h"
+#include "LMWatermarkExtent.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -32,6 +33,13 @@ const QColor kKnobFillColor(255, 0, 0);
 const QColor kKnobOutlineColor(0, 0, 0);
 const QColor kHandleFillColor = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
 constexpr double kHandleSize = 6.0;
+// The overflow mark of a text too long for its frame: a box with a plus, under the frame's
+// bottom edge near its right end, clear of the handles.
+constexpr double kOverflowMarkSize = 10.0;
+constexpr double kOverflowMarkGap = 4.0;
+constexpr double kOverflowMarkInset = 6.0;
+const QColor kOverflowMarkColor(220, 0, 0);
+const QColor kOverflowMarkFill(255, 255, 255);
 const QString kFrameChangedCommand = QStringLiteral("btnIncreaseOrDecreaseStatus");
 const QColor kNoticeColor(200, 200, 200);
 const QString kTextTabName = QStringLiteral("textTab");
@@ -567,6 +575,8 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
             painter.save();
             painter.setWorldTransform(LMCanvasGeometry::rotateTransform(rect, selected->photoRotDegree()), true);
             drawEditingWaterFrame(painter, rect);
+            if (LMWatermarkExtent::isTextCut(*selected))
+                drawOverflowMark(painter, rect);
             painter.restore();
         }
     }
@@ -577,6 +587,8 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
             painter.save();
             painter.setWorldTransform(LMCanvasGeometry::rotateTransform(rect, entry->photoRotDegree()), true);
             drawMouseMoveWaterFrame(painter, rect);
+            if (LMWatermarkExtent::isTextCut(*entry))
+                drawOverflowMark(painter, rect);
             painter.restore();
         }
     }
@@ -589,9 +601,10 @@ QRect LMWaterEffectView::waterFrameArea(qint64 index) const
         return QRect();
     const QRectF rect = watermarkInViewRect(index);
     // Handles reach half their size and their outline beyond the frame, the knob up to
-    // twice its size above the top edge.
+    // twice its size above the top edge, the overflow mark below the bottom edge.
     const double reach = kHandleSize / 2.0 + 2.0;
-    const QRectF covered = rect.adjusted(-reach, -reach, reach, 2.0 * kHandleSize + 2.0);
+    const double below = kOverflowMarkGap + kOverflowMarkSize + 2.0;
+    const QRectF covered = rect.adjusted(-reach, -below, reach, 2.0 * kHandleSize + 2.0);
     const QTransform toWidget = LMCanvasGeometry::rotateTransform(rect, entry->photoRotDegree()) * viewToWidgetTransform();
     // One more pixel for antialiasing.
     return toWidget.mapRect(covered).toAlignedRect().adjusted(-1, -1, 1, 1);
@@ -649,5 +662,21 @@ void LMWaterEffectView::drawEditingWaterFrame(QPainter &painter, const QRectF &r
         handles.addEllipse(QRectF(centre.x() - half, centre.y() - half, kHandleSize, kHandleSize));
     painter.fillPath(handles, kHandleFillColor);
     painter.strokePath(handles, outlinePen(kFrameColor, 1.0));
+    painter.restore();
+}
+
+void LMWaterEffectView::drawOverflowMark(QPainter &painter, const QRectF &rect)
+{
+    const QRectF box(rect.x() + rect.width() - kOverflowMarkInset - kOverflowMarkSize,
+                     rect.y() - kOverflowMarkGap - kOverflowMarkSize, kOverflowMarkSize, kOverflowMarkSize);
+    const QPointF centre = box.center();
+    const double arm = kOverflowMarkSize / 2.0 - 2.0;
+    painter.save();
+    painter.setPen(outlinePen(kOverflowMarkColor, 1.0));
+    painter.setBrush(kOverflowMarkFill);
+    painter.drawRect(box);
+    painter.setPen(outlinePen(kOverflowMarkColor, 2.0));
+    painter.drawLine(QPointF(centre.x() - arm, centre.y()), QPointF(centre.x() + arm, centre.y()));
+    painter.drawLine(QPointF(centre.x(), centre.y() - arm), QPointF(centre.x(), centre.y() + arm));
     painter.restore();
 }

@@ -127,6 +127,8 @@ public:
     // Overlays, drawn in view space with the painter's current transformation.
     static void drawMouseMoveWaterFrame(QPainter &painter, const QRectF &rect);
     static void drawEditingWaterFrame(QPainter &painter, const QRectF &rect);
+    // The mark on the frame of a text whose lines do not all fit: those below are cut.
+    static void drawOverflowMark(QPainter &painter, const QRectF &rect);
 
 signals:
     // The shown photo turned out unreadable when it was decoded, or readable again: the

@@ -72,6 +72,19 @@ std::shared_ptr<LMImageWatermarkItem> addPicture(LMImageItemDataItem &photo, con
     return watermark;
 }
 
+// Two paragraphs of 40 units, three lines at a width of 200: a height under about 141 cuts some.
+std::shared_ptr<LMTextWatermarkItem> addText(LMImageItemDataItem &photo, const QRectF &photoRect, double degree = 0.0)
+{
+    auto text = std::make_shared<LMTextWatermarkItem>();
+    QTextCharFormat format;
+    format.setFontPointSize(40);
+    QTextCursor(text->textStorage()).insertText(QStringLiteral("Tessivo\nSecond line"), format);
+    text->setWaterInPhotoRect(photoRect);
+    text->setPhotoRotDegree(degree);
+    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{text});
+    return text;
+}
+
 bool sameImage(const QImage &a, const QImage &b, const char *name)
 {
     if (a == b)
@@ -215,20 +228,27 @@ private slots:
     {
         QTest::addColumn<double>("degree");
         QTest::addColumn<bool>("selected");
-        QTest::newRow("selected, unrotated") << 0.0 << true;
-        QTest::newRow("selected, turned 30.6") << 30.6 << true;
-        QTest::newRow("selected, upside down") << 180.0 << true;
-        QTest::newRow("hovered, turned -50") << -50.0 << false;
+        QTest::addColumn<bool>("cutText");
+        QTest::newRow("selected, unrotated") << 0.0 << true << false;
+        QTest::newRow("selected, turned 30.6") << 30.6 << true << false;
+        QTest::newRow("selected, upside down") << 180.0 << true << false;
+        QTest::newRow("hovered, turned -50") << -50.0 << false << false;
+        QTest::newRow("cut text selected, turned 30.6") << 30.6 << true << true;
+        QTest::newRow("cut text hovered, upside down") << 180.0 << false << true;
     }
     void frameAreaHoldsAllThatTheFrameDraws()
     {
         QFETCH(double, degree);
         QFETCH(bool, selected);
+        QFETCH(bool, cutText);
         LMFakeCanvasController controller(QSize(800, 600));
         LMWaterEffectView &canvas = controller.canvas();
         const auto photo
             = controller.showFitted(LMCanvasFixture::writePhoto(m_dir, QStringLiteral("area.png"), QSize(800, 600)));
-        addPicture(*photo, QRectF(300, 200, 200, 120), degree);
+        if (cutText)
+            addText(*photo, QRectF(300, 200, 200, 60), degree);
+        else
+            addPicture(*photo, QRectF(300, 200, 200, 120), degree);
         QVERIFY(canvas.waterFrameArea(1).isNull());
 
         const QImage without = grabCanvas(canvas);
@@ -249,6 +269,39 @@ private slots:
                                                       .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())));
         // And not much more: a frame's repaint stays small.
         QVERIFY(qint64(area.width()) * area.height() < 2 * qint64(drawn.width() + 8) * (drawn.height() + 8));
+    }
+
+    // A text frame too short for its lines carries the overflow mark under its bottom edge
+    // near the right end, picked or hovered; one that holds them all does not.
+    void cutTextShowsTheOverflowMark_data()
+    {
+        QTest::addColumn<double>("height");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("second line cut, picked") << 60.0 << true << true;
+        QTest::newRow("second line cut, hovered") << 60.0 << false << true;
+        QTest::newRow("no line fits, picked") << 20.0 << true << true;
+        QTest::newRow("all lines fit, picked") << 220.0 << true << false;
+    }
+    void cutTextShowsTheOverflowMark()
+    {
+        QFETCH(double, height);
+        QFETCH(bool, selected);
+        QFETCH(bool, marked);
+        LMFakeCanvasController controller(QSize(800, 600));
+        LMWaterEffectView &canvas = controller.canvas();
+        const auto photo
+            = controller.showFitted(LMCanvasFixture::writePhoto(m_dir, QStringLiteral("cut.png"), QSize(800, 600)));
+        addText(*photo, QRectF(300, 300, 200, height));
+        if (selected)
+            canvas.editingContext()->setPickedWatermarkIndex(0);
+        else
+            canvas.editTool().setHoveredIndex(0);
+        const QImage shown = grabCanvas(canvas);
+        // Widget rows run downward: the frame's bottom edge is row 300; the mark lies under it.
+        const QRect underRightEnd(480, 302, 20, 16);
+        const int markPixels = countPixels(shown, qRgb(220, 0, 0), underRightEnd);
+        QVERIFY2(marked ? markPixels > 20 : markPixels == 0, qPrintable(QString::number(markPixels)));
     }
 
     void textFramesAreUnrotated_data()
