@@ -63,6 +63,22 @@ const QImage &tipsImage(bool photosListed, double devicePixelRatio)
     return devicePixelRatio > 1.0 && !picture.doubled.isNull() ? picture.doubled : picture.standard;
 }
 
+// What shows through a photo's transparent parts: a checkerboard of 8-point squares.
+QBrush transparencyCheckerboard()
+{
+    constexpr int kSquare = 8;
+    static const QImage tile = [] {
+        QImage pixmap(2 * kSquare, 2 * kSquare, QImage::Format_RGB32);
+        pixmap.fill(QColor(255, 255, 255));
+        QPainter painter(&pixmap);
+        const QColor dark(204, 204, 204);
+        painter.fillRect(0, 0, kSquare, kSquare, dark);
+        painter.fillRect(kSquare, kSquare, kSquare, kSquare, dark);
+        return pixmap;
+    }();
+    return QBrush(tile);
+}
+
 QPen outlinePen(const QColor &color, double width)
 {
     QPen pen(color, width);
@@ -535,6 +551,13 @@ void LMWaterEffectView::drawPhoto(QPainter &painter, const std::shared_ptr<LMIma
         if (m_photoUnreadable)
             drawUnreadableNotice(painter);
         return;
+    }
+    if (composed->hasAlphaChannel()) {
+        // Squares counted from the photo's corner, so they move with it.
+        const QRectF under = atDeviceSize ? QRectF(deviceAligned, composed->deviceIndependentSize()) : target;
+        QBrush checkerboard = transparencyCheckerboard();
+        checkerboard.setTransform(QTransform::fromTranslate(under.x(), under.y()));
+        painter.fillRect(under, checkerboard);
     }
     if (atDeviceSize) {
         painter.drawImage(deviceAligned, *composed);

@@ -304,6 +304,31 @@ private slots:
         QVERIFY2(marked ? markPixels > 20 : markPixels == 0, qPrintable(QString::number(markPixels)));
     }
 
+    // Where a photo is transparent the canvas shows a checkerboard, so its edges can be
+    // seen; where it is opaque, only the photo.
+    void transparentPhotoShowsACheckerboard()
+    {
+        QImage image(400, 300, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter(&image).fillRect(200, 0, 200, 300, QColor(200, 30, 30));
+        const QString path = m_dir.filePath(QStringLiteral("transparent.png"));
+        QVERIFY(image.save(path));
+        LMFakeCanvasController controller(QSize(800, 600));
+        LMWaterEffectView &canvas = controller.canvas();
+        controller.showFitted(path);
+        const QImage shown = grabCanvas(canvas);
+        QVERIFY(!shown.isNull());
+        // Short of the edge between the halves, which the enlargement blends.
+        const QRect clear(0, 0, 396, 600);
+        const int light = countPixels(shown, qRgb(255, 255, 255), clear);
+        const int dark = countPixels(shown, qRgb(204, 204, 204), clear);
+        QVERIFY2(light > 100'000 && dark > 100'000 && light + dark == 396 * 600,
+                 qPrintable(QStringLiteral("%1 light, %2 dark").arg(light).arg(dark)));
+        // Squares of 8 points alternate along a row.
+        QVERIFY(shown.pixel(4, 4) != shown.pixel(12, 4));
+        QCOMPARE(countPixels(shown, qRgb(200, 30, 30), QRect(404, 0, 396, 600)), 396 * 600);
+    }
+
     void textFramesAreUnrotated_data()
     {
         QTest::addColumn<bool>("editingInPlace");
