@@ -427,6 +427,12 @@ void LMWaterEffectView::keyPressEvent(QKeyEvent *event)
     m_editTool.keyDown(*event);
 }
 
+void LMWaterEffectView::keyReleaseEvent(QKeyEvent *event)
+{
+    m_editTool.keyUp(*event);
+    event->accept();
+}
+
 // Offered as a copy when one path is a photo file or a folder holding one directly.
 void LMWaterEffectView::dragEnterEvent(QDragEnterEvent *event)
 {
