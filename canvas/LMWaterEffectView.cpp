@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <algorithm>
 #include <cmath>
@@ -260,6 +261,40 @@ QRectF LMWaterEffectView::viewRectToWidget(const QRectF &viewRect) const
 {
     return QRectF(viewRect.x(), height() - viewRect.y() - viewRect.height(), viewRect.width(),
                   viewRect.height());
+}
+
+// Zooming about a point ----------------------------------------------------------------
+
+std::optional<LMWaterEffectView::ZoomAnchor> LMWaterEffectView::zoomAnchor(std::optional<QPointF> viewportPoint) const
+{
+    const QScrollArea *scrollArea = m_idDelegate ? m_idDelegate->scrollView() : nullptr;
+    const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
+    if (!scrollArea || !item)
+        return std::nullopt;
+    const QPointF kept = viewportPoint.value_or(QRectF(scrollArea->viewport()->rect()).center());
+    const QPointF viewPoint = viewPointOf(mapFrom(scrollArea->viewport(), kept));
+    const QRectF photoRect = drawImageRectOfImageScale(*item);
+    const std::optional<QRectF> inPhoto
+        = LMCanvasGeometry::viewToPhoto(QRectF(viewPoint, QSizeF(0.0, 0.0)), photoRect, item->photoSize());
+    if (!inPhoto || !LMCanvasGeometry::isFinite(*inPhoto))
+        return std::nullopt;
+    return ZoomAnchor{kept, inPhoto->topLeft()};
+}
+
+void LMWaterEffectView::scrollToZoomAnchor(const ZoomAnchor &anchor)
+{
+    QScrollArea *scrollArea = m_idDelegate ? m_idDelegate->scrollView() : nullptr;
+    const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
+    if (!scrollArea || !item)
+        return;
+    const std::optional<QRectF> inView = LMCanvasGeometry::photoToView(
+        QRectF(anchor.photoPoint, QSizeF(0.0, 0.0)), drawImageRectOfImageScale(*item), item->photoSize());
+    if (!inView || !LMCanvasGeometry::isFinite(*inView))
+        return;
+    // Where the point now lies on the canvas, less where it is to be seen in the viewport.
+    const QPointF scrolled = viewToWidgetTransform().map(inView->topLeft()) - anchor.viewportPoint;
+    scrollArea->horizontalScrollBar()->setValue(qRound(scrolled.x()));
+    scrollArea->verticalScrollBar()->setValue(qRound(scrolled.y()));
 }
 
 // Geometry -----------------------------------------------------------------------------

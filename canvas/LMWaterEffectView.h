@@ -94,6 +94,18 @@ public:
     QTransform viewToWidgetTransform() const;
     QPointF viewPointOf(const QPointF &widgetPoint) const;
 
+    // Zooming about a point. The photo point under a point of the scroll area's viewport
+    // (its centre when none is given), taken before the zoom changes; none without a shown
+    // photo with a drawable area or a scroll area.
+    struct ZoomAnchor {
+        QPointF viewportPoint;
+        QPointF photoPoint;
+    };
+    std::optional<ZoomAnchor> zoomAnchor(std::optional<QPointF> viewportPoint = std::nullopt) const;
+    // After the zoom and the frame have changed: scrolls, as far as the scroll bars go, to
+    // bring the anchor's photo point under its viewport point again.
+    void scrollToZoomAnchor(const ZoomAnchor &anchor);
+
     // Geometry (view space).
     // The fit zoom for the visible area; the fit flag is not changed.
     void setAdaptViewFrameImageScale(LMImageItemDataItem &item) const;
