@@ -190,12 +190,13 @@ std::optional<QRectF> AppDelegate::placedWatermarkInViewRectToWaterParamViewCtrl
     return placed->viewRect;
 }
 
-void AppDelegate::setViewFrameType(int tag)
+void AppDelegate::setViewFrameType(int tag, std::optional<QPointF> keptPoint)
 {
     const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
     if (!photo)
         return;
     LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
+    const std::optional<LMWaterEffectView::ZoomAnchor> anchor = canvas->zoomAnchor(keptPoint);
     const double scale = photo->imageScaleValue();
     switch (tag) {
     case 1:
@@ -221,6 +222,8 @@ void AppDelegate::setViewFrameType(int tag)
     }
     canvas->setViewFrame();
     canvas->setScaleFromPhotoRect(*photo);
+    if (anchor)
+        canvas->scrollToZoomAnchor(*anchor);
     canvas->update();
     updateActions();
 }
