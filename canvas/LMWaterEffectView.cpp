@@ -639,7 +639,7 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
             painter.save();
             painter.setWorldTransform(LMCanvasGeometry::rotateTransform(rect, selected->photoRotDegree()), true);
             drawEditingWaterFrame(painter, rect);
-            if (LMWatermarkExtent::isTextCut(*selected))
+            if (isCutText(item, *selected))
                 drawOverflowMark(painter, rect);
             painter.restore();
         }
@@ -651,11 +651,26 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
             painter.save();
             painter.setWorldTransform(LMCanvasGeometry::rotateTransform(rect, entry->photoRotDegree()), true);
             drawMouseMoveWaterFrame(painter, rect);
-            if (LMWatermarkExtent::isTextCut(*entry))
+            if (isCutText(item, *entry))
                 drawOverflowMark(painter, rect);
             painter.restore();
         }
     }
+}
+
+bool LMWaterEffectView::isCutText(const LMImageItemDataItem &item, const LMWatermarkBaseItem &entry) const
+{
+    if (!dynamic_cast<const LMTextWatermarkItem *>(&entry))
+        return false;
+    // Every change of a watermark raises the revision.
+    if (m_cutTexts.photo != &item || m_cutTexts.revision != item.revision())
+        m_cutTexts = CutTexts{&item, item.revision(), {}};
+    const auto known = m_cutTexts.cut.constFind(&entry);
+    if (known != m_cutTexts.cut.cend())
+        return *known;
+    const bool cut = LMWatermarkExtent::isTextCut(entry);
+    m_cutTexts.cut.insert(&entry, cut);
+    return cut;
 }
 
 QRect LMWaterEffectView::waterFrameArea(qint64 index) const
