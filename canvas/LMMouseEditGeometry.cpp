@@ -26,6 +26,29 @@ TurnedCorners turnedCorners(const QRectF &rect, double degree)
             turn.map(QPointF(rect.x() + rect.width(), rect.y() + rect.height()))};
 }
 
+// The corner that stays while the one of the handle is dragged; the reference corner shares
+// its horizontal edge; side is where the dragged corner lies from it, in the watermark's own
+// axes.
+struct FixedCorner {
+    QPointF fixed;
+    QPointF reference;
+    QPointF side;
+};
+
+FixedCorner fixedCorner(qint32 action, const TurnedCorners &corners)
+{
+    switch (action) {
+    case MouseActionTopLeft:
+        return {corners.bottomRight, corners.bottomLeft, {-1.0, 1.0}};
+    case MouseActionBottomLeft:
+        return {corners.topRight, corners.topLeft, {-1.0, -1.0}};
+    case MouseActionTopRight:
+        return {corners.bottomLeft, corners.bottomRight, {1.0, 1.0}};
+    default:
+        return {corners.topLeft, corners.topRight, {1.0, -1.0}};
+    }
+}
+
 // Which side of the line through e1 and e2 a point lies on, by the sign.
 double sideOfLine(const QPointF &q, const QPointF &e1, const QPointF &e2)
 {
@@ -128,29 +151,9 @@ std::optional<double> LMMouseEditGeometry::rotationDegree(const QRectF &current,
 
 QRectF LMMouseEditGeometry::cornerResize(qint32 action, const QRectF &current, double degree, const QPointF &p)
 {
-    const TurnedCorners corners = turnedCorners(current, degree);
-    QPointF fixed;
-    QPointF reference;
-    // The opposite corner stays; the reference shares its horizontal edge.
-    switch (action) {
-    case MouseActionTopLeft:
-        fixed = corners.bottomRight;
-        reference = corners.bottomLeft;
-        break;
-    case MouseActionBottomLeft:
-        fixed = corners.topRight;
-        reference = corners.topLeft;
-        break;
-    case MouseActionTopRight:
-        fixed = corners.bottomLeft;
-        reference = corners.bottomRight;
-        break;
-    default:
-        fixed = corners.topLeft;
-        reference = corners.topRight;
-        break;
-    }
-    const double alpha = LMCanvasGeometry::signedAngle(reference, fixed, p) * kDegreesToRadians;
+    const FixedCorner corner = fixedCorner(action, turnedCorners(current, degree));
+    const QPointF &fixed = corner.fixed;
+    const double alpha = LMCanvasGeometry::signedAngle(corner.reference, fixed, p) * kDegreesToRadians;
     const double d = LMCanvasGeometry::distance(fixed, p);
     const double w = std::max(kMinimumSize, std::abs(std::cos(alpha)) * d);
     const double h = std::max(kMinimumSize, std::abs(std::sin(alpha)) * d);
@@ -162,29 +165,9 @@ QRectF LMMouseEditGeometry::proportionalCornerResize(qint32 action, const QRectF
 {
     if (!(aspect.width() > 0.0) || !(aspect.height() > 0.0) || !std::isfinite(aspect.width() * aspect.height()))
         return cornerResize(action, current, degree, p);
-    const TurnedCorners corners = turnedCorners(current, degree);
-    // The fixed corner, and on which side of it (in the watermark's own axes) the dragged
-    // corner lies before the pointer says otherwise.
-    QPointF fixed;
-    QPointF side;
-    switch (action) {
-    case MouseActionTopLeft:
-        fixed = corners.bottomRight;
-        side = {-1.0, 1.0};
-        break;
-    case MouseActionBottomLeft:
-        fixed = corners.topRight;
-        side = {-1.0, -1.0};
-        break;
-    case MouseActionTopRight:
-        fixed = corners.bottomLeft;
-        side = {1.0, 1.0};
-        break;
-    default:
-        fixed = corners.topLeft;
-        side = {1.0, -1.0};
-        break;
-    }
+    const FixedCorner corner = fixedCorner(action, turnedCorners(current, degree));
+    const QPointF fixed = corner.fixed;
+    QPointF side = corner.side;
     QTransform turn;
     turn.rotate(degree);
     const QPointF reach = turn.inverted().map(p - fixed);
