@@ -4,6 +4,7 @@
 #include "LMDialogs.h"
 #include "LMDisplayPhotoCache.h"
 #include "LMFontManager.h"
+#include "LMHelpCommands.h"
 #include "LMImageTabViewController.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
@@ -156,6 +157,7 @@ void AppDelegate::connectActions()
     }
     connect(ui.m_deleteMenuItem, &QAction::triggered, this, &AppDelegate::deleteSelection);
     connect(ui.m_selectAllMenuItem, &QAction::triggered, this, &AppDelegate::selectAllPhotos);
+    new LMHelpCommands(ui.m_productHelp, ui._feedback, ui.m_aboutMenuItem, m_lumoraWnd.get());
 }
 
 void AppDelegate::connectZoomButton(QToolButton *button)
