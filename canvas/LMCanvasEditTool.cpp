@@ -31,6 +31,33 @@ void showCursor(QWidget &widget, std::optional<LMCanvasCursors::Kind> kind)
         widget.setCursor(LMCanvasCursors::cursor(*kind));
 }
 
+// The move of an arrow key without other modifiers than Shift (ten times as far), view
+// space; none for any other key.
+std::optional<QPointF> arrowStep(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers & ~Qt::ShiftModifier)
+        return std::nullopt;
+    const double step = modifiers & Qt::ShiftModifier ? 10.0 : 1.0;
+    switch (event.key()) {
+    case Qt::Key_Left:
+        return QPointF(-step, 0.0);
+    case Qt::Key_Right:
+        return QPointF(step, 0.0);
+    case Qt::Key_Up:
+        return QPointF(0.0, step);
+    case Qt::Key_Down:
+        return QPointF(0.0, -step);
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isArrowKey(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
 } // namespace
 
 LMCanvasEditTool::LMCanvasEditTool(LMWaterEffectView &view)
@@ -355,37 +382,6 @@ void LMCanvasEditTool::pointerLeft()
 }
 
 // Keys -------------------------------------------------------------------------------------
-
-namespace {
-
-// The move of an arrow key without other modifiers than Shift (ten times as far), view
-// space; none for any other key.
-std::optional<QPointF> arrowStep(const QKeyEvent &event)
-{
-    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    if (modifiers & ~Qt::ShiftModifier)
-        return std::nullopt;
-    const double step = modifiers & Qt::ShiftModifier ? 10.0 : 1.0;
-    switch (event.key()) {
-    case Qt::Key_Left:
-        return QPointF(-step, 0.0);
-    case Qt::Key_Right:
-        return QPointF(step, 0.0);
-    case Qt::Key_Up:
-        return QPointF(0.0, step);
-    case Qt::Key_Down:
-        return QPointF(0.0, -step);
-    default:
-        return std::nullopt;
-    }
-}
-
-bool isArrowKey(int key)
-{
-    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
-}
-
-} // namespace
 
 // Delete and Backspace (a keyboard may have either for erasing backwards) remove the
 // picked watermark, the arrow keys move it; no key goes on to the parent.
