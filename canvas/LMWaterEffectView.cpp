@@ -639,7 +639,7 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
             painter.save();
             painter.setWorldTransform(LMCanvasGeometry::rotateTransform(rect, selected->photoRotDegree()), true);
             drawEditingWaterFrame(painter, rect);
-            if (isCutText(item, *selected))
+            if (isCutText(*selected))
                 drawOverflowMark(painter, rect);
             painter.restore();
         }
@@ -651,25 +651,29 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
             painter.save();
             painter.setWorldTransform(LMCanvasGeometry::rotateTransform(rect, entry->photoRotDegree()), true);
             drawMouseMoveWaterFrame(painter, rect);
-            if (isCutText(item, *entry))
+            if (isCutText(*entry))
                 drawOverflowMark(painter, rect);
             painter.restore();
         }
     }
 }
 
-bool LMWaterEffectView::isCutText(const LMImageItemDataItem &item, const LMWatermarkBaseItem &entry) const
+bool LMWaterEffectView::isCutText(const LMWatermarkBaseItem &entry) const
 {
-    if (!dynamic_cast<const LMTextWatermarkItem *>(&entry))
+    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(&entry);
+    if (!text)
         return false;
-    // Every change of a watermark raises the revision.
-    if (m_cutTexts.photo != &item || m_cutTexts.revision != item.revision())
-        m_cutTexts = CutTexts{&item, item.revision(), {}};
-    const auto known = m_cutTexts.cut.constFind(&entry);
-    if (known != m_cutTexts.cut.cend())
-        return *known;
-    const bool cut = LMWatermarkExtent::isTextCut(entry);
-    m_cutTexts.cut.insert(&entry, cut);
+    // Laying the text out is what costs; only its content and the frame's size matter.
+    constexpr qsizetype kKept = 4;
+    LMRichText content = LMRichText::fromDocument(*text->textStorage());
+    const QSizeF frame = entry.waterInPhotoRect().size();
+    for (const CutText &known : std::as_const(m_cutTexts))
+        if (known.frame == frame && known.text == content)
+            return known.cut;
+    const bool cut = LMWatermarkExtent::isTextCut(content, frame);
+    if (m_cutTexts.size() >= kKept)
+        m_cutTexts.removeFirst();
+    m_cutTexts.append(CutText{std::move(content), frame, cut});
     return cut;
 }
 

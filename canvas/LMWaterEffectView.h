@@ -4,10 +4,11 @@
 #include "LMComposedDisplay.h"
 #include "LMEditingContext.h"
 #include "LMImageItemDataItem.h"
+#include "LMRichText.h"
 #include "LMWaterEffectViewDelegate.h"
 #include "LMWatermarkHitTest.h"
 
-#include <QHash>
+#include <QList>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -182,8 +183,8 @@ private:
     // The frames, those of dirty (widget space) alone.
     void drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item, const QRegion &dirty);
     QRectF viewRectToWidget(const QRectF &viewRect) const;
-    // Whether the entry is a text cut by its frame, laid out once per revision of the photo.
-    bool isCutText(const LMImageItemDataItem &item, const LMWatermarkBaseItem &entry) const;
+    // Whether the entry is a text cut by its frame; the texts and sizes last laid out are kept.
+    bool isCutText(const LMWatermarkBaseItem &entry) const;
 
     bool m_observesOwnFrame = false;
     // The shown photo, whose delegate this canvas is until another photo is shown.
@@ -196,11 +197,11 @@ private:
     LMWaterEffectViewDelegate *m_idDelegate = nullptr;
     QPointer<LMDisplayPhotoCache> m_displayPhotoCache;
     LMComposedDisplay m_composedDisplay;
-    struct CutTexts {
-        const LMImageItemDataItem *photo = nullptr;
-        quint64 revision = 0;
-        QHash<const LMWatermarkBaseItem *, bool> cut;
+    struct CutText {
+        LMRichText text;
+        QSizeF frame;
+        bool cut = false;
     };
-    mutable CutTexts m_cutTexts;
+    mutable QList<CutText> m_cutTexts;
     LMCanvasEditTool m_editTool;
 };

@@ -36,9 +36,13 @@ QRectF LMWatermarkExtent::visibleBounds(const LMWatermarkBaseItem &watermark)
 bool LMWatermarkExtent::isTextCut(const LMWatermarkBaseItem &watermark)
 {
     const auto *text = dynamic_cast<const LMTextWatermarkItem *>(&watermark);
-    const QRectF r = watermark.waterInPhotoRect();
-    if (!text || text->textStorage()->isEmpty() || !(r.width() > 0.0) || !(r.height() >= 0.0))
+    return text && isTextCut(LMRichText::fromDocument(*text->textStorage()), watermark.waterInPhotoRect().size());
+}
+
+bool LMWatermarkExtent::isTextCut(const LMRichText &text, const QSizeF &frame)
+{
+    if (text.isEmpty() || !(frame.width() > 0.0) || !(frame.height() >= 0.0))
         return false;
-    const std::unique_ptr<QTextDocument> doc = LMRichText::fromDocument(*text->textStorage()).toDocument();
-    return LMTextLayout(*doc, r.width(), r.height()).isCut();
+    const std::unique_ptr<QTextDocument> doc = text.toDocument();
+    return LMTextLayout(*doc, frame.width(), frame.height()).isCut();
 }

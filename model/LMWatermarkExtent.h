@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QRectF>
+#include <QSizeF>
 
+class LMRichText;
 class LMWatermarkBaseItem;
 
 // Where a watermark is seen on its photo, as the composition draws it: at its angle in
@@ -14,4 +16,6 @@ public:
     static QRectF visibleBounds(const LMWatermarkBaseItem &watermark);
     // A text watermark whose frame is too short for all its lines: those below are cut.
     static bool isTextCut(const LMWatermarkBaseItem &watermark);
+    // The same for a text laid out in a frame of the given size.
+    static bool isTextCut(const LMRichText &text, const QSizeF &frame);
 };
