@@ -329,6 +329,36 @@ private slots:
         QCOMPARE(countPixels(shown, qRgb(200, 30, 30), QRect(404, 0, 396, 600)), 396 * 600);
     }
 
+    // The mark follows the text and its frame as they change, whichever way they change.
+    void overflowMarkFollowsTextAndFrame()
+    {
+        LMFakeCanvasController controller(QSize(800, 600));
+        LMWaterEffectView &canvas = controller.canvas();
+        const auto photo
+            = controller.showFitted(LMCanvasFixture::writePhoto(m_dir, QStringLiteral("cutchange.png"), QSize(800, 600)));
+        const auto text = addText(*photo, QRectF(300, 300, 200, 220));
+        canvas.editingContext()->setPickedWatermarkIndex(0);
+        const QRect underRightEnd(480, 302, 20, 16);
+        const auto marked = [&] { return countPixels(grabCanvas(canvas), qRgb(220, 0, 0), underRightEnd) > 20; };
+        QVERIFY(!marked());
+        // A larger font applied to the same document.
+        QTextCursor whole(text->textStorage());
+        whole.select(QTextCursor::Document);
+        QTextCharFormat larger;
+        larger.setFontPointSize(80);
+        whole.mergeCharFormat(larger);
+        photo->raiseRevision();
+        QVERIFY(marked());
+        larger.setFontPointSize(40);
+        whole.mergeCharFormat(larger);
+        photo->raiseRevision();
+        QVERIFY(!marked());
+        // The frame made shorter, its bottom edge kept.
+        text->setWaterInPhotoRect(QRectF(300, 300, 200, 60));
+        photo->raiseRevision();
+        QVERIFY(marked());
+    }
+
     void textFramesAreUnrotated_data()
     {
         QTest::addColumn<bool>("editingInPlace");
