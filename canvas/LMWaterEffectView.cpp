@@ -639,7 +639,7 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
             painter.save();
             painter.setWorldTransform(LMCanvasGeometry::rotateTransform(rect, selected->photoRotDegree()), true);
             drawEditingWaterFrame(painter, rect);
-            if (isCutText(*selected))
+            if (isCutText(item, selected))
                 drawOverflowMark(painter, rect);
             painter.restore();
         }
@@ -651,29 +651,39 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
             painter.save();
             painter.setWorldTransform(LMCanvasGeometry::rotateTransform(rect, entry->photoRotDegree()), true);
             drawMouseMoveWaterFrame(painter, rect);
-            if (isCutText(*entry))
+            if (isCutText(item, entry))
                 drawOverflowMark(painter, rect);
             painter.restore();
         }
     }
 }
 
-bool LMWaterEffectView::isCutText(const LMWatermarkBaseItem &entry) const
+bool LMWaterEffectView::isCutText(const LMImageItemDataItem &item,
+                                  const std::shared_ptr<LMWatermarkBaseItem> &entry) const
 {
-    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(&entry);
+    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(entry.get());
     if (!text)
         return false;
+    // Unchanged since asked: every change of a watermark raises its photo's revision.
+    for (const CutText &known : std::as_const(m_cutTexts))
+        if (known.photo == &item && known.revision == item.revision() && known.entry.lock() == entry)
+            return known.cut;
     // Laying the text out is what costs; only its content and the frame's size matter.
     constexpr qsizetype kKept = 4;
     LMRichText content = LMRichText::fromDocument(*text->textStorage());
-    const QSizeF frame = entry.waterInPhotoRect().size();
-    for (const CutText &known : std::as_const(m_cutTexts))
-        if (known.frame == frame && known.text == content)
+    const QSizeF frame = entry->waterInPhotoRect().size();
+    for (CutText &known : m_cutTexts) {
+        if (known.frame == frame && known.text == content) {
+            known.entry = entry;
+            known.photo = &item;
+            known.revision = item.revision();
             return known.cut;
+        }
+    }
     const bool cut = LMWatermarkExtent::isTextCut(content, frame);
     if (m_cutTexts.size() >= kKept)
         m_cutTexts.removeFirst();
-    m_cutTexts.append(CutText{std::move(content), frame, cut});
+    m_cutTexts.append(CutText{entry, &item, item.revision(), std::move(content), frame, cut});
     return cut;
 }
 

@@ -183,8 +183,9 @@ private:
     // The frames, those of dirty (widget space) alone.
     void drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item, const QRegion &dirty);
     QRectF viewRectToWidget(const QRectF &viewRect) const;
-    // Whether the entry is a text cut by its frame; the texts and sizes last laid out are kept.
-    bool isCutText(const LMWatermarkBaseItem &entry) const;
+    // Whether the entry is a text cut by its frame. The last few answers are kept, each for
+    // its text and frame size and for the entry at the photo's revision it was asked at.
+    bool isCutText(const LMImageItemDataItem &item, const std::shared_ptr<LMWatermarkBaseItem> &entry) const;
 
     bool m_observesOwnFrame = false;
     // The shown photo, whose delegate this canvas is until another photo is shown.
@@ -198,6 +199,9 @@ private:
     QPointer<LMDisplayPhotoCache> m_displayPhotoCache;
     LMComposedDisplay m_composedDisplay;
     struct CutText {
+        std::weak_ptr<LMWatermarkBaseItem> entry;
+        const LMImageItemDataItem *photo = nullptr;
+        quint64 revision = 0;
         LMRichText text;
         QSizeF frame;
         bool cut = false;
