@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <algorithm>
 #include <cmath>
 
@@ -639,7 +640,7 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
             painter.save();
             painter.setWorldTransform(LMCanvasGeometry::rotateTransform(rect, selected->photoRotDegree()), true);
             drawEditingWaterFrame(painter, rect);
-            if (isCutText(item, selected))
+            if (isCutText(*selected))
                 drawOverflowMark(painter, rect);
             painter.restore();
         }
@@ -651,40 +652,47 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
             painter.save();
             painter.setWorldTransform(LMCanvasGeometry::rotateTransform(rect, entry->photoRotDegree()), true);
             drawMouseMoveWaterFrame(painter, rect);
-            if (isCutText(item, entry))
+            if (isCutText(*entry))
                 drawOverflowMark(painter, rect);
             painter.restore();
         }
     }
 }
 
-bool LMWaterEffectView::isCutText(const LMImageItemDataItem &item,
-                                  const std::shared_ptr<LMWatermarkBaseItem> &entry) const
+bool LMWaterEffectView::isCutText(const LMWatermarkBaseItem &entry) const
 {
-    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(entry.get());
+    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(&entry);
     if (!text)
         return false;
-    // Unchanged since asked: every change of a watermark raises its photo's revision.
-    for (const CutText &known : std::as_const(m_cutTexts))
-        if (known.photo == &item && known.revision == item.revision() && known.entry.lock() == entry)
+    QTextDocument *document = text->textStorage();
+    const QSizeF frame = entry.waterInPhotoRect().size();
+    for (const CutText &known : m_cutTexts)
+        if (known.text == document && known.frame == frame)
             return known.cut;
-    // Laying the text out is what costs; only its content and the frame's size matter.
-    constexpr qsizetype kKept = 4;
-    LMRichText content = LMRichText::fromDocument(*text->textStorage());
-    const QSizeF frame = entry->waterInPhotoRect().size();
-    for (CutText &known : m_cutTexts) {
-        if (known.frame == frame && known.text == content) {
-            known.entry = entry;
-            known.photo = &item;
-            known.revision = item.revision();
-            return known.cut;
+    // Laying the text out is what costs: done again only when the text or the size changed.
+    constexpr size_t kKept = 4;
+    if (m_cutTexts.size() >= kKept) {
+        disconnect(m_cutTexts.front().followsText);
+        m_cutTexts.erase(m_cutTexts.begin());
+    }
+    const bool cut = LMWatermarkExtent::isTextCut(entry);
+    // Any change of the text, also one not recorded for undo, forgets its answers.
+    const QMetaObject::Connection follows = connect(document, &QTextDocument::contentsChanged, this,
+                                                    [this, document] { forgetCutTexts(document); });
+    m_cutTexts.push_back(CutText{document, follows, frame, cut});
+    return cut;
+}
+
+void LMWaterEffectView::forgetCutTexts(const QTextDocument *document) const
+{
+    for (auto known = m_cutTexts.begin(); known != m_cutTexts.end();) {
+        if (known->text == document) {
+            disconnect(known->followsText);
+            known = m_cutTexts.erase(known);
+        } else {
+            ++known;
         }
     }
-    const bool cut = LMWatermarkExtent::isTextCut(content, frame);
-    if (m_cutTexts.size() >= kKept)
-        m_cutTexts.removeFirst();
-    m_cutTexts.append(CutText{entry, &item, item.revision(), std::move(content), frame, cut});
-    return cut;
 }
 
 QRect LMWaterEffectView::waterFrameArea(qint64 index) const

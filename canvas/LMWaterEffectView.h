@@ -4,11 +4,9 @@
 #include "LMComposedDisplay.h"
 #include "LMEditingContext.h"
 #include "LMImageItemDataItem.h"
-#include "LMRichText.h"
 #include "LMWaterEffectViewDelegate.h"
 #include "LMWatermarkHitTest.h"
 
-#include <QList>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -16,12 +14,14 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class LMDisplayPhotoCache;
 class LMPhotoDocument;
 class QGraphicsTextItem;
 class QGraphicsView;
 class QPainter;
+class QTextDocument;
 
 // What the canvas shows for a photo whose file cannot be decoded.
 inline constexpr char kLMUnreadablePhotoText[] = "This photo cannot be read";
@@ -184,8 +184,9 @@ private:
     void drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item, const QRegion &dirty);
     QRectF viewRectToWidget(const QRectF &viewRect) const;
     // Whether the entry is a text cut by its frame. The last few answers are kept, each for
-    // its text and frame size and for the entry at the photo's revision it was asked at.
-    bool isCutText(const LMImageItemDataItem &item, const std::shared_ptr<LMWatermarkBaseItem> &entry) const;
+    // its text document, until the document changes or goes, and the frame's size.
+    bool isCutText(const LMWatermarkBaseItem &entry) const;
+    void forgetCutTexts(const QTextDocument *document) const;
 
     bool m_observesOwnFrame = false;
     // The shown photo, whose delegate this canvas is until another photo is shown.
@@ -199,13 +200,11 @@ private:
     QPointer<LMDisplayPhotoCache> m_displayPhotoCache;
     LMComposedDisplay m_composedDisplay;
     struct CutText {
-        std::weak_ptr<LMWatermarkBaseItem> entry;
-        const LMImageItemDataItem *photo = nullptr;
-        quint64 revision = 0;
-        LMRichText text;
+        QPointer<QTextDocument> text;
+        QMetaObject::Connection followsText;
         QSizeF frame;
         bool cut = false;
     };
-    mutable QList<CutText> m_cutTexts;
+    mutable std::vector<CutText> m_cutTexts;
     LMCanvasEditTool m_editTool;
 };
