@@ -19,10 +19,12 @@
 // Usage: bench_save [photo count (default 20)] [memory|jpeg|imagemagick|encoders|png|tiff|gif ...]
 // (default all; imagemagick runs the JPEG batch too).
 
+#include "../tests/common/LMPhotoItemTestPeer.h"
 #include "BenchCodecFloor.h"
 #include "LMParallelBands.h"
 #include "BenchSupport.h"
 #include "LMBatchSave.h"
+#include "LMPhotoRun.h"
 #include "LMImageIO.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageWatermarkItem.h"
@@ -98,7 +100,7 @@ Batch makeBatch(const QStringList &paths, const QString &picturePath, bool water
         auto item = LMImageItemDataItem::initWithPathFile(path);
         if (watermarks) {
             // Photo space is y-up; the rectangles match the ImageMagick script's layers.
-            item->setArrWaterObj({textMark("© Lumora 2024", QRectF(340, 3200, 2400, 420), 15),
+            LMPhotoItemTestPeer::setArrWaterObj(*item, {textMark("© Lumora 2024", QRectF(340, 3200, 2400, 420), 15),
                                   textMark("Tessivo Photography", QRectF(2840, 1800, 2400, 420), -20),
                                   textMark("All rights reserved", QRectF(1240, 380, 2400, 420), 0),
                                   pictureMark(picture, picturePath, QRectF(4600, 3100, 900, 600), -10),
@@ -110,23 +112,23 @@ Batch makeBatch(const QStringList &paths, const QString &picturePath, bool water
 }
 
 // The save as the application runs it: snapshots made here, the loop on its own thread.
-LMOrderedWorkers::Peaks saveBatch(const Batch &batch, const QString &folder, int formatIndex,
-                                  const LMOrderedWorkers::Limits &limits = LMBatchSave::defaultLimits())
+LMOrderedWorkers::Peaks saveBatch(const Batch &batch, const QString &folder, const QString &fileType,
+                                  const LMOrderedWorkers::Limits &limits = LMPhotoRun::defaultLimits())
 {
-    QList<LMBatchSave::Photo> photos;
+    QList<LMRunPhoto> photos;
     for (const auto &item : batch.items)
-        photos.append(LMBatchSave::Photo::fromSnapshot(item->snapshotForSave()));
+        photos.append(LMRunPhoto::fromSnapshot(item->snapshotForSave()));
     LMSaveOptions options;
-    options.formatIndex = formatIndex;
-    LMBatchSave save(folder, options, photos, {});
-    save.setLimits(limits);
-    std::atomic<bool> cancel(false);
-    LMBatchSave::Outcome outcome;
-    std::thread worker([&] { outcome = save.saveData(cancel, [](const QVariantList &) {}); });
+    options.fileType = fileType;
+    LMBatchSave save(folder, options);
+    LMPhotoRun run(photos);
+    run.setLimits(limits);
+    LMPhotoRun::Summary summary;
+    std::thread worker([&] { summary = run.run(save, [](const LMPhotoRunEvent &) {}); });
     worker.join();
-    if (outcome.writtenPaths.size() != batch.items.size())
-        qFatal("the save wrote %lld of %lld photos", qint64(outcome.writtenPaths.size()), qint64(batch.items.size()));
-    return save.peaks();
+    if (summary.outputs.size() != batch.items.size())
+        qFatal("the save wrote %lld of %lld photos", qint64(summary.outputs.size()), qint64(batch.items.size()));
+    return run.peaks();
 }
 
 // A copy of the JPEG at path carrying a small EXIF block, so the save copies metadata.
@@ -200,12 +202,12 @@ void settle(const QString &folder)
 void benchOnePhotoMemory(const QString &photo, const QString &picture, const QString &out)
 {
     const double decoded = double(kWidth) * kHeight * 4;
-    for (const auto &[index, type] : {std::pair{0, "jpg"}, std::pair{5, "tiff"}}) {
+    for (const char *type : {"jpg", "tiff"}) {
         const Batch batch = makeBatch({photo}, picture, false);
         malloc_trim(0);
         const long long before = BenchSupport::currentRssBytes();
         BenchSupport::resetPeakRss();
-        saveBatch(batch, out, index);
+        saveBatch(batch, out, QString::fromLatin1(type));
         const double above = double(BenchSupport::peakRssBytes() - before);
         emptyFolder(out);
         std::printf("%s, one photo with EXIF: peak memory above idle %.1f MB; ratio to one decoded photo %.2f\n",
@@ -280,14 +282,14 @@ double peakAboveIdle(const std::function<void()> &work)
 bool benchJpegMemory(const Batch &batch, const QString &out, const LMOrderedWorkers::Limits &serial)
 {
     const double decoded = double(kWidth) * kHeight * 4;
-    const double oneAtATime = peakAboveIdle([&] { saveBatch(batch, out, 0, serial); });
+    const double oneAtATime = peakAboveIdle([&] { saveBatch(batch, out, QStringLiteral("jpg"), serial); });
     emptyFolder(out);
     std::printf("  one photo at a time: peak memory above idle %.1f MB; one decoded photo %.1f MB; ratio %.2f (at "
                 "most %.2f)\n",
                 oneAtATime / 1e6, decoded / 1e6, oneAtATime / decoded, kMaxMemoryRatio);
     bool ok = verdict(oneAtATime / decoded <= kMaxMemoryRatio);
     LMOrderedWorkers::Peaks peaks;
-    const double allCores = peakAboveIdle([&] { peaks = saveBatch(batch, out, 0); });
+    const double allCores = peakAboveIdle([&] { peaks = saveBatch(batch, out, QStringLiteral("jpg")); });
     emptyFolder(out);
     const double perPhoto = allCores / std::max(1, peaks.itemsInHand);
     std::printf("  on all cores: peak memory above idle %.1f MB with at most %d photos in hand; %.2f decoded photos "
@@ -299,7 +301,7 @@ bool benchJpegMemory(const Batch &batch, const QString &out, const LMOrderedWork
 bool benchJpegBatch(const QStringList &photos, const QString &picture, const QString &out, bool againstImageMagick)
 {
     const Batch batch = makeBatch(photos, picture, true);
-    const LMOrderedWorkers::Limits parallel = LMBatchSave::defaultLimits();
+    const LMOrderedWorkers::Limits parallel = LMPhotoRun::defaultLimits();
     const LMOrderedWorkers::Limits serial{1, parallel.memoryBytes};
     const int cores = parallel.workers;
     std::printf("JPEG batch: %lld different photo-like photos of %d x %d with EXIF, 3 text and 2 picture watermarks, "
@@ -315,15 +317,15 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
     };
     std::vector<std::function<void()>> contenders{
          [&] { BenchCodecFloor::reencodeAll(photos, out, 1); },
-         [&] { saveBatch(batch, out, 0, serial); },
+         [&] { saveBatch(batch, out, QStringLiteral("jpg"), serial); },
          [&] { BenchCodecFloor::reencodeAll(photos, out, cores); },
-         [&] { saveBatch(batch, out, 0, parallel); },
+         [&] { saveBatch(batch, out, QStringLiteral("jpg"), parallel); },
          [&] { reencodeWith("vips", 1, photos, out); },
          [&] { reencodeWith("vips", cores, photos, out); },
          [&] { reencodeWith("magick", 1, photos, out); },
          [&] { reencodeWith("magick", cores, photos, out); },
-         [&] { saveBatch(plain, out, 0, serial); },
-         [&] { saveBatch(plain, out, 0, parallel); }};
+         [&] { saveBatch(plain, out, QStringLiteral("jpg"), serial); },
+         [&] { saveBatch(plain, out, QStringLiteral("jpg"), parallel); }};
 #ifdef LUMORA_VIPS_BATCH
     contenders.push_back([&] { saveWithVips(1, picture, photos, out); });
     contenders.push_back([&] { saveWithVips(cores, picture, photos, out); });
@@ -385,13 +387,13 @@ bool benchEncoders(const QString &photo, const QString &picture, const QString &
 {
     const Batch batch = makeBatch({photo}, picture, false);
     bool ok = true;
-    for (const auto &[index, type] : {std::pair{3, "png"}, std::pair{5, "tiff"}, std::pair{4, "gif"}}) {
+    for (const char *type : {"png", "tiff", "gif"}) {
         if (!runs(type))
             continue;
         const QString saveType = QString::fromLatin1(type);
         const std::vector<double> medians = BenchSupport::roundRobinMedians(
             {[&] { decodeAndEncode({photo}, out, saveType); },
-             [&] { saveBatch(batch, out, index); },
+             [&] { saveBatch(batch, out, saveType); },
              [&] { decodeAndEncodeDurably({photo}, out, saveType); }},
             kEncoderRounds, [&] { settle(out); });
         std::printf("%s, one photo with EXIF: decode + encoder + data sync %.0f ms; Lumora save %.0f ms; ratio %.3f "

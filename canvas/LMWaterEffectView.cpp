@@ -2,12 +2,12 @@
 
 #include "LMCanvasGeometry.h"
 #include "LMDisplayPhotoCache.h"
+#include "LMDocumentChange.h"
 #include "LMEditingContext.h"
 #include "LMPhotoDocument.h"
 #include "LMPublicResource.h"
 #include "LMSetWatermarkValueCommand.h"
 #include "LMTextEditingView.h"
-#include "LMTextWatermarkItem.h"
 #include "LMWatermarkExtent.h"
 
 #include <QApplication>
@@ -23,7 +23,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTextDocument>
 #include <algorithm>
 #include <cmath>
 
@@ -170,6 +169,15 @@ void LMWaterEffectView::setEditingContext(LMEditingContext *context)
     if (m_context)
         disconnect(m_context, nullptr, this, nullptr);
     m_context = context;
+    m_cutTexts.clear();
+    // A text changed: whether it is cut is found anew.
+    disconnect(m_documentChanges);
+    if (context)
+        m_documentChanges = connect(&context->document(), &LMPhotoDocument::changed, this,
+                                    [this](const LMDocumentChange &change) {
+                                        if (change.aspect == LMDocumentChange::Aspect::Text)
+                                            m_cutTexts.clear();
+                                    });
     // Whoever ends the typing (another photo shown, a panel) ends it here, where the editor is.
     if (context)
         connect(context, &LMEditingContext::stopTextEditingRequested, this, &LMWaterEffectView::stopEditing);
@@ -631,7 +639,8 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
     const qint64 typed = noShowTextWaterIndex();
     const qint64 picked = pickedIndex();
     const qint64 hovered = m_editTool.hoveredIndex();
-    if (dynamic_cast<const LMTextWatermarkItem *>(entryAt(typed).get()))
+    const std::shared_ptr<LMWatermarkBaseItem> typedEntry = entryAt(typed);
+    if (typedEntry && typedEntry->hasProperty(LMWatermarkProperty::Text))
         drawMouseMoveWaterFrame(painter, watermarkInViewRect(typed));
     if (typed < 0) {
         const std::shared_ptr<LMWatermarkBaseItem> selected = entryAt(picked);
@@ -640,7 +649,7 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
             painter.save();
             painter.setWorldTransform(LMCanvasGeometry::rotateTransform(rect, selected->photoRotDegree()), true);
             drawEditingWaterFrame(painter, rect);
-            if (isCutText(*selected))
+            if (isCutText(selected))
                 drawOverflowMark(painter, rect);
             painter.restore();
         }
@@ -652,47 +661,28 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
             painter.save();
             painter.setWorldTransform(LMCanvasGeometry::rotateTransform(rect, entry->photoRotDegree()), true);
             drawMouseMoveWaterFrame(painter, rect);
-            if (isCutText(*entry))
+            if (isCutText(entry))
                 drawOverflowMark(painter, rect);
             painter.restore();
         }
     }
 }
 
-bool LMWaterEffectView::isCutText(const LMWatermarkBaseItem &entry) const
+bool LMWaterEffectView::isCutText(const std::shared_ptr<LMWatermarkBaseItem> &entry) const
 {
-    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(&entry);
-    if (!text)
+    if (!entry->hasProperty(LMWatermarkProperty::Text))
         return false;
-    QTextDocument *document = text->textStorage();
-    const QSizeF frame = entry.waterInPhotoRect().size();
+    const QSizeF frame = entry->waterInPhotoRect().size();
     for (const CutText &known : m_cutTexts)
-        if (known.text == document && known.frame == frame)
+        if (known.frame == frame && known.entry.lock() == entry)
             return known.cut;
     // Laying the text out is what costs: done again only when the text or the size changed.
     constexpr size_t kKept = 4;
-    if (m_cutTexts.size() >= kKept) {
-        disconnect(m_cutTexts.front().followsText);
+    if (m_cutTexts.size() >= kKept)
         m_cutTexts.erase(m_cutTexts.begin());
-    }
-    const bool cut = LMWatermarkExtent::isTextCut(entry);
-    // Any change of the text, also one not recorded for undo, forgets its answers.
-    const QMetaObject::Connection follows = connect(document, &QTextDocument::contentsChanged, this,
-                                                    [this, document] { forgetCutTexts(document); });
-    m_cutTexts.push_back(CutText{document, follows, frame, cut});
+    const bool cut = LMWatermarkExtent::isTextCut(*entry);
+    m_cutTexts.push_back(CutText{entry, frame, cut});
     return cut;
-}
-
-void LMWaterEffectView::forgetCutTexts(const QTextDocument *document) const
-{
-    for (auto known = m_cutTexts.begin(); known != m_cutTexts.end();) {
-        if (known->text == document) {
-            disconnect(known->followsText);
-            known = m_cutTexts.erase(known);
-        } else {
-            ++known;
-        }
-    }
 }
 
 QRect LMWaterEffectView::waterFrameArea(qint64 index) const

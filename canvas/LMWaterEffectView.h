@@ -21,7 +21,6 @@ class LMPhotoDocument;
 class QGraphicsTextItem;
 class QGraphicsView;
 class QPainter;
-class QTextDocument;
 
 // What the canvas shows for a photo whose file cannot be decoded.
 inline constexpr char kLMUnreadablePhotoText[] = "This photo cannot be read";
@@ -183,10 +182,9 @@ private:
     // The frames, those of dirty (widget space) alone.
     void drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item, const QRegion &dirty);
     QRectF viewRectToWidget(const QRectF &viewRect) const;
-    // Whether the entry is a text cut by its frame. The last few answers are kept, each for
-    // its text document, until the document changes or goes, and the frame's size.
-    bool isCutText(const LMWatermarkBaseItem &entry) const;
-    void forgetCutTexts(const QTextDocument *document) const;
+    // Whether the entry is a text cut by its frame. The last few answers are kept by entry
+    // and frame size until a text of the document changes.
+    bool isCutText(const std::shared_ptr<LMWatermarkBaseItem> &entry) const;
 
     bool m_observesOwnFrame = false;
     // The shown photo, whose delegate this canvas is until another photo is shown.
@@ -200,11 +198,11 @@ private:
     QPointer<LMDisplayPhotoCache> m_displayPhotoCache;
     LMComposedDisplay m_composedDisplay;
     struct CutText {
-        QPointer<QTextDocument> text;
-        QMetaObject::Connection followsText;
+        std::weak_ptr<LMWatermarkBaseItem> entry;
         QSizeF frame;
         bool cut = false;
     };
+    QMetaObject::Connection m_documentChanges;
     mutable std::vector<CutText> m_cutTexts;
     LMCanvasEditTool m_editTool;
 };

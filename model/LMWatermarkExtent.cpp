@@ -3,7 +3,7 @@
 #include "LMRichText.h"
 #include "LMRotateTransform.h"
 #include "LMTextLayout.h"
-#include "LMTextWatermarkItem.h"
+#include "LMWatermarkBaseItem.h"
 
 #include <QTextDocument>
 #include <memory>
@@ -12,9 +12,9 @@ namespace {
 
 // The laid-out lines' bounds in the frame's own coordinates: top-left corner at the origin,
 // v downward; empty when no line shows.
-QRectF textLinesBounds(const LMTextWatermarkItem &text, const QSizeF &frame)
+QRectF textLinesBounds(const LMRichText &text, const QSizeF &frame)
 {
-    const std::unique_ptr<QTextDocument> doc = LMRichText::fromDocument(*text.textStorage()).toDocument();
+    const std::unique_ptr<QTextDocument> doc = text.toDocument();
     const LMTextLayout layout(*doc, frame.width(), frame.height());
     return layout.isEmpty() ? QRectF() : layout.linesBounds();
 }
@@ -25,7 +25,7 @@ QRectF LMWatermarkExtent::visibleBounds(const LMWatermarkBaseItem &watermark)
 {
     const QRectF r = watermark.waterInPhotoRect();
     const QTransform turn = lmRotateTransform(r, lmComposedDegree(watermark.photoRotDegree()));
-    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(&watermark);
+    const std::optional<LMRichText> text = watermark.textValue();
     const QRectF lines = text && r.width() > 0.0 && r.height() > 0.0 ? textLinesBounds(*text, r.size()) : QRectF();
     if (lines.isEmpty())
         return turn.mapRect(r);
@@ -35,8 +35,8 @@ QRectF LMWatermarkExtent::visibleBounds(const LMWatermarkBaseItem &watermark)
 
 bool LMWatermarkExtent::isTextCut(const LMWatermarkBaseItem &watermark)
 {
-    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(&watermark);
-    return text && isTextCut(LMRichText::fromDocument(*text->textStorage()), watermark.waterInPhotoRect().size());
+    const std::optional<LMRichText> text = watermark.textValue();
+    return text && isTextCut(*text, watermark.waterInPhotoRect().size());
 }
 
 bool LMWatermarkExtent::isTextCut(const LMRichText &text, const QSizeF &frame)

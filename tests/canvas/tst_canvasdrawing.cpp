@@ -1,6 +1,10 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMCanvasFixture.h"
 #include "LMCanvasGeometry.h"
 #include "LMImageWatermarkItem.h"
+#include "LMPhotoDocument.h"
+#include "LMRichText.h"
+#include "LMSetWatermarkValueCommand.h"
 #include "LMTestRegistry.h"
 #include "LMTestSupport.h"
 #include "LMTextWatermarkItem.h"
@@ -68,7 +72,7 @@ std::shared_ptr<LMImageWatermarkItem> addPicture(LMImageItemDataItem &photo, con
     watermark->setImage(solidPicture(colour));
     watermark->setWaterInPhotoRect(photoRect);
     watermark->setPhotoRotDegree(degree);
-    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{watermark});
+    LMPhotoItemTestPeer::setArrWaterObj(photo, photo.arrWaterObj() + LMWatermarkList{watermark});
     return watermark;
 }
 
@@ -81,7 +85,7 @@ std::shared_ptr<LMTextWatermarkItem> addText(LMImageItemDataItem &photo, const Q
     QTextCursor(text->textStorage()).insertText(QStringLiteral("Tessivo\nSecond line"), format);
     text->setWaterInPhotoRect(photoRect);
     text->setPhotoRotDegree(degree);
-    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{text});
+    LMPhotoItemTestPeer::setArrWaterObj(photo, photo.arrWaterObj() + LMWatermarkList{text});
     return text;
 }
 
@@ -188,10 +192,10 @@ private slots:
 
         const QImage exact = grabCanvas(canvas);
         watermark->setPhotoRotDegree(30.0);
-        photo->raiseRevision();
+        LMPhotoItemTestPeer::raiseRevision(*photo);
         const QImage whole = grabCanvas(canvas);
         watermark->setPhotoRotDegree(31.0);
-        photo->raiseRevision();
+        LMPhotoItemTestPeer::raiseRevision(*photo);
         const QImage next = grabCanvas(canvas);
         QVERIFY(sameImage(exact, whole, "whole-degrees"));
         QVERIFY(exact != next);
@@ -341,22 +345,29 @@ private slots:
         const QRect underRightEnd(480, 302, 20, 16);
         const auto marked = [&] { return countPixels(grabCanvas(canvas), qRgb(220, 0, 0), underRightEnd) > 20; };
         QVERIFY(!marked());
-        // A larger font applied to the same document.
-        QTextCursor whole(text->textStorage());
-        whole.select(QTextCursor::Document);
-        QTextCharFormat larger;
-        larger.setFontPointSize(80);
-        whole.mergeCharFormat(larger);
-        photo->raiseRevision();
+        // The text's font made larger and smaller again, then the frame made shorter, each
+        // through the document as every editor does.
+        LMPhotoDocument &document = controller.m_document;
+        const auto resized = [&](double size) {
+            const std::unique_ptr<QTextDocument> copy(text->textStorage()->clone());
+            QTextCursor whole(copy.get());
+            whole.select(QTextCursor::Document);
+            QTextCharFormat format;
+            format.setFontPointSize(size);
+            whole.mergeCharFormat(format);
+            return LMRichText::fromDocument(*copy);
+        };
+        document.undoStack()->push(
+            new LMSetWatermarkValueCommand(document, photo, 0, LMWatermarkProperty::Text, resized(80)));
         QVERIFY(marked());
-        larger.setFontPointSize(40);
-        whole.mergeCharFormat(larger);
-        photo->raiseRevision();
+        document.undoStack()->push(
+            new LMSetWatermarkValueCommand(document, photo, 0, LMWatermarkProperty::Text, resized(40)));
         QVERIFY(!marked());
-        // The frame made shorter, its bottom edge kept.
-        text->setWaterInPhotoRect(QRectF(300, 300, 200, 60));
-        photo->raiseRevision();
+        document.undoStack()->push(
+            new LMSetWatermarkValueCommand(document, photo, 0, LMWatermarkProperty::Rect, QRectF(300, 300, 200, 60)));
         QVERIFY(marked());
+        document.undoStack()->undo();
+        QVERIFY(!marked());
     }
 
     void textFramesAreUnrotated_data()
@@ -384,7 +395,7 @@ private slots:
             QTextCursor(text->textStorage()).insertText(QStringLiteral("Typed"), format);
             text->setWaterInPhotoRect(rect);
             text->setPhotoRotDegree(25.0);
-            photo->setArrWaterObj(photo->arrWaterObj() + LMWatermarkList{text});
+            LMPhotoItemTestPeer::setArrWaterObj(*photo, photo->arrWaterObj() + LMWatermarkList{text});
             canvas.editingContext()->setPickedWatermarkIndex(0);
             canvas.editingContext()->setTextEditingIndex(0);
         } else {
