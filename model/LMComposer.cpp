@@ -188,15 +188,16 @@ struct LayerGeometry {
     QPoint offset; // the shadow's offset, rounded to whole pixels
 };
 
-LayerGeometry layerGeometry(const QRect &T, const QRectF &deviceBounds, const LMShadow &shadow,
+// T is the device rectangle drawn on, within the whole photo's device rectangle P.
+LayerGeometry layerGeometry(const QRect &P, const QRect &T, const QRectF &deviceBounds, const LMShadow &shadow,
                             const LMShadowBlur &blur, const QSizeF &scale)
 {
     const QMargins margin(blur.reachX(), blur.reachY(), blur.reachX(), blur.reachY());
     const double dx = shadow.offset.width() * scale.width();
     const double dy = -shadow.offset.height() * scale.height();
     const int slack = std::max(margin.left(), margin.top()) + 2;
-    const bool reaches = std::isfinite(dx) && std::isfinite(dy) && std::abs(dx) < T.width() + slack
-        && std::abs(dy) < T.height() + slack;
+    const bool reaches = std::isfinite(dx) && std::isfinite(dy) && std::abs(dx) < P.width() + slack
+        && std::abs(dy) < P.height() + slack;
     LayerGeometry g;
     g.offset = reaches ? QPoint(int(std::lround(dx)), int(std::lround(dy))) : QPoint();
     const int reach = slack + std::abs(g.offset.x()) + std::abs(g.offset.y());
@@ -219,11 +220,12 @@ using Afford = std::function<bool(qint64)>;
 
 // Makes the layer and the shadow mask; touches no target pixel, so several marks can be
 // prepared at once. Nothing when the mark draws nothing on the target or afford refuses.
-std::optional<Layered> prepareLayered(const QRect &T, const MarkContent &content, const QTransform &toDevice,
-                                      const LMShadow &shadow, const QSizeF &scale, const Afford &afford = {})
+std::optional<Layered> prepareLayered(const QRect &P, const QRect &T, const MarkContent &content,
+                                      const QTransform &toDevice, const LMShadow &shadow, const QSizeF &scale,
+                                      const Afford &afford = {})
 {
     const LMShadowBlur blur(shadow.blurRadius * scale.width(), shadow.blurRadius * scale.height());
-    const LayerGeometry g = layerGeometry(T, toDevice.mapRect(content.bounds), shadow, blur, scale);
+    const LayerGeometry g = layerGeometry(P, T, toDevice.mapRect(content.bounds), shadow, blur, scale);
     if (g.layer.isEmpty() || (afford && !afford(layerBytes(g))))
         return std::nullopt;
     Layered layered;
@@ -243,22 +245,23 @@ std::optional<Layered> prepareLayered(const QRect &T, const MarkContent &content
 }
 
 // The shadow, then the layer over it, band by band of the target's rows.
-void layOnto(QImage &target, const Layered &layered)
+void layOnto(const PixelRows &targetRows, const Layered &layered)
 {
-    const QRect T = target.rect();
-    const PixelRows targetRows = PixelRows::of(target);
-    const bool opaqueTarget = target.format() == QImage::Format_RGB32;
+    const QRect &T = targetRows.rect;
+    const QPoint origin = T.topLeft();
+    const bool opaqueTarget = targetRows.format == QImage::Format_RGB32;
     // A mask that could not be made casts no shadow.
     const uchar *maskBits = layered.mask.isNull() ? nullptr : layered.mask.constBits();
     const qsizetype maskBpl = layered.mask.bytesPerLine();
     const QRect &layerRect = layered.layerRect;
     const uchar *layerBits = layered.layer.constBits();
     const qsizetype layerBpl = layered.layer.bytesPerLine();
-    forBands(layered.shadowRect | (layerRect & T), [&](int y0, int y1) {
+    forBands((layered.shadowRect & T) | (layerRect & T), [&](int y0, int y1) {
         const QRect rows(T.x(), y0, T.width(), y1 - y0);
         if (maskBits) {
-            LMShadowBlur::paintTinted(targetRows.bits, targetRows.bpl, opaqueTarget, layered.shadowRect & rows,
-                                      maskBits, maskBpl, layered.maskOrigin, layered.color);
+            LMShadowBlur::paintTinted(targetRows.bits, targetRows.bpl, opaqueTarget,
+                                      (layered.shadowRect & rows).translated(-origin), maskBits, maskBpl,
+                                      layered.maskOrigin - origin, layered.color);
         }
         const QRect over = layerRect & rows;
         if (over.isEmpty())
@@ -267,7 +270,7 @@ void layOnto(QImage &target, const Layered &layered)
                                layerBpl, QImage::Format_ARGB32_Premultiplied);
         QImage band = targetRows.band(y0, y1);
         QPainter painter(&band);
-        painter.drawImage(QPoint(layerRect.x(), over.y() - y0), layerBand);
+        painter.drawImage(QPoint(layerRect.x() - T.x(), over.y() - y0), layerBand);
     });
 }
 
@@ -330,24 +333,25 @@ void withContent(const LMComposeMark &mark, const QTransform &photoToDevice, con
         withPictureContent(mark, toDevice, use);
 }
 
-// Draws a mark without a shadow straight onto the target.
-void composeDirect(QImage &target, const LMComposeMark &mark, const QTransform &photoToDevice)
+// Draws a mark without a shadow straight onto the target's rows.
+void composeDirect(const PixelRows &rows, const LMComposeMark &mark, const QTransform &photoToDevice)
 {
     withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
-        const QRect region = clampedDeviceRect(toDevice.mapRect(content.bounds), target.rect(), 2);
-        drawInBands(PixelRows::of(target), region, toDevice, content, false);
+        const QRect region = clampedDeviceRect(toDevice.mapRect(content.bounds), rows.rect, 2);
+        drawInBands(rows, region, toDevice, content, false);
     });
 }
 
 // Draws a shadowed mark through a layer of its own, cropped to the mark's bounds. Marks
 // are layered one at a time (each one's drawing, mask and blur shared out in bands), so
 // at most one mark's layer and mask are held beside the photo.
-void composeLayered(QImage &target, const LMComposeMark &mark, const QTransform &photoToDevice, const QSizeF &scale)
+void composeLayered(const QRect &photo, const PixelRows &rows, const LMComposeMark &mark,
+                    const QTransform &photoToDevice, const QSizeF &scale)
 {
     withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
         if (const std::optional<Layered> layered =
-                prepareLayered(target.rect(), content, toDevice, mark.photoShadow, scale))
-            layOnto(target, *layered);
+                prepareLayered(photo, rows.rect, content, toDevice, mark.photoShadow, scale))
+            layOnto(rows, *layered);
     });
 }
 
@@ -510,7 +514,7 @@ void prepareAhead(const QRect &T, const std::vector<LMComposeMark> &marks, std::
             return !refused;
         };
         withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
-            prepared[i].layered = prepareLayered(T, content, toDevice, mark.photoShadow, kFullScale, afford);
+            prepared[i].layered = prepareLayered(T, T, content, toDevice, mark.photoShadow, kFullScale, afford);
         });
         if (refused) {
             if (sharing)
@@ -523,9 +527,10 @@ void prepareAhead(const QRect &T, const std::vector<LMComposeMark> &marks, std::
     }
 }
 
-// The marks onto the target, in list order; those drawn ahead are only laid on.
-void composeMarks(QImage &target, const std::vector<LMComposeMark> &marks, const QSizeF &scale,
-                  std::vector<PreparedMark> *prepared)
+// The marks onto the target, in list order; those drawn ahead are only laid on. target
+// holds the device pixels at origin of a photo of `photo` device pixels.
+void composeMarks(QImage &target, const QPoint &origin, const QSize &photo, const std::vector<LMComposeMark> &marks,
+                  const QSizeF &scale, std::vector<PreparedMark> *prepared)
 {
     const QImage::Format format = LMComposer::composeFormat(target);
     if (target.format() != format)
@@ -536,22 +541,39 @@ void composeMarks(QImage &target, const std::vector<LMComposeMark> &marks, const
     target.setDotsPerMeterX(kDotsPerMeter72);
     target.setDotsPerMeterY(kDotsPerMeter72);
 
-    const QTransform photoToDevice = photoToDeviceFor(target.height(), scale);
+    const PixelRows rows = PixelRows::of(target, origin);
+    const QTransform photoToDevice = photoToDeviceFor(photo.height(), scale);
     for (size_t i = 0; i < marks.size(); ++i) {
         const LMComposeMark &mark = marks[i];
         if (prepared && (*prepared)[i].done) {
             if (std::optional<Layered> &layered = (*prepared)[i].layered) {
-                layOnto(target, *layered);
+                layOnto(rows, *layered);
                 layered.reset();
             }
         } else if (castsShadow(mark)) {
-            composeLayered(target, mark, photoToDevice, scale);
+            composeLayered(QRect(QPoint(), photo), rows, mark, photoToDevice, scale);
         } else {
-            composeDirect(target, mark, photoToDevice);
+            composeDirect(rows, mark, photoToDevice);
         }
     }
     target.setDotsPerMeterX(dpmX);
     target.setDotsPerMeterY(dpmY);
+}
+
+// The device pixels of a full-scale target of rect T that the mark may change: its drawing
+// (with the antialiasing fringe) and its shadow.
+QRect touchedByMark(const QRect &T, const LMComposeMark &mark)
+{
+    QRect touched;
+    withContent(mark, photoToDeviceFor(T.height(), kFullScale), [&](const MarkContent &content, const QTransform &toDevice) {
+        const QRectF bounds = toDevice.mapRect(content.bounds);
+        touched = clampedDeviceRect(bounds, T, 2).adjusted(-2, -2, 2, 2) & T;
+        if (castsShadow(mark)) {
+            const LMShadowBlur blur(mark.photoShadow.blurRadius, mark.photoShadow.blurRadius);
+            touched |= layerGeometry(T, T, bounds, mark.photoShadow, blur, kFullScale).shadow;
+        }
+    });
+    return touched;
 }
 
 } // namespace
@@ -603,7 +625,8 @@ void LMComposer::finish(QImage &target, Prepared &prepared)
     const std::vector<LMComposeMark> &marks = d.snapshot.d->marks;
     if (target.isNull() || marks.empty())
         return;
-    composeMarks(target, marks, kFullScale, target.size() == d.size && d.started ? &d.marks : nullptr);
+    composeMarks(target, QPoint(), target.size(), marks, kFullScale,
+                 target.size() == d.size && d.started ? &d.marks : nullptr);
 }
 
 LMComposer::LayerSharing::LayerSharing()
@@ -626,5 +649,27 @@ void LMComposer::compose(QImage &target, const LMPhotoSnapshot &snapshot, const 
     const std::vector<LMComposeMark> &marks = snapshot.d->marks;
     if (target.isNull() || marks.empty() || !(scale.width() > 0.0) || !(scale.height() > 0.0))
         return;
-    composeMarks(target, marks, scale, nullptr);
+    composeMarks(target, QPoint(), target.size(), marks, scale, nullptr);
+}
+
+void LMComposer::composeRegion(QImage &region, const QPoint &origin, const QSize &photoPixels,
+                               const LMPhotoSnapshot &snapshot)
+{
+    const std::vector<LMComposeMark> &marks = snapshot.d->marks;
+    if (region.isNull() || marks.empty() || photoPixels.isEmpty())
+        return;
+    composeMarks(region, origin, photoPixels, marks, kFullScale, nullptr);
+}
+
+QList<QRect> LMComposer::touchedRects(const QSize &photoPixels, const LMPhotoSnapshot &snapshot)
+{
+    QList<QRect> rects;
+    if (photoPixels.isEmpty())
+        return rects;
+    for (const LMComposeMark &mark : snapshot.d->marks) {
+        const QRect touched = touchedByMark(QRect(QPoint(), photoPixels), mark);
+        if (!touched.isEmpty())
+            rects << touched;
+    }
+    return rects;
 }

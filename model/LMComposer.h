@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
+#include <QRect>
 #include <QSizeF>
 #include <memory>
 
@@ -19,6 +21,15 @@ public:
     // ARGB32_Premultiplied when it has alpha); with none it is left untouched.
     static void compose(QImage &target, const LMPhotoSnapshot &snapshot,
                         const QSizeF &scale = QSizeF(1.0, 1.0));
+
+    // compose() at full resolution on a part of the photo: region holds the device pixels
+    // of a photo of photoPixels whose top-left is origin, and receives what compose() would
+    // draw there.
+    static void composeRegion(QImage &region, const QPoint &origin, const QSize &photoPixels,
+                              const LMPhotoSnapshot &snapshot);
+    // The device pixels of a photo of photoPixels that compose() at full resolution may
+    // change: one rectangle per watermark that draws, its shadow included.
+    static QList<QRect> touchedRects(const QSize &photoPixels, const LMPhotoSnapshot &snapshot);
 
     // compose() at full resolution split in two, so that the watermarks' own pixels are
     // drawn while the caller decodes the photo: prepare() starts drawing the layer and

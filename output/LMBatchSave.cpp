@@ -3,6 +3,7 @@
 #include "LMComposer.h"
 #include "LMFileTypes.h"
 #include "LMImageIO.h"
+#include "LMLosslessJpegSave.h"
 #include "LMMetadataCopier.h"
 #include "LMParallelBands.h"
 #include "LMPhotoSnapshot.h"
@@ -62,7 +63,8 @@ LMBatchSave::Photo LMBatchSave::Photo::fromSnapshot(LMPhotoSnapshot snapshot)
 {
     const QString path = snapshot.path();
     const QSize pixelSize = snapshot.photoSize().toSize();
-    return {path, [snapshot = std::move(snapshot)] { return snapshot.composeForSave(); }, pixelSize};
+    auto shared = std::make_shared<const LMPhotoSnapshot>(std::move(snapshot));
+    return {path, [shared] { return shared->composeForSave(); }, pixelSize, shared};
 }
 
 LMBatchSave::Outcome LMBatchSave::saveData(const std::atomic<bool> &cancel, const Report &report)
@@ -100,8 +102,10 @@ LMBatchSave::Outcome LMBatchSave::saveData(const std::atomic<bool> &cancel, cons
             drawHere.emplace();
         const qint64 index = order[size_t(item)];
         const Photo &photo = m_photos.at(index);
-        encoded[size_t(item)] =
-            encodeToTemporary(photo.compose ? photo.compose() : QImage(), m_options.formatIndex, m_folder, index);
+        encoded[size_t(item)] = saveLosslessJpeg(photo);
+        if (!encoded[size_t(item)])
+            encoded[size_t(item)] =
+                encodeToTemporary(photo.compose ? photo.compose() : QImage(), m_options.formatIndex, m_folder, index);
     };
     callbacks.begun = [&](int item) {
         report({QString::fromLatin1(kLMBeginUpload), fileName(item), stateText(kBeingSaved, n)});
@@ -175,6 +179,16 @@ std::unique_ptr<LMSafeFileWriter> LMBatchSave::encodeToTemporary(QImage image, i
                 metadata.writeTo(tempPath, encoding, pixelSize);
         });
     return encoded ? std::move(writer) : nullptr;
+}
+
+std::unique_ptr<LMSafeFileWriter> LMBatchSave::saveLosslessJpeg(const Photo &photo) const
+{
+    if (!m_options.keepJpegQuality || !photo.snapshot || !LMLosslessJpegSave::servesSaveType(m_options.saveType()))
+        return {};
+    auto writer = std::make_unique<LMSafeFileWriter>(m_folder);
+    if (!writer->write([&](QIODevice *device) { return LMLosslessJpegSave::save(*photo.snapshot, device); }))
+        return {};
+    return writer;
 }
 
 QString LMBatchSave::place(LMSafeFileWriter &writer, const QString &savePath, qint64 index, int counter)

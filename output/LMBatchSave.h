@@ -39,6 +39,8 @@ public:
         QString path;                    // the photo's file, for its name and metadata
         std::function<QImage()> compose; // the photo with its watermarks, null when undecodable
         QSize pixelSize;                 // from its header, for the memory it takes in hand
+        // What compose draws from, for a JPEG rewritten without loss outside its watermarks.
+        std::shared_ptr<const LMPhotoSnapshot> snapshot;
 
         // The photo of a snapshot, composed from it on a worker.
         static Photo fromSnapshot(LMPhotoSnapshot snapshot);
@@ -98,6 +100,9 @@ private:
     // index (none when index < 0); null when nothing could be written.
     std::unique_ptr<LMSafeFileWriter> encodeToTemporary(QImage image, int formatIndex, const QString &savePath,
                                                         qint64 index) const;
+    // The photo written the lossless way into a temporary file of the folder, when the
+    // options ask for it and the photo allows it; null otherwise.
+    std::unique_ptr<LMSafeFileWriter> saveLosslessJpeg(const Photo &photo) const;
     // Gives the written file the photo's name with counter k, or its next free name when
     // that is taken meanwhile; the name given, empty on failure.
     QString place(LMSafeFileWriter &writer, const QString &savePath, qint64 index, int counter);

@@ -9,6 +9,8 @@ struct LMSaveOptions {
     bool keepFileName = true;  // the check box: each file keeps its photo's name
     QString commonName;        // the name field's text, or its placeholder when empty
     int formatIndex = 0;       // the selected item of the format list (LMFileTypes::saveFormats())
+    // JPEG photos saved as JPEG at their size keep every block outside their watermarks.
+    bool keepJpegQuality = true;
 
     // The selected format's item text, used as the file extension.
     QString saveType() const { return LMFileTypes::saveFormat(formatIndex).extension; }

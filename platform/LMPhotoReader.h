@@ -31,6 +31,8 @@ public:
     // LMImageIO::resizedForDisplay() makes it, or at full size in its decoded format when
     // bound is empty; a null image when undecodable.
     QImage read(const QSize &bound = QSize());
+    // How read() turns the stored pixels upright, from the header.
+    QImageIOHandler::Transformations transformation();
 
     // The reader format for a file's first bytes, then for its name's extension.
     static QByteArray formatFor(const QByteArray &head, const QString &fileName);

@@ -1,0 +1,119 @@
+#include "LMLosslessJpegSave.h"
+
+#include "LMComposer.h"
+#include "LMFileTypes.h"
+#include "LMJpegBlockEditor.h"
+#include "LMJpegCodec.h"
+#include "LMMetadataCopier.h"
+#include "LMPhotoReader.h"
+#include "LMPhotoSnapshot.h"
+
+#include <QFile>
+#include <QRegion>
+#include <QTransform>
+
+namespace {
+
+using Transformations = QImageIOHandler::Transformations;
+
+// Stored pixel edges to those of the photo as shown, for a stored size: mirrored, flipped,
+// then turned a quarter clockwise, as the reader turns photos upright.
+QTransform storedToShown(Transformations transformation, const QSize &stored)
+{
+    QTransform t;
+    if (transformation.testFlag(QImageIOHandler::TransformationMirror))
+        t *= QTransform(-1, 0, 0, 1, stored.width(), 0);
+    if (transformation.testFlag(QImageIOHandler::TransformationFlip))
+        t *= QTransform(1, 0, 0, -1, 0, stored.height());
+    if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
+        t *= QTransform(0, 1, -1, 0, stored.height(), 0);
+    return t;
+}
+
+QRect mapped(const QTransform &t, const QRect &rect)
+{
+    return t.mapRect(QRectF(rect)).toAlignedRect();
+}
+
+QImage shown(const QImage &stored, Transformations transformation)
+{
+    QImage image = stored.mirrored(transformation.testFlag(QImageIOHandler::TransformationMirror),
+                                   transformation.testFlag(QImageIOHandler::TransformationFlip));
+    if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+QImage storedAgain(const QImage &shownImage, Transformations transformation)
+{
+    QImage image = shownImage;
+    if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(-90));
+    return image.mirrored(transformation.testFlag(QImageIOHandler::TransformationMirror),
+                          transformation.testFlag(QImageIOHandler::TransformationFlip));
+}
+
+// The stored pixels the snapshot's watermarks may change, in whole MCUs.
+QRegion touchedMcus(const LMJpegBlockEditor &editor, const LMPhotoSnapshot &snapshot, const QSize &shownSize,
+                    const QTransform &toStored)
+{
+    QRegion region;
+    for (const QRect &rect : LMComposer::touchedRects(shownSize, snapshot))
+        region += editor.mcuAligned(mapped(toStored, rect));
+    return region;
+}
+
+bool composeRegion(LMJpegBlockEditor &editor, const QRect &rect, const LMPhotoSnapshot &snapshot,
+                   const QSize &shownSize, Transformations transformation, const QTransform &toShown)
+{
+    const QImage original = editor.decodeRegion(rect);
+    if (original.isNull())
+        return false;
+    QImage region = shown(original, transformation);
+    LMComposer::composeRegion(region, mapped(toShown, rect).topLeft(), shownSize, snapshot);
+    return editor.replaceRegion(rect, storedAgain(region, transformation), original);
+}
+
+} // namespace
+
+bool LMLosslessJpegSave::servesSaveType(const QString &saveType)
+{
+    const LMFileTypes::SaveFormat *format = LMFileTypes::saveFormatForExtension(saveType);
+    return format && format->encoder == QByteArrayLiteral("jpeg");
+}
+
+bool LMLosslessJpegSave::save(const LMPhotoSnapshot &snapshot, QIODevice *device)
+{
+    const QString path = snapshot.path();
+    LMPhotoReader reader(path);
+    if (reader.format() != "jpeg")
+        return false;
+    const Transformations transformation = reader.transformation();
+    QFile file(path);
+    LMJpegBlockEditor editor;
+    if (!file.open(QIODevice::ReadOnly) || !editor.read(&file))
+        return false;
+    const QSize stored = editor.size();
+    const QSize shownSize =
+        transformation.testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
+    // The watermarks were placed on the photo as it was when added; a file changed since
+    // is composed whole.
+    if (snapshot.photoSize().toSize() != shownSize)
+        return false;
+
+    LMEmbeddedMetadata metadata;
+    const LMMetadataCopier copier(path);
+    if (!copier.isEmpty()
+        && !copier.embedded(stored, QStringLiteral("jpg"), &metadata, LMMetadataCopier::Orientation::StoredOrientation))
+        return false;
+    if (!LMJpegCodec::canCarry(metadata))
+        return false;
+
+    const QTransform toShown = storedToShown(transformation, stored);
+    const QRegion touched = touchedMcus(editor, snapshot, shownSize, toShown.inverted());
+    for (const QRect &rect : touched) {
+        if (!composeRegion(editor, rect, snapshot, shownSize, transformation, toShown))
+            return false;
+    }
+    return editor.write(device, metadata);
+}
