@@ -225,7 +225,11 @@ std::optional<Layered> prepareLayered(const QRect &P, const QRect &T, const Mark
                                       const Afford &afford = {})
 {
     const LMShadowBlur blur(shadow.blurRadius * scale.width(), shadow.blurRadius * scale.height());
-    const LayerGeometry g = layerGeometry(P, T, toDevice.mapRect(content.bounds), shadow, blur, scale);
+    // The layer and mask are those of the whole photo, so that a part of it gets the very
+    // pixels the whole does; only laying them on is limited to T.
+    const LayerGeometry g = layerGeometry(P, P, toDevice.mapRect(content.bounds), shadow, blur, scale);
+    if (!g.layer.intersects(T) && !g.shadow.intersects(T))
+        return std::nullopt;
     if (g.layer.isEmpty() || (afford && !afford(layerBytes(g))))
         return std::nullopt;
     Layered layered;
@@ -333,10 +337,52 @@ void withContent(const LMComposeMark &mark, const QTransform &photoToDevice, con
         withPictureContent(mark, toDevice, use);
 }
 
-// Draws a mark without a shadow straight onto the target's rows.
-void composeDirect(const PixelRows &rows, const LMComposeMark &mark, const QTransform &photoToDevice)
+// Draws the content onto the rows of a part of the photo as drawInBands() draws it onto
+// the whole photo P: band by band of the same rows, each painted from the photo's left
+// edge and the band's first row, since the painter's sampling depends on that origin.
+void drawAsOnThePhoto(const PixelRows &rows, const QRect &P, const QTransform &toDevice, const MarkContent &content)
+{
+    const QRect area = clampedDeviceRect(toDevice.mapRect(content.bounds), P, 2) & P;
+    if (area.isEmpty() || !area.intersects(rows.rect))
+        return;
+    const int bands = content.inBands ? LMParallelBands::bandCount(area.height(), kBandRows,
+                                                                   qint64(area.width()) * area.height())
+                                      : 1;
+    const int bytesPerPixel = rows.format == QImage::Format_Grayscale8 ? 1 : 4;
+    for (int b = 0; b < bands; ++b) {
+        const int y0 = area.y() + area.height() * b / bands;
+        const int y1 = area.y() + area.height() * (b + 1) / bands;
+        const QRect over = QRect(rows.rect.x(), y0, rows.rect.width(), y1 - y0) & rows.rect;
+        if (over.isEmpty())
+            continue;
+        QImage band(rows.rect.right() + 1, y1 - y0, rows.format);
+        if (band.isNull())
+            return;
+        band.setDotsPerMeterX(kDotsPerMeter72);
+        band.setDotsPerMeterY(kDotsPerMeter72);
+        const size_t rowBytes = size_t(over.width()) * size_t(bytesPerPixel);
+        const auto rowOf = [&](int y) { return rows.bits + (y - rows.rect.y()) * rows.bpl; };
+        for (int y = over.top(); y <= over.bottom(); ++y)
+            std::memcpy(band.scanLine(y - y0) + over.x() * bytesPerPixel, rowOf(y), rowBytes);
+        {
+            QPainter painter(&band);
+            setUpPainter(painter);
+            painter.setTransform(toDevice * QTransform::fromTranslate(0, -y0));
+            content.draw(painter);
+        }
+        for (int y = over.top(); y <= over.bottom(); ++y)
+            std::memcpy(rowOf(y), band.constScanLine(y - y0) + over.x() * bytesPerPixel, rowBytes);
+    }
+}
+
+// Draws a mark without a shadow straight onto the target's rows, a part of the photo P.
+void composeDirect(const QRect &P, const PixelRows &rows, const LMComposeMark &mark, const QTransform &photoToDevice)
 {
     withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
+        if (rows.rect != P) {
+            drawAsOnThePhoto(rows, P, toDevice, content);
+            return;
+        }
         const QRect region = clampedDeviceRect(toDevice.mapRect(content.bounds), rows.rect, 2);
         drawInBands(rows, region, toDevice, content, false);
     });
@@ -553,7 +599,7 @@ void composeMarks(QImage &target, const QPoint &origin, const QSize &photo, cons
         } else if (castsShadow(mark)) {
             composeLayered(QRect(QPoint(), photo), rows, mark, photoToDevice, scale);
         } else {
-            composeDirect(rows, mark, photoToDevice);
+            composeDirect(QRect(QPoint(), photo), rows, mark, photoToDevice);
         }
     }
     target.setDotsPerMeterX(dpmX);
@@ -567,7 +613,9 @@ QRect touchedByMark(const QRect &T, const LMComposeMark &mark)
     QRect touched;
     withContent(mark, photoToDeviceFor(T.height(), kFullScale), [&](const MarkContent &content, const QTransform &toDevice) {
         const QRectF bounds = toDevice.mapRect(content.bounds);
-        touched = clampedDeviceRect(bounds, T, 2).adjusted(-2, -2, 2, 2) & T;
+        const QRect drawn = clampedDeviceRect(bounds, T, 2);
+        if (!drawn.isEmpty())
+            touched = drawn.adjusted(-2, -2, 2, 2) & T;
         if (castsShadow(mark)) {
             const LMShadowBlur blur(mark.photoShadow.blurRadius, mark.photoShadow.blurRadius);
             touched |= layerGeometry(T, T, bounds, mark.photoShadow, blur, kFullScale).shadow;
