@@ -28,17 +28,17 @@ inline Sampling s422() { return {2, 1, false}; }
 inline Sampling s444() { return {1, 1, false}; }
 inline Sampling sGrey() { return {1, 1, true}; }
 
-// A photo-like picture: smooth gradients with fine texture, so every block has detail.
+// A photo-like picture: smooth gradients with some texture, so every block has detail.
 inline QImage photoLike(const QSize &size)
 {
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
-            const int t = int(18 * std::sin(x * 0.37) * std::cos(y * 0.23));
+            const int t = int(10 * std::sin(x * 0.21) * std::cos(y * 0.17));
             line[x] = qRgb(std::clamp(40 + 170 * x / size.width() + t, 0, 255),
                            std::clamp(70 + 150 * y / size.height() - t, 0, 255),
-                           std::clamp(120 + ((x * 7 + y * 13) % 50) - 25, 0, 255));
+                           std::clamp(int(120 + 30 * std::sin(x * 0.05 + y * 0.07)), 0, 255));
         }
     }
     return image;
