@@ -16,7 +16,10 @@
 //    save_with_imagemagick.sh; Lumora one photo at a time at least 2.5 x faster);
 //  - one photo saved as PNG, TIFF and GIF against decode plus that encoder alone (at most
 //    1.1 x each).
-// Usage: bench_save [photo count (default 20)] [memory|jpeg|imagemagick|encoders|png|tiff|gif ...]
+//  - the lossless JPEG save (only the MCUs under the marks coded again) against the codec
+//    floor (at most 0.80 x) and jpegtran -copy all on the same files (at most 1.25 x), serial
+//    and on every core; the whole save against djpeg | cjpeg in separate processes.
+// Usage: bench_save [photo count (default 20)] [memory|jpeg|imagemagick|lossless|encoders|png|tiff|gif ...]
 // (default all; imagemagick runs the JPEG batch too).
 
 #include "BenchCodecFloor.h"
@@ -39,6 +42,7 @@
 #include <QThread>
 #include <cstdio>
 #include <malloc.h>
+#include <tuple>
 #include <thread>
 #include <unistd.h>
 
@@ -55,6 +59,8 @@ constexpr double kMinParallelSpeedUp = 1.8;
 constexpr double kMaxMemoryRatio = 1.5;
 constexpr double kMinImageMagickSpeedUp = 2.5;
 constexpr double kMaxEncoderRatio = 1.10;
+constexpr double kMaxLosslessToFloor = 0.80;
+constexpr double kMaxLosslessToJpegtran = 1.25;
 
 std::shared_ptr<LMTextWatermarkItem> textMark(const QString &text, const QRectF &rect, double degree)
 {
@@ -111,13 +117,15 @@ Batch makeBatch(const QStringList &paths, const QString &picturePath, bool water
 
 // The save as the application runs it: snapshots made here, the loop on its own thread.
 LMOrderedWorkers::Peaks saveBatch(const Batch &batch, const QString &folder, int formatIndex,
-                                  const LMOrderedWorkers::Limits &limits = LMBatchSave::defaultLimits())
+                                  const LMOrderedWorkers::Limits &limits = LMBatchSave::defaultLimits(),
+                                  bool keepJpegQuality = false)
 {
     QList<LMBatchSave::Photo> photos;
     for (const auto &item : batch.items)
         photos.append(LMBatchSave::Photo::fromSnapshot(item->snapshotForSave()));
     LMSaveOptions options;
     options.formatIndex = formatIndex;
+    options.keepJpegQuality = keepJpegQuality;
     LMBatchSave save(folder, options, photos, {});
     save.setLimits(limits);
     std::atomic<bool> cancel(false);
@@ -380,6 +388,53 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
     return verdict(magick / ms[SaveSerial] >= kMinImageMagickSpeedUp) && ok;
 }
 
+// The lossless JPEG save (every block outside the marks kept) against the codec floor and
+// against jpegtran rewriting the same files' coefficients, serial and on every core; the
+// whole save on every core against the codec in separate processes.
+bool benchLosslessJpeg(const QStringList &photos, const QString &picture, const QString &out)
+{
+    const Batch batch = makeBatch(photos, picture, true);
+    const LMOrderedWorkers::Limits parallel = LMBatchSave::defaultLimits();
+    const LMOrderedWorkers::Limits serial{1, parallel.memoryBytes};
+    const int cores = parallel.workers;
+    std::printf("Lossless JPEG save: the same %lld photos and 5 watermarks, only the touched MCUs coded again; %d "
+                "cores\n",
+                qint64(photos.size()), cores);
+    std::printf("  contenders, every file synced: codec floor in this process (decode + encode at quality 92); "
+                "jpegtran -copy all\n"
+                "  and djpeg | cjpeg -quality 92, one process a photo (xargs -P); the whole save (decode, compose, "
+                "encode)\n");
+    enum { FloorSerial, FloorParallel, LosslessSerial, LosslessParallel, TranSerial, TranParallel, PipeParallel,
+           WholeParallel };
+    const std::vector<double> ms = BenchSupport::roundRobinMedians(
+        {[&] { BenchCodecFloor::reencodeAll(photos, out, 1); },
+         [&] { BenchCodecFloor::reencodeAll(photos, out, cores); },
+         [&] { saveBatch(batch, out, 0, serial, true); },
+         [&] { saveBatch(batch, out, 0, parallel, true); },
+         [&] { reencodeWith("jpegtran", 1, photos, out); },
+         [&] { reencodeWith("jpegtran", cores, photos, out); },
+         [&] { reencodeWith("djpeg-cjpeg", cores, photos, out); },
+         [&] { saveBatch(batch, out, 0, parallel, false); }},
+        kRounds, [&] { settle(out); });
+    std::printf("  medians of %d rounds, ms:            serial   on %d cores\n", kRounds, cores);
+    std::printf("    codec floor (libjpeg-turbo, synced)  %7.0f  %7.0f\n", ms[FloorSerial], ms[FloorParallel]);
+    std::printf("    lossless save, 5 watermarks          %7.0f  %7.0f\n", ms[LosslessSerial], ms[LosslessParallel]);
+    std::printf("    jpegtran -copy all                   %7.0f  %7.0f\n", ms[TranSerial], ms[TranParallel]);
+    std::printf("    djpeg | cjpeg, separate processes        -    %7.0f\n", ms[PipeParallel]);
+    std::printf("    whole save, 5 watermarks                 -    %7.0f\n", ms[WholeParallel]);
+    bool ok = true;
+    for (const auto &[name, lossless, floor, tran] :
+         {std::tuple{"serial", ms[LosslessSerial], ms[FloorSerial], ms[TranSerial]},
+          std::tuple{"on all cores", ms[LosslessParallel], ms[FloorParallel], ms[TranParallel]}}) {
+        std::printf("  %s: lossless / codec floor %.3f (at most %.2f); lossless / jpegtran %.3f (at most %.2f)\n", name,
+                    lossless / floor, kMaxLosslessToFloor, lossless / tran, kMaxLosslessToJpegtran);
+        ok = verdict(lossless / floor <= kMaxLosslessToFloor && lossless / tran <= kMaxLosslessToJpegtran) && ok;
+    }
+    std::printf("  (for attribution: whole save on all cores / djpeg | cjpeg in separate processes %.3f; lossless %.3f)\n",
+                ms[WholeParallel] / ms[PipeParallel], ms[LosslessParallel] / ms[PipeParallel]);
+    return ok;
+}
+
 bool benchEncoders(const QString &photo, const QString &picture, const QString &out,
                    const std::function<bool(const char *)> &runs)
 {
@@ -452,6 +507,8 @@ int main(int argc, char **argv)
         benchOnePhotoMemory(first, picture, out);
     if (runs("jpeg") || runs("imagemagick"))
         ok = benchJpegBatch(photos, picture, out, runs("imagemagick")) && ok;
+    if (runs("lossless"))
+        ok = benchLosslessJpeg(photos, picture, out) && ok;
     ok = benchEncoders(first, picture, out, [&](const char *type) { return runs("encoders") || runs(type); }) && ok;
     std::printf("%s\n", ok ? "all targets met" : "some targets missed");
     return ok ? 0 : 1;

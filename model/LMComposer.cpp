@@ -375,14 +375,10 @@ void drawAsOnThePhoto(const PixelRows &rows, const QRect &P, const QTransform &t
     }
 }
 
-// Draws a mark without a shadow straight onto the target's rows, a part of the photo P.
-void composeDirect(const QRect &P, const PixelRows &rows, const LMComposeMark &mark, const QTransform &photoToDevice)
+// Draws a mark without a shadow straight onto the target's rows.
+void composeDirect(const PixelRows &rows, const LMComposeMark &mark, const QTransform &photoToDevice)
 {
     withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
-        if (rows.rect != P) {
-            drawAsOnThePhoto(rows, P, toDevice, content);
-            return;
-        }
         const QRect region = clampedDeviceRect(toDevice.mapRect(content.bounds), rows.rect, 2);
         drawInBands(rows, region, toDevice, content, false);
     });
@@ -391,12 +387,12 @@ void composeDirect(const QRect &P, const PixelRows &rows, const LMComposeMark &m
 // Draws a shadowed mark through a layer of its own, cropped to the mark's bounds. Marks
 // are layered one at a time (each one's drawing, mask and blur shared out in bands), so
 // at most one mark's layer and mask are held beside the photo.
-void composeLayered(const QRect &photo, const PixelRows &rows, const LMComposeMark &mark,
-                    const QTransform &photoToDevice, const QSizeF &scale)
+void composeLayered(const PixelRows &rows, const LMComposeMark &mark, const QTransform &photoToDevice,
+                    const QSizeF &scale)
 {
     withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
         if (const std::optional<Layered> layered =
-                prepareLayered(photo, rows.rect, content, toDevice, mark.photoShadow, scale))
+                prepareLayered(rows.rect, rows.rect, content, toDevice, mark.photoShadow, scale))
             layOnto(rows, *layered);
     });
 }
@@ -573,10 +569,9 @@ void prepareAhead(const QRect &T, const std::vector<LMComposeMark> &marks, std::
     }
 }
 
-// The marks onto the target, in list order; those drawn ahead are only laid on. target
-// holds the device pixels at origin of a photo of `photo` device pixels.
-void composeMarks(QImage &target, const QPoint &origin, const QSize &photo, const std::vector<LMComposeMark> &marks,
-                  const QSizeF &scale, std::vector<PreparedMark> *prepared)
+// The marks onto the target, in list order; those drawn ahead are only laid on.
+void composeMarks(QImage &target, const std::vector<LMComposeMark> &marks, const QSizeF &scale,
+                  std::vector<PreparedMark> *prepared)
 {
     const QImage::Format format = LMComposer::composeFormat(target);
     if (target.format() != format)
@@ -587,8 +582,8 @@ void composeMarks(QImage &target, const QPoint &origin, const QSize &photo, cons
     target.setDotsPerMeterX(kDotsPerMeter72);
     target.setDotsPerMeterY(kDotsPerMeter72);
 
-    const PixelRows rows = PixelRows::of(target, origin);
-    const QTransform photoToDevice = photoToDeviceFor(photo.height(), scale);
+    const PixelRows rows = PixelRows::of(target);
+    const QTransform photoToDevice = photoToDeviceFor(target.height(), scale);
     for (size_t i = 0; i < marks.size(); ++i) {
         const LMComposeMark &mark = marks[i];
         if (prepared && (*prepared)[i].done) {
@@ -597,9 +592,9 @@ void composeMarks(QImage &target, const QPoint &origin, const QSize &photo, cons
                 layered.reset();
             }
         } else if (castsShadow(mark)) {
-            composeLayered(QRect(QPoint(), photo), rows, mark, photoToDevice, scale);
+            composeLayered(rows, mark, photoToDevice, scale);
         } else {
-            composeDirect(QRect(QPoint(), photo), rows, mark, photoToDevice);
+            composeDirect(rows, mark, photoToDevice);
         }
     }
     target.setDotsPerMeterX(dpmX);
@@ -622,6 +617,54 @@ QRect touchedByMark(const QRect &T, const LMComposeMark &mark)
         }
     });
     return touched;
+}
+
+// The marks onto parts of a full-scale photo, in list order: each mark's content and
+// layer are made once for all the parts (or taken from the layers shared in a save run).
+void composeOnRegions(std::vector<LMComposer::Region> &regions, const QSize &photo,
+                      const std::vector<LMComposeMark> &marks)
+{
+    std::vector<PixelRows> rows;
+    std::vector<QPoint> resolutions;
+    for (LMComposer::Region &region : regions) {
+        const QImage::Format format = LMComposer::composeFormat(region.image);
+        if (region.image.format() != format)
+            region.image.convertTo(format);
+        resolutions.emplace_back(region.image.dotsPerMeterX(), region.image.dotsPerMeterY());
+        region.image.setDotsPerMeterX(kDotsPerMeter72);
+        region.image.setDotsPerMeterY(kDotsPerMeter72);
+        rows.push_back(PixelRows::of(region.image, region.origin));
+    }
+    const QRect P(QPoint(), photo);
+    const QTransform photoToDevice = photoToDeviceFor(photo.height(), kFullScale);
+    LayerCache &cache = LayerCache::instance();
+    const bool sharing = cache.isSharing();
+    for (const LMComposeMark &mark : marks) {
+        const bool shadowed = castsShadow(mark);
+        std::optional<Layered> layered;
+        std::optional<std::optional<Layered>> shared = shadowed && sharing ? cache.findOrClaim(mark, photo) : std::nullopt;
+        if (shared) {
+            layered = std::move(*shared);
+        } else {
+            withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
+                if (shadowed) {
+                    layered = prepareLayered(P, P, content, toDevice, mark.photoShadow, kFullScale);
+                    return;
+                }
+                for (const PixelRows &part : rows)
+                    drawAsOnThePhoto(part, P, toDevice, content);
+            });
+            if (shadowed && sharing)
+                cache.fill(mark, photo, layered);
+        }
+        if (layered)
+            for (const PixelRows &part : rows)
+                layOnto(part, *layered);
+    }
+    for (size_t i = 0; i < regions.size(); ++i) {
+        regions[i].image.setDotsPerMeterX(resolutions[i].x());
+        regions[i].image.setDotsPerMeterY(resolutions[i].y());
+    }
 }
 
 } // namespace
@@ -673,7 +716,7 @@ void LMComposer::finish(QImage &target, Prepared &prepared)
     const std::vector<LMComposeMark> &marks = d.snapshot.d->marks;
     if (target.isNull() || marks.empty())
         return;
-    composeMarks(target, QPoint(), target.size(), marks, kFullScale,
+    composeMarks(target, marks, kFullScale,
                  target.size() == d.size && d.started ? &d.marks : nullptr);
 }
 
@@ -697,16 +740,16 @@ void LMComposer::compose(QImage &target, const LMPhotoSnapshot &snapshot, const 
     const std::vector<LMComposeMark> &marks = snapshot.d->marks;
     if (target.isNull() || marks.empty() || !(scale.width() > 0.0) || !(scale.height() > 0.0))
         return;
-    composeMarks(target, QPoint(), target.size(), marks, scale, nullptr);
+    composeMarks(target, marks, scale, nullptr);
 }
 
-void LMComposer::composeRegion(QImage &region, const QPoint &origin, const QSize &photoPixels,
-                               const LMPhotoSnapshot &snapshot)
+void LMComposer::composeRegions(std::vector<Region> &regions, const QSize &photoPixels,
+                                const LMPhotoSnapshot &snapshot)
 {
     const std::vector<LMComposeMark> &marks = snapshot.d->marks;
-    if (region.isNull() || marks.empty() || photoPixels.isEmpty())
+    if (regions.empty() || marks.empty() || photoPixels.isEmpty())
         return;
-    composeMarks(region, origin, photoPixels, marks, kFullScale, nullptr);
+    composeOnRegions(regions, photoPixels, marks);
 }
 
 QList<QRect> LMComposer::touchedRects(const QSize &photoPixels, const LMPhotoSnapshot &snapshot)

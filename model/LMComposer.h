@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSizeF>
 #include <memory>
+#include <vector>
 
 class LMPhotoSnapshot;
 
@@ -22,11 +23,15 @@ public:
     static void compose(QImage &target, const LMPhotoSnapshot &snapshot,
                         const QSizeF &scale = QSizeF(1.0, 1.0));
 
-    // compose() at full resolution on a part of the photo: region holds the device pixels
-    // of a photo of photoPixels whose top-left is origin, and receives what compose() would
-    // draw there.
-    static void composeRegion(QImage &region, const QPoint &origin, const QSize &photoPixels,
-                              const LMPhotoSnapshot &snapshot);
+    // compose() at full resolution on parts of the photo: each region holds the device
+    // pixels of a photo of photoPixels from its origin on, and receives what compose()
+    // would draw there. Each watermark is laid out and drawn once for all the regions.
+    struct Region {
+        QImage image;
+        QPoint origin;
+    };
+    static void composeRegions(std::vector<Region> &regions, const QSize &photoPixels,
+                               const LMPhotoSnapshot &snapshot);
     // The device pixels of a photo of photoPixels that compose() at full resolution may
     // change: one rectangle per watermark that draws, its shadow included.
     static QList<QRect> touchedRects(const QSize &photoPixels, const LMPhotoSnapshot &snapshot);

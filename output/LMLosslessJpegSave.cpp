@@ -63,15 +63,26 @@ QRegion touchedMcus(const LMJpegBlockEditor &editor, const LMPhotoSnapshot &snap
     return region;
 }
 
-bool composeRegion(LMJpegBlockEditor &editor, const QRect &rect, const LMPhotoSnapshot &snapshot,
-                   const QSize &shownSize, Transformations transformation, const QTransform &toShown)
+// The touched MCUs decoded, composed as the whole photo would be and coded again.
+bool recompose(LMJpegBlockEditor &editor, const QRegion &touched, const LMPhotoSnapshot &snapshot,
+               const QSize &shownSize, Transformations transformation, const QTransform &toShown)
 {
-    const QImage original = editor.decodeRegion(rect);
-    if (original.isNull())
-        return false;
-    QImage region = shown(original, transformation);
-    LMComposer::composeRegion(region, mapped(toShown, rect).topLeft(), shownSize, snapshot);
-    return editor.replaceRegion(rect, storedAgain(region, transformation), original);
+    std::vector<QImage> originals;
+    std::vector<LMComposer::Region> regions;
+    for (const QRect &rect : touched) {
+        originals.push_back(editor.decodeRegion(rect));
+        if (originals.back().isNull())
+            return false;
+        regions.push_back({shown(originals.back(), transformation), mapped(toShown, rect).topLeft()});
+    }
+    LMComposer::composeRegions(regions, shownSize, snapshot);
+    size_t i = 0;
+    for (const QRect &rect : touched) {
+        if (!editor.replaceRegion(rect, storedAgain(regions[i].image, transformation), originals[i]))
+            return false;
+        ++i;
+    }
+    return true;
 }
 
 } // namespace
@@ -111,9 +122,5 @@ bool LMLosslessJpegSave::save(const LMPhotoSnapshot &snapshot, QIODevice *device
 
     const QTransform toShown = storedToShown(transformation, stored);
     const QRegion touched = touchedMcus(editor, snapshot, shownSize, toShown.inverted());
-    for (const QRect &rect : touched) {
-        if (!composeRegion(editor, rect, snapshot, shownSize, transformation, toShown))
-            return false;
-    }
-    return editor.write(device, metadata);
+    return recompose(editor, touched, snapshot, shownSize, transformation, toShown) && editor.write(device, metadata);
 }

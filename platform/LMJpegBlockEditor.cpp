@@ -32,6 +32,21 @@ bool isServed(const jpeg_decompress_struct &info)
     }
 }
 
+// Whether every component's table can quantise new blocks: a zero step decodes, but the
+// forward transform divides by it.
+bool quantisersDivide(const jpeg_decompress_struct &info)
+{
+    for (int c = 0; c < info.num_components; ++c) {
+        const JQUANT_TBL *table = info.comp_info[c].quant_table;
+        if (!table)
+            return false;
+        for (const UINT16 step : table->quantval)
+            if (step == 0)
+                return false;
+    }
+    return true;
+}
+
 // The blocks along each axis that a component has for pixels of this size, rounded up to
 // whole MCUs as the coefficient arrays of libjpeg are.
 struct ComponentBlocks {
@@ -273,7 +288,7 @@ bool LMJpegBlockEditor::read(QIODevice *device)
         std::free(icc);
     }
     data.mcu = QSize(data.info.max_h_samp_factor * DCTSIZE, data.info.max_v_samp_factor * DCTSIZE);
-    data.ready = data.coefficients != nullptr;
+    data.ready = data.coefficients != nullptr && quantisersDivide(data.info);
     return data.ready;
 }
 

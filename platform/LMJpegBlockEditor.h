@@ -17,9 +17,9 @@ class QIODevice;
 //
 // Served: 8-bit Huffman-coded files, baseline or progressive, grey, YCbCr or RGB, any
 // sampling. Not served (read() is false, the caller takes another way): arithmetic
-// coding, 12-bit samples, CMYK and YCCK, damaged headers and frames over
-// LMImageIO::kMaxPixels. A progressive source is written sequential, with Huffman tables
-// made for its blocks.
+// coding, 12-bit samples, CMYK and YCCK, a quantisation step of zero, damaged headers and
+// frames over LMImageIO::kMaxPixels. A progressive source is written sequential, with
+// Huffman tables made for its blocks.
 class LMJpegBlockEditor
 {
 public:

@@ -53,12 +53,22 @@ private slots:
         const QImage plain = LMImageIO::decode(snapshot.path());
         QVERIFY(!whole.isNull());
         // Regions of MCU-like sizes at several offsets, cut through the marks and their shadows.
-        for (const QRect &rect : {QRect(0, 0, 300, 220), QRect(16, 16, 64, 48), QRect(96, 80, 112, 96),
-                                  QRect(160, 0, 140, 120), QRect(8, 136, 296, 84), QRect(200, 150, 100, 70)}) {
-            QImage region = plain.copy(rect);
-            LMComposer::composeRegion(region, rect.topLeft(), m_size, snapshot);
-            COMPOSE_COMPARE_PIXELS("composeregion", region, whole.copy(rect));
+        const QList<QRect> rects{QRect(0, 0, 300, 220), QRect(16, 16, 64, 48), QRect(96, 80, 112, 96),
+                                 QRect(160, 0, 140, 120), QRect(8, 136, 296, 84), QRect(200, 150, 100, 70)};
+        // One region at a time, and all at once (in a save run, with the layers shared).
+        for (const QRect &rect : rects) {
+            std::vector<LMComposer::Region> one{{plain.copy(rect), rect.topLeft()}};
+            LMComposer::composeRegions(one, m_size, snapshot);
+            COMPOSE_COMPARE_PIXELS("composeregion", one[0].image, whole.copy(rect));
         }
+        const LMComposer::LayerSharing sharing;
+        (void)snapshot.composeForSave();
+        std::vector<LMComposer::Region> all;
+        for (const QRect &rect : rects)
+            all.push_back({plain.copy(rect), rect.topLeft()});
+        LMComposer::composeRegions(all, m_size, snapshot);
+        for (size_t i = 0; i < all.size(); ++i)
+            COMPOSE_COMPARE_PIXELS("composeregions", all[i].image, whole.copy(rects[int(i)]));
     }
 
     void touchedRectsHoldEveryChangedPixel_data() { regionEqualsTheWholeComposition_data(); }
