@@ -7,7 +7,9 @@
 #include <QBuffer>
 #include <algorithm>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace LMJpegStreams;
 
@@ -21,6 +23,12 @@ bool isServed(const jpeg_decompress_struct &info)
         return false;
     if (qint64(info.image_width) * qint64(info.image_height) > LMImageIO::kMaxPixels)
         return false;
+    // New blocks are downsampled by whole factors.
+    for (int c = 0; c < info.num_components; ++c) {
+        if (info.max_h_samp_factor % info.comp_info[c].h_samp_factor != 0
+            || info.max_v_samp_factor % info.comp_info[c].v_samp_factor != 0)
+            return false;
+    }
     switch (info.jpeg_color_space) {
     case JCS_GRAYSCALE:
         return info.num_components == 1;
@@ -81,6 +89,117 @@ bool samePixels(const QImage &a, const QImage &b, const QRect &rect)
     return true;
 }
 
+// The MCU's pixels from `at` of rgb as full-resolution planes of the file's components
+// (Y, Cb, Cr; R, G, B; or Y alone), less 128; pixels beyond the image repeat its last
+// column and row, as encoders pad.
+std::vector<float> componentPlanes(const QImage &rgb, const QPoint &at, const QSize &mcu, J_COLOR_SPACE space)
+{
+    const int count = space == JCS_GRAYSCALE ? 1 : 3;
+    const size_t planeSize = size_t(mcu.width()) * size_t(mcu.height());
+    std::vector<float> planes(planeSize * size_t(count));
+    for (int y = 0; y < mcu.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(std::min(at.y() + y, rgb.height() - 1)));
+        for (int x = 0; x < mcu.width(); ++x) {
+            const QRgb p = line[std::min(at.x() + x, rgb.width() - 1)];
+            const float r = float(qRed(p));
+            const float g = float(qGreen(p));
+            const float b = float(qBlue(p));
+            const size_t i = size_t(y) * size_t(mcu.width()) + size_t(x);
+            if (space == JCS_RGB) {
+                planes[i] = r - 128.0f;
+                planes[planeSize + i] = g - 128.0f;
+                planes[2 * planeSize + i] = b - 128.0f;
+                continue;
+            }
+            planes[i] = 0.299f * r + 0.587f * g + 0.114f * b - 128.0f;
+            if (count == 3) {
+                planes[planeSize + i] = -0.168735892f * r - 0.331264108f * g + 0.5f * b;
+                planes[2 * planeSize + i] = 0.5f * r - 0.418687589f * g - 0.081312411f * b;
+            }
+        }
+    }
+    return planes;
+}
+
+// One 8 x 8 block of a plane from `origin` (in component samples), each sample the mean of
+// sx x sy plane pixels.
+void downsample(const float *plane, int planeWidth, const QPoint &origin, int sx, int sy, float *samples)
+{
+    const float scale = 1.0f / float(sx * sy);
+    for (int j = 0; j < DCTSIZE; ++j) {
+        for (int i = 0; i < DCTSIZE; ++i) {
+            float sum = 0.0f;
+            const int x0 = (origin.x() + i) * sx;
+            const int y0 = (origin.y() + j) * sy;
+            for (int dy = 0; dy < sy; ++dy)
+                for (int dx = 0; dx < sx; ++dx)
+                    sum += plane[size_t(y0 + dy) * size_t(planeWidth) + size_t(x0 + dx)];
+            samples[j * DCTSIZE + i] = sum * scale;
+        }
+    }
+}
+
+// The forward DCT (the scaled AAN factorisation) and quantisation by one table.
+class ForwardDct
+{
+public:
+    explicit ForwardDct(const JQUANT_TBL &table)
+    {
+        static const double aan[DCTSIZE] = {1.0, 1.387039845, 1.306562965, 1.175875602,
+                                            1.0, 0.785694958, 0.541196100, 0.275899379};
+        for (int row = 0; row < DCTSIZE; ++row)
+            for (int column = 0; column < DCTSIZE; ++column)
+                m_divisor[row * DCTSIZE + column] =
+                    float(1.0 / (double(table.quantval[row * DCTSIZE + column]) * aan[row] * aan[column] * 8.0));
+    }
+
+    void code(float *samples, JCOEF *block) const
+    {
+        for (int row = 0; row < DCTSIZE; ++row)
+            pass(samples + row * DCTSIZE, 1);
+        for (int column = 0; column < DCTSIZE; ++column)
+            pass(samples + column, DCTSIZE);
+        for (int i = 0; i < DCTSIZE2; ++i) {
+            const long q = std::lround(samples[i] * m_divisor[i]);
+            // What an 8-bit file's Huffman codes can hold.
+            block[i] = JCOEF(std::clamp<long>(q, i == 0 ? -1024 : -1023, 1023));
+        }
+    }
+
+private:
+    static void pass(float *d, int step)
+    {
+        float *p[DCTSIZE];
+        for (int i = 0; i < DCTSIZE; ++i)
+            p[i] = d + i * step;
+        const float tmp0 = *p[0] + *p[7], tmp7 = *p[0] - *p[7];
+        const float tmp1 = *p[1] + *p[6], tmp6 = *p[1] - *p[6];
+        const float tmp2 = *p[2] + *p[5], tmp5 = *p[2] - *p[5];
+        const float tmp3 = *p[3] + *p[4], tmp4 = *p[3] - *p[4];
+        // Even part.
+        const float tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
+        const float tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+        *p[0] = tmp10 + tmp11;
+        *p[4] = tmp10 - tmp11;
+        const float z1 = (tmp12 + tmp13) * 0.707106781f;
+        *p[2] = tmp13 + z1;
+        *p[6] = tmp13 - z1;
+        // Odd part.
+        const float o10 = tmp4 + tmp5, o11 = tmp5 + tmp6, o12 = tmp6 + tmp7;
+        const float z5 = (o10 - o12) * 0.382683433f;
+        const float z2 = 0.541196100f * o10 + z5;
+        const float z4 = 1.306562965f * o12 + z5;
+        const float z3 = o11 * 0.707106781f;
+        const float z11 = tmp7 + z3, z13 = tmp7 - z3;
+        *p[5] = z13 + z2;
+        *p[3] = z13 - z2;
+        *p[1] = z11 + z4;
+        *p[7] = z11 - z4;
+    }
+
+    float m_divisor[DCTSIZE2];
+};
+
 QByteArray takeBuffer(unsigned char *&buffer, unsigned long size)
 {
     QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
@@ -120,8 +239,7 @@ struct LMJpegBlockEditor::Data {
     }
 
     QByteArray blocksAsFile(const QPoint &firstMcu, const QSize &pixels);
-    QByteArray pixelsAsFile(const QImage &rgb);
-    bool copyChangedMcus(const QByteArray &file, const QRect &rect, const QImage &pixels, const QImage &original);
+    void codeMcu(const QImage &rgb, const QPoint &at, const QPoint &mcuIndex);
 };
 
 // A file of the blocks from MCU firstMcu on, for pixels of this size: what a decoder
@@ -172,90 +290,36 @@ QByteArray LMJpegBlockEditor::Data::blocksAsFile(const QPoint &firstMcu, const Q
     return takeBuffer(buffer, bufferSize);
 }
 
-// The pixels coded as a file of their own with the source's tables, sampling and colour
-// space; its blocks are those the pixels have in the source's MCU grid.
-QByteArray LMJpegBlockEditor::Data::pixelsAsFile(const QImage &rgb)
+// Codes the MCU at `mcu` of the file (its top-left pixel at `at` of rgb) from rgb's pixels:
+// colour converted and downsampled as the file's components are, transformed, quantised
+// with the file's own tables. Blocks beyond the image (an MCU's padding) are left.
+void LMJpegBlockEditor::Data::codeMcu(const QImage &rgb, const QPoint &at, const QPoint &mcuIndex)
 {
-    jpeg_compress_struct out;
-    ErrorJump outError;
-    out.err = jumpingErrors(outError);
-    unsigned char *buffer = nullptr;
-    unsigned long bufferSize = 0;
-    if (setjmp(outError.jump)) {
-        jpeg_destroy_compress(&out);
-        std::free(buffer);
-        return {};
-    }
-    jpeg_create_compress(&out);
-    jpeg_mem_dest(&out, &buffer, &bufferSize);
-    jpeg_copy_critical_parameters(&info, &out);
-    out.image_width = JDIMENSION(rgb.width());
-    out.image_height = JDIMENSION(rgb.height());
-    out.in_color_space = kRgb32Layout;
-    out.input_components = 4;
-    jpeg_start_compress(&out, TRUE);
-    JSAMPROW rows[kRowsAtOnce];
-    while (out.next_scanline < out.image_height) {
-        const int first = int(out.next_scanline);
-        const int count = std::min<int>(kRowsAtOnce, int(out.image_height) - first);
-        for (int i = 0; i < count; ++i)
-            rows[i] = const_cast<JSAMPROW>(rgb.constScanLine(first + i));
-        jpeg_write_scanlines(&out, rows, JDIMENSION(count));
-    }
-    jpeg_finish_compress(&out);
-    jpeg_destroy_compress(&out);
-    return takeBuffer(buffer, bufferSize);
-}
-
-// Takes the blocks of every MCU of rect whose pixels changed from the file of rect's pixels.
-bool LMJpegBlockEditor::Data::copyChangedMcus(const QByteArray &file, const QRect &rect, const QImage &pixels,
-                                              const QImage &original)
-{
-    jpeg_decompress_struct mini;
-    ErrorJump miniError;
-    mini.err = jumpingErrors(miniError);
-    info.err = &miniError.manager;
-    if (setjmp(miniError.jump)) {
-        jpeg_destroy_decompress(&mini);
-        info.err = &error.manager;
-        return false;
-    }
-    jpeg_create_decompress(&mini);
-    jpeg_mem_src(&mini, reinterpret_cast<const unsigned char *>(file.constData()), (unsigned long)(file.size()));
-    jpeg_read_header(&mini, TRUE);
-    jvirt_barray_ptr *arrays = jpeg_read_coefficients(&mini);
-    const auto miniCommon = reinterpret_cast<j_common_ptr>(&mini);
-    const QPoint first(rect.x() / mcu.width(), rect.y() / mcu.height());
-    const QSize grid(ceilDiv(rect.width(), mcu.width()), ceilDiv(rect.height(), mcu.height()));
-    for (int my = 0; my < grid.height(); ++my) {
-        for (int mx = 0; mx < grid.width(); ++mx) {
-            const QRect cell = QRect(QPoint(mx * mcu.width(), my * mcu.height()), mcu) & QRect(QPoint(), rect.size());
-            if (samePixels(pixels, original, cell))
-                continue;
-            for (int c = 0; c < info.num_components; ++c) {
-                const int h = info.comp_info[c].h_samp_factor;
-                const int v = info.comp_info[c].v_samp_factor;
-                const ComponentBlocks whole = stored(c);
-                const ComponentBlocks part = blocksFor(info.comp_info[c], info.max_h_samp_factor,
-                                                       info.max_v_samp_factor, rect.size());
-                const int toColumn = (first.x() + mx) * h;
-                const int columns = std::min({h, whole.columns - toColumn, part.columns - mx * h});
-                for (int r = 0; r < v && columns > 0; ++r) {
-                    const int toRow = (first.y() + my) * v + r;
-                    if (toRow >= whole.rows || my * v + r >= part.rows)
-                        break;
-                    JBLOCKROW to = blockRow(common(), coefficients[c], toRow, true);
-                    const JBLOCKROW from = blockRow(miniCommon, arrays[c], my * v + r, false);
-                    std::memcpy(to + toColumn, from + mx * h, sizeof(JBLOCK) * size_t(columns));
-                }
+    const int maxH = info.max_h_samp_factor;
+    const int maxV = info.max_v_samp_factor;
+    std::vector<float> planes = componentPlanes(rgb, at, mcu, info.jpeg_color_space);
+    const size_t planeSize = size_t(mcu.width()) * size_t(mcu.height());
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info &component = info.comp_info[c];
+        const int h = component.h_samp_factor;
+        const int v = component.v_samp_factor;
+        const float *plane = planes.data() + planeSize * size_t(c);
+        const ForwardDct dct(*component.quant_table);
+        for (int by = 0; by < v; ++by) {
+            const int row = mcuIndex.y() * v + by;
+            if (row >= int(component.height_in_blocks))
+                break;
+            JBLOCKROW blocks = blockRow(common(), coefficients[c], row, true);
+            for (int bx = 0; bx < h; ++bx) {
+                const int column = mcuIndex.x() * h + bx;
+                if (column >= int(component.width_in_blocks))
+                    break;
+                float samples[DCTSIZE2];
+                downsample(plane, mcu.width(), QPoint(bx * DCTSIZE, by * DCTSIZE), maxH / h, maxV / v, samples);
+                dct.code(samples, blocks[column]);
             }
-            ++replaced;
         }
     }
-    jpeg_finish_decompress(&mini);
-    jpeg_destroy_decompress(&mini);
-    info.err = &error.manager;
-    return true;
 }
 
 LMJpegBlockEditor::LMJpegBlockEditor()
@@ -346,8 +410,23 @@ bool LMJpegBlockEditor::replaceRegion(const QRect &rect, const QImage &pixels, c
         return false;
     const QImage rgb = pixels.convertToFormat(QImage::Format_RGB32);
     const QImage before = original.convertToFormat(QImage::Format_RGB32);
-    const QByteArray file = d->pixelsAsFile(rgb);
-    return !file.isEmpty() && d->copyChangedMcus(file, rect, rgb, before);
+    if (rgb.isNull() || before.isNull())
+        return false;
+    Data &data = *d;
+    if (setjmp(data.error.jump))
+        return false;
+    const QSize mcu = data.mcu;
+    const QPoint first(rect.x() / mcu.width(), rect.y() / mcu.height());
+    for (int y = 0; y < rect.height(); y += mcu.height()) {
+        for (int x = 0; x < rect.width(); x += mcu.width()) {
+            const QRect cell = QRect(QPoint(x, y), mcu) & rgb.rect();
+            if (samePixels(rgb, before, cell))
+                continue;
+            data.codeMcu(rgb, QPoint(x, y), first + QPoint(x / mcu.width(), y / mcu.height()));
+            ++data.replaced;
+        }
+    }
+    return true;
 }
 
 bool LMJpegBlockEditor::write(QIODevice *device, const LMEmbeddedMetadata &metadata)
