@@ -5,12 +5,16 @@
 #include "LMJpegBlockEditor.h"
 #include "LMJpegCodec.h"
 #include "LMMetadataCopier.h"
+#include "LMParallelBands.h"
 #include "LMPhotoReader.h"
 #include "LMPhotoSnapshot.h"
 
 #include <QFile>
 #include <QRegion>
 #include <QTransform>
+#include <algorithm>
+#include <atomic>
+#include <vector>
 
 namespace {
 
@@ -63,26 +67,29 @@ QRegion touchedMcus(const LMJpegBlockEditor &editor, const LMPhotoSnapshot &snap
     return region;
 }
 
-// The touched MCUs decoded, composed as the whole photo would be and coded again.
+// The touched MCUs decoded, composed as the whole photo would be and coded again; the
+// rectangles decode and code on the helper threads.
 bool recompose(LMJpegBlockEditor &editor, const QRegion &touched, const LMPhotoSnapshot &snapshot,
                const QSize &shownSize, Transformations transformation, const QTransform &toShown)
 {
-    std::vector<QImage> originals;
-    std::vector<LMComposer::Region> regions;
-    for (const QRect &rect : touched) {
-        originals.push_back(editor.decodeRegion(rect));
-        if (originals.back().isNull())
-            return false;
-        regions.push_back({shown(originals.back(), transformation), mapped(toShown, rect).topLeft()});
-    }
+    const std::vector<QRect> rects(touched.begin(), touched.end());
+    const int count = int(rects.size());
+    std::vector<QImage> originals(rects.size());
+    std::vector<LMComposer::Region> regions(rects.size());
+    LMParallelBands::run(count, [&](int i) {
+        originals[size_t(i)] = editor.decodeRegion(rects[size_t(i)]);
+        regions[size_t(i)] = {shown(originals[size_t(i)], transformation), mapped(toShown, rects[size_t(i)]).topLeft()};
+    });
+    if (std::any_of(originals.begin(), originals.end(), [](const QImage &image) { return image.isNull(); }))
+        return false;
     LMComposer::composeRegions(regions, shownSize, snapshot);
-    size_t i = 0;
-    for (const QRect &rect : touched) {
-        if (!editor.replaceRegion(rect, storedAgain(regions[i].image, transformation), originals[i]))
-            return false;
-        ++i;
-    }
-    return true;
+    std::atomic<bool> coded{true};
+    LMParallelBands::run(count, [&](int i) {
+        if (!editor.replaceRegion(rects[size_t(i)], storedAgain(regions[size_t(i)].image, transformation),
+                                  originals[size_t(i)]))
+            coded = false;
+    });
+    return coded;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
@@ -219,7 +220,10 @@ struct LMJpegBlockEditor::Data {
     jvirt_barray_ptr *coefficients = nullptr;
     QByteArray icc;
     QSize mcu;
-    int replaced = 0;
+    // Every block row of every component, taken once: the arrays are held whole in memory,
+    // so the rows stay put, and threads may read and write them without libjpeg.
+    std::vector<std::vector<JBLOCKROW>> blockRows;
+    std::atomic<int> replaced{0};
 
     ~Data()
     {
@@ -238,30 +242,30 @@ struct LMJpegBlockEditor::Data {
         return blocksFor(info.comp_info[c], info.max_h_samp_factor, info.max_v_samp_factor, size());
     }
 
-    QByteArray blocksAsFile(const QPoint &firstMcu, const QSize &pixels);
+    void takeBlockRows();
+    QByteArray blocksAsFile(const QPoint &firstMcu, const QSize &pixels) const;
     void codeMcu(const QImage &rgb, const QPoint &at, const QPoint &mcuIndex);
 };
 
 // A file of the blocks from MCU firstMcu on, for pixels of this size: what a decoder
 // gives for it is what it gives for the same pixels of the whole file, but at the edges
 // the two do not share.
-QByteArray LMJpegBlockEditor::Data::blocksAsFile(const QPoint &firstMcu, const QSize &pixels)
+QByteArray LMJpegBlockEditor::Data::blocksAsFile(const QPoint &firstMcu, const QSize &pixels) const
 {
     jpeg_compress_struct out;
     ErrorJump outError;
     out.err = jumpingErrors(outError);
-    info.err = &outError.manager;
     unsigned char *buffer = nullptr;
     unsigned long bufferSize = 0;
     if (setjmp(outError.jump)) {
         jpeg_destroy_compress(&out);
         std::free(buffer);
-        info.err = &error.manager;
         return {};
     }
     jpeg_create_compress(&out);
     jpeg_mem_dest(&out, &buffer, &bufferSize);
-    jpeg_copy_critical_parameters(&info, &out);
+    // Only read from the source (its errors would go to out's manager).
+    jpeg_copy_critical_parameters(const_cast<j_decompress_ptr>(&info), &out);
     out.image_width = JDIMENSION(pixels.width());
     out.image_height = JDIMENSION(pixels.height());
     jvirt_barray_ptr arrays[MAX_COMPONENTS];
@@ -280,19 +284,29 @@ QByteArray LMJpegBlockEditor::Data::blocksAsFile(const QPoint &firstMcu, const Q
         const int columns = std::min(extent[c].columns, whole.columns - column0);
         for (int row = 0; row < extent[c].rows && row0 + row < whole.rows; ++row) {
             JBLOCKROW to = blockRow(reinterpret_cast<j_common_ptr>(&out), arrays[c], row, true);
-            const JBLOCKROW from = blockRow(common(), coefficients[c], row0 + row, false);
+            const JBLOCKROW from = blockRows[size_t(c)][size_t(row0 + row)];
             std::memcpy(to, from + column0, sizeof(JBLOCK) * size_t(std::max(0, columns)));
         }
     }
     jpeg_finish_compress(&out);
     jpeg_destroy_compress(&out);
-    info.err = &error.manager;
     return takeBuffer(buffer, bufferSize);
 }
 
 // Codes the MCU at `mcu` of the file (its top-left pixel at `at` of rgb) from rgb's pixels:
 // colour converted and downsampled as the file's components are, transformed, quantised
 // with the file's own tables. Blocks beyond the image (an MCU's padding) are left.
+void LMJpegBlockEditor::Data::takeBlockRows()
+{
+    blockRows.resize(size_t(info.num_components));
+    for (int c = 0; c < info.num_components; ++c) {
+        const int rows = stored(c).rows;
+        blockRows[size_t(c)].resize(size_t(rows));
+        for (int row = 0; row < rows; ++row)
+            blockRows[size_t(c)][size_t(row)] = blockRow(common(), coefficients[c], row, true);
+    }
+}
+
 void LMJpegBlockEditor::Data::codeMcu(const QImage &rgb, const QPoint &at, const QPoint &mcuIndex)
 {
     const int maxH = info.max_h_samp_factor;
@@ -309,7 +323,7 @@ void LMJpegBlockEditor::Data::codeMcu(const QImage &rgb, const QPoint &at, const
             const int row = mcuIndex.y() * v + by;
             if (row >= int(component.height_in_blocks))
                 break;
-            JBLOCKROW blocks = blockRow(common(), coefficients[c], row, true);
+            JBLOCKROW blocks = blockRows[size_t(c)][size_t(row)];
             for (int bx = 0; bx < h; ++bx) {
                 const int column = mcuIndex.x() * h + bx;
                 if (column >= int(component.width_in_blocks))
@@ -353,6 +367,8 @@ bool LMJpegBlockEditor::read(QIODevice *device)
     }
     data.mcu = QSize(data.info.max_h_samp_factor * DCTSIZE, data.info.max_v_samp_factor * DCTSIZE);
     data.ready = data.coefficients != nullptr && quantisersDivide(data.info);
+    if (data.ready)
+        data.takeBlockRows();
     return data.ready;
 }
 
@@ -413,8 +429,6 @@ bool LMJpegBlockEditor::replaceRegion(const QRect &rect, const QImage &pixels, c
     if (rgb.isNull() || before.isNull())
         return false;
     Data &data = *d;
-    if (setjmp(data.error.jump))
-        return false;
     const QSize mcu = data.mcu;
     const QPoint first(rect.x() / mcu.width(), rect.y() / mcu.height());
     for (int y = 0; y < rect.height(); y += mcu.height()) {

@@ -20,6 +20,9 @@ class QIODevice;
 // coding, 12-bit samples, CMYK and YCCK, a quantisation step of zero, damaged headers and
 // frames over LMImageIO::kMaxPixels. A progressive source is written sequential, with
 // Huffman tables made for its blocks.
+//
+// Once read, decodeRegion() may run on several threads at once, and so may replaceRegion()
+// for rectangles that share no MCU.
 class LMJpegBlockEditor
 {
 public:
