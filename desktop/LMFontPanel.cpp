@@ -15,9 +15,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -49,6 +52,25 @@ QString nearestTypeface(const QString &family, const QStringList &styles, const 
     inFamily.setFamilies({family});
     const QString resolved = QFontInfo(inFamily).styleName();
     return styles.contains(resolved) ? resolved : QString();
+}
+
+// The family's faces in reading order, as font menus list them: the regular face first, then
+// by weight, upright before slanted; width variants (condensed, expanded) after the others.
+QStringList facesInOrder(const QString &family)
+{
+    static const QRegularExpression widthWords(QStringLiteral("Condensed|Expanded|Narrow|Wide|Compressed|Extended"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    QStringList styles = QFontDatabase::styles(family);
+    const auto rank = [&family](const QString &style) {
+        const QFont face = QFontDatabase::font(family, style, 12);
+        const bool widthVariant = style.contains(widthWords);
+        const bool slanted = face.style() != QFont::StyleNormal;
+        const bool regular = face.weight() == QFont::Normal && !slanted && !widthVariant;
+        return std::tuple(widthVariant, !regular, face.weight(), slanted);
+    };
+    std::stable_sort(styles.begin(), styles.end(),
+                     [&rank](const QString &a, const QString &b) { return rank(a) < rank(b); });
+    return styles;
 }
 
 void describe(QWidget *widget, const QString &name, const QString &tip)
@@ -180,7 +202,7 @@ void LMFontPanel::fillTypefaces(const QString &family, const QFont &font)
 {
     const bool wasPriming = std::exchange(m_priming, true);
     m_typefaceList->clear();
-    const QStringList styles = QFontDatabase::styles(family);
+    const QStringList styles = facesInOrder(family);
     m_typefaceList->addItems(styles);
     const QString nearest = nearestTypeface(family, styles, font);
     m_typefaceList->setCurrentItem(nearest.isEmpty() ? nullptr : itemWithText(m_typefaceList, nearest));

@@ -197,6 +197,30 @@ private slots:
         QCOMPARE(bold.pointSizeF(), 48.0);
     }
 
+    void typefacesListedRegularFirstThenByWeight_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QStringList>("faces");
+        QTest::newRow("sans") << QStringLiteral("DejaVu Sans")
+                              << QStringList{"Book", "ExtraLight", "Oblique", "Bold", "Bold Oblique", "Condensed",
+                                             "Condensed Oblique", "Condensed Bold", "Condensed Bold Oblique"};
+        QTest::newRow("serif") << QStringLiteral("DejaVu Serif")
+                               << QStringList{"Book", "Italic", "Bold", "Bold Italic", "Condensed", "Condensed Italic",
+                                              "Condensed Bold", "Condensed Bold Italic"};
+    }
+
+    void typefacesListedRegularFirstThenByWeight()
+    {
+        QFETCH(QString, family);
+        QFETCH(QStringList, faces);
+        PanelFixture f;
+        f.panel.showFont(fontOf(family, 48), false);
+        QStringList shown;
+        for (int row = 0; row < f.panel.typefaceList()->count(); ++row)
+            shown << f.panel.typefaceList()->item(row)->text();
+        QCOMPARE(shown, faces);
+    }
+
     void severalRunsSizeOrFamily()
     {
         PanelFixture f;
