@@ -10,6 +10,8 @@
 #include "LMTextLayout.h"
 
 #include <QPainter>
+#include <QPolygonF>
+#include <QRegion>
 #include <QTextDocument>
 #include <algorithm>
 #include <atomic>
@@ -601,20 +603,45 @@ void composeMarks(QImage &target, const std::vector<LMComposeMark> &marks, const
     target.setDotsPerMeterY(dpmY);
 }
 
+// Rows of a band of the touched region: narrow enough to follow a turned mark's edges.
+constexpr int kTouchedBandRows = 64;
+
+// The pixels of T within `margin` of the convex polygon, band by band of rows.
+QRegion bandsAround(const QPolygonF &polygon, const QMarginsF &margin, const QRect &T)
+{
+    QRegion region;
+    const QRect bound = (polygon.boundingRect() + margin).toAlignedRect() & T;
+    for (int y = bound.top(); y <= bound.bottom(); y += kTouchedBandRows) {
+        const int rows = std::min(kTouchedBandRows, bound.bottom() + 1 - y);
+        // What of the polygon lies within the margin of these rows, widened by the margin.
+        const QRectF reach(bound.left() - margin.left(), y - margin.bottom(),
+                           bound.width() + margin.left() + margin.right(), rows + margin.top() + margin.bottom());
+        QRectF part = polygon.intersected(QPolygonF(reach)).boundingRect();
+        // A polygon without area intersects nothing: its box, within the rows, stands in.
+        if (part.isEmpty())
+            part = polygon.boundingRect() & reach;
+        const QRect widened = (part + margin).toAlignedRect();
+        region += QRect(widened.left(), y, widened.width(), rows) & bound;
+    }
+    return region;
+}
+
 // The device pixels of a full-scale target of rect T that the mark may change: its drawing
 // (with the antialiasing fringe) and its shadow.
-QRect touchedByMark(const QRect &T, const LMComposeMark &mark)
+QRegion touchedByMark(const QRect &T, const LMComposeMark &mark)
 {
-    QRect touched;
+    QRegion touched;
     withContent(mark, photoToDeviceFor(T.height(), kFullScale), [&](const MarkContent &content, const QTransform &toDevice) {
-        const QRectF bounds = toDevice.mapRect(content.bounds);
-        const QRect drawn = clampedDeviceRect(bounds, T, 2);
-        if (!drawn.isEmpty())
-            touched = drawn.adjusted(-2, -2, 2, 2) & T;
-        if (castsShadow(mark)) {
-            const LMShadowBlur blur(mark.photoShadow.blurRadius, mark.photoShadow.blurRadius);
-            touched |= layerGeometry(T, T, bounds, mark.photoShadow, blur, kFullScale).shadow;
-        }
+        const QPolygonF drawn = toDevice.map(QPolygonF(content.bounds));
+        touched = bandsAround(drawn, QMarginsF(3, 3, 3, 3), T);
+        if (!castsShadow(mark))
+            return;
+        const LMShadowBlur blur(mark.photoShadow.blurRadius, mark.photoShadow.blurRadius);
+        const LayerGeometry g = layerGeometry(T, T, drawn.boundingRect(), mark.photoShadow, blur, kFullScale);
+        if (g.shadow.isEmpty())
+            return;
+        const QMarginsF reach(blur.reachX() + 3, blur.reachY() + 3, blur.reachX() + 3, blur.reachY() + 3);
+        touched += bandsAround(drawn.translated(g.offset), reach, T) & g.shadow;
     });
     return touched;
 }
@@ -752,15 +779,12 @@ void LMComposer::composeRegions(std::vector<Region> &regions, const QSize &photo
     composeOnRegions(regions, photoPixels, marks);
 }
 
-QList<QRect> LMComposer::touchedRects(const QSize &photoPixels, const LMPhotoSnapshot &snapshot)
+QRegion LMComposer::touchedRegion(const QSize &photoPixels, const LMPhotoSnapshot &snapshot)
 {
-    QList<QRect> rects;
+    QRegion touched;
     if (photoPixels.isEmpty())
-        return rects;
-    for (const LMComposeMark &mark : snapshot.d->marks) {
-        const QRect touched = touchedByMark(QRect(QPoint(), photoPixels), mark);
-        if (!touched.isEmpty())
-            rects << touched;
-    }
-    return rects;
+        return touched;
+    for (const LMComposeMark &mark : snapshot.d->marks)
+        touched += touchedByMark(QRect(QPoint(), photoPixels), mark);
+    return touched;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include <QImage>
-#include <QList>
-#include <QRect>
+#include <QRegion>
 #include <QSizeF>
 #include <memory>
 #include <vector>
@@ -33,8 +32,9 @@ public:
     static void composeRegions(std::vector<Region> &regions, const QSize &photoPixels,
                                const LMPhotoSnapshot &snapshot);
     // The device pixels of a photo of photoPixels that compose() at full resolution may
-    // change: one rectangle per watermark that draws, its shadow included.
-    static QList<QRect> touchedRects(const QSize &photoPixels, const LMPhotoSnapshot &snapshot);
+    // change: each watermark's drawing and its shadow, band by band of rows, so a turned
+    // watermark is followed along its edges.
+    static QRegion touchedRegion(const QSize &photoPixels, const LMPhotoSnapshot &snapshot);
 
     // compose() at full resolution split in two, so that the watermarks' own pixels are
     // drawn while the caller decodes the photo: prepare() starts drawing the layer and

@@ -62,7 +62,7 @@ QRegion touchedMcus(const LMJpegBlockEditor &editor, const LMPhotoSnapshot &snap
                     const QTransform &toStored)
 {
     QRegion region;
-    for (const QRect &rect : LMComposer::touchedRects(shownSize, snapshot))
+    for (const QRect &rect : LMComposer::touchedRegion(shownSize, snapshot))
         region += editor.mcuAligned(mapped(toStored, rect));
     return region;
 }

@@ -79,9 +79,7 @@ private slots:
         const LMPhotoSnapshot snapshot = snapshotOf(marks);
         const QImage whole = snapshot.composeForSave().convertToFormat(QImage::Format_RGB32);
         const QImage plain = LMImageIO::decode(snapshot.path()).convertToFormat(QImage::Format_RGB32);
-        QRegion touched;
-        for (const QRect &rect : LMComposer::touchedRects(m_size, snapshot))
-            touched += rect;
+        const QRegion touched = LMComposer::touchedRegion(m_size, snapshot);
         int changed = 0;
         for (int y = 0; y < m_size.height(); ++y) {
             for (int x = 0; x < m_size.width(); ++x) {
@@ -97,14 +95,23 @@ private slots:
     void touchedRectsFollowTheMarks()
     {
         const QImage red = solidPicture(QSize(4, 4), Qt::red);
-        QCOMPARE(LMComposer::touchedRects(m_size, snapshotOf({})), QList<QRect>());
+        QVERIFY(LMComposer::touchedRegion(m_size, snapshotOf({})).isEmpty());
         // An unturned picture at (40, 30) in photo space covers device rows 120..189; with
-        // the antialiasing fringe two pixels more on each side.
-        const QList<QRect> one = LMComposer::touchedRects(m_size, snapshotOf({pictureMark(QRectF(40, 30, 120, 70), red)}));
-        QCOMPARE(one, QList<QRect>{QRect(38, 118, 124, 74)});
+        // the antialiasing fringe three pixels more on each side.
+        QCOMPARE(LMComposer::touchedRegion(m_size, snapshotOf({pictureMark(QRectF(40, 30, 120, 70), red)})),
+                 QRegion(37, 117, 126, 76));
+        // Turned by 45 degrees, a long bar is followed band by band: its corners' bands
+        // leave out most of the bounding box.
+        const QRegion turned =
+            LMComposer::touchedRegion(m_size, snapshotOf({pictureMark(QRectF(40, 100, 220, 10), red, 1.0, noShadow(), 45.0)}));
+        QVERIFY(turned.boundingRect().width() > 150 && turned.boundingRect().height() > 150);
+        qint64 area = 0;
+        for (const QRect &rect : turned)
+            area += qint64(rect.width()) * rect.height();
+        QVERIFY2(area < qint64(turned.boundingRect().width()) * turned.boundingRect().height() * 3 / 4,
+                 qPrintable(QString::number(area)));
         // Off the photo, a mark touches nothing.
-        QCOMPARE(LMComposer::touchedRects(m_size, snapshotOf({pictureMark(QRectF(400, 30, 20, 20), red)})),
-                 QList<QRect>());
+        QVERIFY(LMComposer::touchedRegion(m_size, snapshotOf({pictureMark(QRectF(400, 30, 20, 20), red)})).isEmpty());
     }
 };
 
