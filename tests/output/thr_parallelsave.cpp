@@ -293,15 +293,25 @@ private slots:
         QCOMPARE(outcome.writtenPaths.size(), 8);
     }
 
+    void filesEqualThoseOfOneWorker_data()
+    {
+        QTest::addColumn<bool>("keepJpegQuality");
+        QTest::newRow("lossless outside the watermarks") << true;
+        QTest::newRow("whole decode and encode") << false;
+    }
+
     void filesEqualThoseOfOneWorker()
     {
+        QFETCH(bool, keepJpegQuality);
         QTemporaryDir sources;
         const QList<LMBatchSave::Photo> photos = decoratedPhotos(sources, 6);
         QByteArrayList written[2];
         const int workers[2] = {1, 6};
         for (int run = 0; run < 2; ++run) {
             QTemporaryDir target;
-            LMBatchSave save(target.path(), options(true, "", 0), photos, {});
+            LMSaveOptions jpeg = options(true, "", 0);
+            jpeg.keepJpegQuality = keepJpegQuality;
+            LMBatchSave save(target.path(), jpeg, photos, {});
             save.setLimits({workers[run], qint64(1) << 32});
             LMBatchSave::Outcome outcome;
             runCollecting(save, &outcome);
