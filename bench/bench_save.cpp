@@ -2,8 +2,9 @@
 //  - 20 different photo-like JPEGs of 24 megapixels with EXIF, each with three text and two
 //    picture watermarks, saved as JPEG one photo at a time and on every core, against the
 //    codec floor (libjpeg-turbo decoding and re-encoding the same files at the same
-//    settings, each synced, in this process: bench/BenchCodecFloor) run the same ways
-//    (serial at most 1.05 x, on all cores at most 1.15 x); against vips and ImageMagick
+//    settings, each synced, in this process: bench/BenchCodecFloor) one photo at a time (at
+//    most 1.05 x), and on all cores against the codec in separate processes (djpeg | cjpeg
+//    under xargs -P, at most 1.10 x); against vips and ImageMagick
 //    re-encoding the same files at quality 92 and 4:2:0, serial and with xargs -P (bench/
 //    reencode_jpeg.sh); against vips in one process doing the same batch with the same
 //    watermarks, serial and photos in parallel (bench/vips_watermark_batch, built where
@@ -53,7 +54,7 @@ constexpr int kHeight = 4000;
 constexpr int kRounds = 5;
 constexpr int kEncoderRounds = 5;
 constexpr double kMaxSerialRatio = 1.05;
-constexpr double kMaxParallelRatio = 1.15;
+constexpr double kMaxParallelRatio = 1.10;
 constexpr double kMinVipsSpeedUp = 1.8;
 constexpr double kMinParallelSpeedUp = 1.8;
 constexpr double kMaxMemoryRatio = 1.5;
@@ -249,6 +250,8 @@ void describeContenders(int cores)
     std::printf("  contenders, every file written at quality 92, 4:2:0, its data synced:\n"
                 "    codec floor: libjpeg-turbo in this process decodes each photo to 32-bit pixels and encodes\n"
                 "      it again; nothing drawn, no metadata; on all cores %d photos at a time on threads\n"
+                "    djpeg | cjpeg: the same codec in separate processes, one pipe a photo, streaming rows,\n"
+                "      xargs -P on all cores: the floor on all cores\n"
                 "    Lumora save: the batch save as the application runs it, 3 text lines with shadows and 2\n"
                 "      pictures at 70 %% opacity, EXIF copied, free names, one photo at a time or its own workers\n",
                 cores);
@@ -319,7 +322,7 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
     const Batch plain = makeBatch(photos, picture, false);
     enum {
         FloorSerial, SaveSerial, FloorParallel, SaveParallel, VipsSerial, VipsParallel, MagickSerial, MagickParallel,
-        PlainSerial, PlainParallel, VipsBatchSerial, VipsBatchParallel
+        PlainSerial, PlainParallel, PipeParallel, VipsBatchSerial, VipsBatchParallel
     };
     std::vector<std::function<void()>> contenders{
          [&] { BenchCodecFloor::reencodeAll(photos, out, 1); },
@@ -331,7 +334,8 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
          [&] { reencodeWith("magick", 1, photos, out); },
          [&] { reencodeWith("magick", cores, photos, out); },
          [&] { saveBatch(plain, out, 0, serial); },
-         [&] { saveBatch(plain, out, 0, parallel); }};
+         [&] { saveBatch(plain, out, 0, parallel); },
+         [&] { reencodeWith("djpeg-cjpeg", cores, photos, out); }};
 #ifdef LUMORA_VIPS_BATCH
     contenders.push_back([&] { saveWithVips(1, picture, photos, out); });
     contenders.push_back([&] { saveWithVips(cores, picture, photos, out); });
@@ -340,6 +344,7 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
     const bool vipsBatch = ms.size() > VipsBatchParallel;
     std::printf("  medians of %d rounds, ms:            serial   on %d cores\n", kRounds, cores);
     std::printf("    codec floor (libjpeg-turbo, synced)  %7.0f  %7.0f\n", ms[FloorSerial], ms[FloorParallel]);
+    std::printf("    djpeg | cjpeg, separate processes        -    %7.0f\n", ms[PipeParallel]);
     std::printf("    Lumora save, 5 watermarks            %7.0f  %7.0f\n", ms[SaveSerial], ms[SaveParallel]);
     if (vipsBatch)
         std::printf("    vips in one process, 5 watermarks    %7.0f  %7.0f\n", ms[VipsBatchSerial], ms[VipsBatchParallel]);
@@ -349,9 +354,13 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
     std::printf("  serial: save / codec floor %.3f (at most %.2f)\n", ms[SaveSerial] / ms[FloorSerial],
                 kMaxSerialRatio);
     ok = verdict(ms[SaveSerial] / ms[FloorSerial] <= kMaxSerialRatio) && ok;
-    std::printf("  on all cores: save / codec floor on the same cores %.3f (at most %.2f)\n",
-                ms[SaveParallel] / ms[FloorParallel], kMaxParallelRatio);
-    ok = verdict(ms[SaveParallel] / ms[FloorParallel] <= kMaxParallelRatio) && ok;
+    // On every core the floor is the codec in separate processes, which share no address
+    // space (no page-table lock, no unmapping seen by every thread) and stream rows.
+    std::printf("  on all cores: save / djpeg | cjpeg in separate processes %.3f (at most %.2f)\n",
+                ms[SaveParallel] / ms[PipeParallel], kMaxParallelRatio);
+    ok = verdict(ms[SaveParallel] / ms[PipeParallel] <= kMaxParallelRatio) && ok;
+    std::printf("  (for attribution: save / codec floor in this process on the same cores %.3f)\n",
+                ms[SaveParallel] / ms[FloorParallel]);
     if (vipsBatch) {
         std::printf("  on all cores: vips in one process / save %.2f x (at least %.1f)\n",
                     ms[VipsBatchParallel] / ms[SaveParallel], kMinVipsSpeedUp);
