@@ -93,11 +93,13 @@ bool samePixels(const QImage &a, const QImage &b, const QRect &rect)
 // The MCU's pixels from `at` of rgb as full-resolution planes of the file's components
 // (Y, Cb, Cr; R, G, B; or Y alone), less 128; pixels beyond the image repeat its last
 // column and row, as encoders pad.
-std::vector<float> componentPlanes(const QImage &rgb, const QPoint &at, const QSize &mcu, J_COLOR_SPACE space)
+// The largest MCU: four by four blocks.
+constexpr size_t kMaxMcuPixels = size_t(4 * DCTSIZE) * size_t(4 * DCTSIZE);
+using McuPlanes = float[3][kMaxMcuPixels];
+
+void componentPlanes(const QImage &rgb, const QPoint &at, const QSize &mcu, J_COLOR_SPACE space, McuPlanes &planes)
 {
     const int count = space == JCS_GRAYSCALE ? 1 : 3;
-    const size_t planeSize = size_t(mcu.width()) * size_t(mcu.height());
-    std::vector<float> planes(planeSize * size_t(count));
     for (int y = 0; y < mcu.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(std::min(at.y() + y, rgb.height() - 1)));
         for (int x = 0; x < mcu.width(); ++x) {
@@ -107,19 +109,18 @@ std::vector<float> componentPlanes(const QImage &rgb, const QPoint &at, const QS
             const float b = float(qBlue(p));
             const size_t i = size_t(y) * size_t(mcu.width()) + size_t(x);
             if (space == JCS_RGB) {
-                planes[i] = r - 128.0f;
-                planes[planeSize + i] = g - 128.0f;
-                planes[2 * planeSize + i] = b - 128.0f;
+                planes[0][i] = r - 128.0f;
+                planes[1][i] = g - 128.0f;
+                planes[2][i] = b - 128.0f;
                 continue;
             }
-            planes[i] = 0.299f * r + 0.587f * g + 0.114f * b - 128.0f;
+            planes[0][i] = 0.299f * r + 0.587f * g + 0.114f * b - 128.0f;
             if (count == 3) {
-                planes[planeSize + i] = -0.168735892f * r - 0.331264108f * g + 0.5f * b;
-                planes[2 * planeSize + i] = 0.5f * r - 0.418687589f * g - 0.081312411f * b;
+                planes[1][i] = -0.168735892f * r - 0.331264108f * g + 0.5f * b;
+                planes[2][i] = 0.5f * r - 0.418687589f * g - 0.081312411f * b;
             }
         }
     }
-    return planes;
 }
 
 // One 8 x 8 block of a plane from `origin` (in component samples), each sample the mean of
@@ -161,9 +162,10 @@ public:
         for (int column = 0; column < DCTSIZE; ++column)
             pass(samples + column, DCTSIZE);
         for (int i = 0; i < DCTSIZE2; ++i) {
-            const long q = std::lround(samples[i] * m_divisor[i]);
-            // What an 8-bit file's Huffman codes can hold.
-            block[i] = JCOEF(std::clamp<long>(q, i == 0 ? -1024 : -1023, 1023));
+            // Rounded to nearest, within what an 8-bit file's Huffman codes can hold.
+            const float scaled = std::clamp(samples[i] * m_divisor[i], -1024.0f, 1023.0f);
+            const int q = int(scaled + 16384.5f) - 16384;
+            block[i] = JCOEF(i == 0 ? q : std::max(q, -1023));
         }
     }
 
@@ -223,6 +225,7 @@ struct LMJpegBlockEditor::Data {
     // Every block row of every component, taken once: the arrays are held whole in memory,
     // so the rows stay put, and threads may read and write them without libjpeg.
     std::vector<std::vector<JBLOCKROW>> blockRows;
+    std::vector<ForwardDct> transforms;  // each component's, by its table
     std::atomic<int> replaced{0};
 
     ~Data()
@@ -298,6 +301,8 @@ QByteArray LMJpegBlockEditor::Data::blocksAsFile(const QPoint &firstMcu, const Q
 // with the file's own tables. Blocks beyond the image (an MCU's padding) are left.
 void LMJpegBlockEditor::Data::takeBlockRows()
 {
+    for (int c = 0; c < info.num_components; ++c)
+        transforms.emplace_back(*info.comp_info[c].quant_table);
     blockRows.resize(size_t(info.num_components));
     for (int c = 0; c < info.num_components; ++c) {
         const int rows = stored(c).rows;
@@ -311,14 +316,14 @@ void LMJpegBlockEditor::Data::codeMcu(const QImage &rgb, const QPoint &at, const
 {
     const int maxH = info.max_h_samp_factor;
     const int maxV = info.max_v_samp_factor;
-    std::vector<float> planes = componentPlanes(rgb, at, mcu, info.jpeg_color_space);
-    const size_t planeSize = size_t(mcu.width()) * size_t(mcu.height());
+    McuPlanes planes;
+    componentPlanes(rgb, at, mcu, info.jpeg_color_space, planes);
     for (int c = 0; c < info.num_components; ++c) {
         const jpeg_component_info &component = info.comp_info[c];
         const int h = component.h_samp_factor;
         const int v = component.v_samp_factor;
-        const float *plane = planes.data() + planeSize * size_t(c);
-        const ForwardDct dct(*component.quant_table);
+        const float *plane = planes[c];
+        const ForwardDct &dct = transforms[size_t(c)];
         for (int by = 0; by < v; ++by) {
             const int row = mcuIndex.y() * v + by;
             if (row >= int(component.height_in_blocks))
