@@ -43,6 +43,7 @@
 #include <QThread>
 #include <cstdio>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <tuple>
 #include <thread>
 #include <unistd.h>
@@ -279,6 +280,12 @@ void reencodeWith(const char *tool, int jobs, const QStringList &photos, const Q
         qFatal("%s failed (%d)", tool, code);
 }
 
+long minorFaults()
+{
+    struct rusage usage;
+    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
+}
+
 double peakAboveIdle(const std::function<void()> &work)
 {
     malloc_trim(0);
@@ -298,7 +305,15 @@ bool benchJpegMemory(const Batch &batch, const QString &out, const LMOrderedWork
                 oneAtATime / 1e6, decoded / 1e6, oneAtATime / decoded, kMaxMemoryRatio);
     bool ok = verdict(oneAtATime / decoded <= kMaxMemoryRatio);
     LMOrderedWorkers::Peaks peaks;
+    const long faultsBefore = minorFaults();
     const double allCores = peakAboveIdle([&] { peaks = saveBatch(batch, out, 0); });
+    const long faults = minorFaults() - faultsBefore;
+    emptyFolder(out);
+    std::printf("  on all cores: %.0f page faults a photo (the whole way)\n", double(faults) / double(batch.items.size()));
+    const long losslessBefore = minorFaults();
+    saveBatch(batch, out, 0, LMBatchSave::defaultLimits(), true);
+    std::printf("  on all cores: %.0f page faults a photo (lossless outside the watermarks)\n",
+                double(minorFaults() - losslessBefore) / double(batch.items.size()));
     emptyFolder(out);
     const double perPhoto = allCores / std::max(1, peaks.itemsInHand);
     std::printf("  on all cores: peak memory above idle %.1f MB with at most %d photos in hand; %.2f decoded photos "

@@ -2,6 +2,7 @@
 
 #include "LMComposer.h"
 #include "LMFileTypes.h"
+#include "LMFrameBufferPool.h"
 #include "LMImageIO.h"
 #include "LMLosslessJpegSave.h"
 #include "LMMetadataCopier.h"
@@ -71,6 +72,8 @@ LMBatchSave::Outcome LMBatchSave::saveData(const std::atomic<bool> &cancel, cons
 {
     // The photos of a batch carry equal watermarks: each layer is drawn once a photo size.
     const LMComposer::LayerSharing sharedLayers;
+    // Each photo's decoded frame takes the memory of one saved before it.
+    const LMFrameBufferPool::Reuse frameReuse;
     Outcome outcome;
     const qint64 n = m_photos.size();
     const double step = n > 0 ? 100.0 / double(n) : 0.0;

@@ -1,5 +1,6 @@
 #include "LMJpegCodec.h"
 
+#include "LMFrameBufferPool.h"
 #include "LMImageIO.h"
 #include "LMJpegStreams.h"
 
@@ -92,7 +93,10 @@ QImage LMJpegCodec::decode(QIODevice *device, const QSize &atLeast, bool *unsupp
         info.scale_denom = 8;
     }
     jpeg_calc_output_dimensions(&info);
-    image = QImage(int(info.output_width), int(info.output_height), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    // Full-size frames (a save's) reuse the memory of those before; reductions are small.
+    const QSize outputSize(int(info.output_width), int(info.output_height));
+    const QImage::Format format = grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+    image = info.scale_num == info.scale_denom ? LMFrameBufferPool::image(outputSize, format) : QImage(outputSize, format);
     if (image.isNull()) {
         jpeg_destroy_decompress(&info);
         return {};
