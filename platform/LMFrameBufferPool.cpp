@@ -92,6 +92,8 @@ private:
     std::vector<Block> m_kept;
 };
 
+thread_local int t_bypasses = 0;
+
 void giveBack(void *info)
 {
     Block *block = static_cast<Block *>(info);
@@ -111,10 +113,22 @@ LMFrameBufferPool::Reuse::~Reuse()
     Pool::instance().stopReusing();
 }
 
+LMFrameBufferPool::Bypass::Bypass()
+{
+    ++t_bypasses;
+}
+
+LMFrameBufferPool::Bypass::~Bypass()
+{
+    --t_bypasses;
+}
+
 QImage LMFrameBufferPool::image(const QSize &size, QImage::Format format)
 {
     if (size.isEmpty())
         return {};
+    if (t_bypasses > 0)
+        return QImage(size, format);
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
     const qsizetype bytesPerLine = (qsizetype(size.width()) * depth + 31) / 32 * 4;
     const Block block = Pool::instance().take(size_t(bytesPerLine) * size_t(size.height()));

@@ -20,8 +20,19 @@ public:
         Reuse &operator=(const Reuse &) = delete;
     };
 
-    // An image of this size and format, its pixels from the pool while a Reuse lives (a
-    // plain QImage otherwise); null when the memory cannot be had. Its contents are not
+    // While one lives, frames made on this thread are plain images: for decodes of parts of
+    // photos, whose sizes would only push whole frames out of the pool.
+    class Bypass
+    {
+    public:
+        Bypass();
+        ~Bypass();
+        Bypass(const Bypass &) = delete;
+        Bypass &operator=(const Bypass &) = delete;
+    };
+
+    // An image of this size and format, its pixels from the pool while a Reuse lives and
+    // no Bypass on this thread (a plain QImage otherwise); null when the memory cannot be had. Its contents are not
     // cleared.
     static QImage image(const QSize &size, QImage::Format format);
     // Blocks kept now, free for the next frame.

@@ -1,5 +1,6 @@
 #include "LMJpegBlockEditor.h"
 
+#include "LMFrameBufferPool.h"
 #include "LMImageIO.h"
 #include "LMJpegCodec.h"
 #include "LMJpegStreams.h"
@@ -418,6 +419,7 @@ QImage LMJpegBlockEditor::decodeRegion(const QRect &rect) const
         return {};
     QBuffer buffer(&file);
     buffer.open(QIODevice::ReadOnly);
+    const LMFrameBufferPool::Bypass partOfAPhoto;
     const QImage decoded = LMJpegCodec::decode(&buffer);
     if (decoded.size() != pixels)
         return {};
