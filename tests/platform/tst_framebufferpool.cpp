@@ -30,16 +30,18 @@ private slots:
             QCOMPARE(frame.constBits(), first);
         }
         QCOMPARE(LMFrameBufferPool::keptBlocks(), 1);
-        const QImage again = LMFrameBufferPool::image(QSize(300, 200), QImage::Format_RGB32);
-        QCOMPARE(again.constBits(), first);
-        QCOMPARE(LMFrameBufferPool::keptBlocks(), 0);
+        {
+            const QImage again = LMFrameBufferPool::image(QSize(300, 200), QImage::Format_RGB32);
+            QCOMPARE(again.constBits(), first);
+            QCOMPARE(LMFrameBufferPool::keptBlocks(), 0);
+        }
         // Decodes of parts of photos keep out of the pool.
         {
             const LMFrameBufferPool::Bypass part;
             const QImage region = LMFrameBufferPool::image(QSize(300, 200), QImage::Format_RGB32);
             QVERIFY(region.constBits() != first);
         }
-        QCOMPARE(LMFrameBufferPool::keptBlocks(), 0);
+        QCOMPARE(LMFrameBufferPool::keptBlocks(), 1);
         // Another size makes room rather than keeping both.
         { const QImage other = LMFrameBufferPool::image(QSize(300, 200), QImage::Format_RGB32); }
         { const QImage grey = LMFrameBufferPool::image(QSize(64, 64), QImage::Format_Grayscale8); }
