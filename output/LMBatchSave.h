@@ -40,7 +40,7 @@ public:
         std::function<QImage()> compose; // the photo with its watermarks, null when undecodable
         QSize pixelSize;                 // from its header, for the memory it takes in hand
         // What compose draws from, for a JPEG rewritten without loss outside its watermarks.
-        std::shared_ptr<const LMPhotoSnapshot> snapshot;
+        std::shared_ptr<const LMPhotoSnapshot> snapshot = nullptr;
 
         // The photo of a snapshot, composed from it on a worker.
         static Photo fromSnapshot(LMPhotoSnapshot snapshot);

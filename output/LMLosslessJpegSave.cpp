@@ -57,6 +57,21 @@ QImage storedAgain(const QImage &shownImage, Transformations transformation)
                           transformation.testFlag(QImageIOHandler::TransformationFlip));
 }
 
+// Whether some pixel is not a shade of grey.
+bool hasColour(const QImage &image)
+{
+    if (image.isGrayscale())
+        return false;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if (qRed(line[x]) != qGreen(line[x]) || qGreen(line[x]) != qBlue(line[x]))
+                return true;
+    }
+    return false;
+}
+
 // The stored pixels the snapshot's watermarks may change, in whole MCUs.
 QRegion touchedMcus(const LMJpegBlockEditor &editor, const LMPhotoSnapshot &snapshot, const QSize &shownSize,
                     const QTransform &toStored)
@@ -83,6 +98,10 @@ bool recompose(LMJpegBlockEditor &editor, const QRegion &touched, const LMPhotoS
     if (std::any_of(originals.begin(), originals.end(), [](const QImage &image) { return image.isNull(); }))
         return false;
     LMComposer::composeRegions(regions, shownSize, snapshot);
+    // A grey file cannot hold coloured watermarks: those photos are composed whole, in colour.
+    if (editor.isGrey()
+        && std::any_of(regions.begin(), regions.end(), [](const LMComposer::Region &r) { return hasColour(r.image); }))
+        return false;
     std::atomic<bool> coded{true};
     LMParallelBands::run(count, [&](int i) {
         if (!editor.replaceRegion(rects[size_t(i)], storedAgain(regions[size_t(i)].image, transformation),

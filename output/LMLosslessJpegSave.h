@@ -19,7 +19,8 @@ public:
     // Writes the composed photo into device with its metadata, or answers false when the
     // photo is not one this serves: not a JPEG, a coding the block editor does not serve
     // (arithmetic, 12-bit, CMYK or YCCK), a size other than the snapshot's, metadata too
-    // large for the markers, or coefficients its coding cannot hold. The device may then
+    // large for the markers, coloured watermarks on a grey file, or coefficients its
+    // coding cannot hold. The device may then
     // hold part of a file, and the photo takes the whole decode and encode instead.
     static bool save(const LMPhotoSnapshot &snapshot, QIODevice *device);
 };

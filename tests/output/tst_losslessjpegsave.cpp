@@ -276,6 +276,10 @@ private slots:
         arithmetic.arithmetic = true;
         const QString arith = writeFile(m_dir, QStringLiteral("arith.jpg"), makeJpeg(photoLike(QSize(64, 48)), s420(), arithmetic));
         QVERIFY(savedLossless(snapshotOf(arith, marks)).isEmpty());
+        // A coloured watermark on a grey photo: the grey file could not show it.
+        const QString grey = writeFile(m_dir, QStringLiteral("grey.jpg"), makeJpeg(photoLike(QSize(64, 48)), sGrey()));
+        QVERIFY(savedLossless(snapshotOf(grey, {pictureMark(QRectF(4, 4, 20, 20), solidPicture(QSize(4, 4), Qt::red))})).isEmpty());
+        QVERIFY(!savedLossless(snapshotOf(grey, {pictureMark(QRectF(4, 4, 20, 20), solidPicture(QSize(4, 4), QColor(128, 128, 128)))})).isEmpty());
         // A file that changed size since the watermarks were placed on it.
         const QString changed = writeFile(m_dir, QStringLiteral("changed.jpg"), makeJpeg(photoLike(QSize(64, 48)), s420()));
         const LMPhotoSnapshot snapshot = snapshotOf(changed, marks);
