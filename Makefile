@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 GEN  := -G Ninja
 CTEST_FLAGS := --output-on-failure -j $(JOBS)
 
-.PHONY: all deps build run test test-release test-asan test-tsan test-fuzz bench screenshot clean
+.PHONY: all deps build run install deb deb-check test test-release test-asan test-tsan test-fuzz bench screenshot help-screenshots clean
 
 all: build
 
@@ -16,6 +16,19 @@ build: deps
 
 run: build
 	./build/lumora
+
+# Installs into PREFIX (default /usr/local), below DESTDIR when given (staged installs).
+PREFIX ?= /usr/local
+install: build
+	DESTDIR=$(DESTDIR) cmake --install build --prefix $(PREFIX)
+
+# The Debian package, build/lumora_<version>_<arch>.deb; deb-check installs it into a
+# clean Debian 12 root (debootstrap, needs root) and starts it there.
+deb: build
+	cd build && cpack -G DEB
+
+deb-check: deb
+	./scripts/deb-check
 
 # Every test: the release suite, the suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and the fuzzers.
@@ -46,6 +59,10 @@ bench: build
 
 screenshot: build
 	./scripts/screenshot
+
+# The help guide's pictures (resources/help/images) of the real window.
+help-screenshots: build
+	./scripts/help-screenshots
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

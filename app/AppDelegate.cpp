@@ -4,6 +4,7 @@
 #include "LMDialogs.h"
 #include "LMDisplayPhotoCache.h"
 #include "LMFontManager.h"
+#include "LMHelpCommands.h"
 #include "LMImageTabViewController.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
@@ -62,7 +63,7 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::init()
 {
-    m_selectedPhotoIndex = -1;
+    setSelectedPhotoIndex(-1);
     m_isNeedSave = false;
     connect(&m_document, &LMPhotoDocument::changed, this, &AppDelegate::documentDidChange);
     m_waterParamViewCtrl = new LMWaterParamViewController;
@@ -89,8 +90,7 @@ void AppDelegate::awakeFromNib()
 
     setUpPhotoStrip();
     m_lumoraWnd->setDelegate(this);
-    m_ui->m_waterBrowseView->setDelegate(this);
-    m_ui->m_waterBrowseView->setDisplayPhotoCache(&m_displayPhotoCache);
+    connectCanvas();
 
     embedPanels();
     // Font panel changes that no focused widget takes go to the text tab.
@@ -157,6 +157,7 @@ void AppDelegate::connectActions()
     }
     connect(ui.m_deleteMenuItem, &QAction::triggered, this, &AppDelegate::deleteSelection);
     connect(ui.m_selectAllMenuItem, &QAction::triggered, this, &AppDelegate::selectAllPhotos);
+    new LMHelpCommands(ui.m_productHelp, ui._feedback, ui.m_aboutMenuItem, m_lumoraWnd.get());
 }
 
 void AppDelegate::connectZoomButton(QToolButton *button)
@@ -303,12 +304,6 @@ bool AppDelegate::isShownPhotoReadable() const
 {
     const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
     return photo && LMActionState::isReadable(photo->photoSize()) && !waterEffectView()->isPhotoUnreadable(photo);
-}
-
-void AppDelegate::photoReadabilityChangedInWaterEffectView()
-{
-    updateActions();
-    updateStatusBar();
 }
 
 void AppDelegate::updateActions()

@@ -2,6 +2,7 @@
 
 #include "LMActionState.h"
 #include "LMDisplayPhotoCache.h"
+#include "LMEditingContext.h"
 #include "LMImageBrowserView.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageTabViewControllerDelegate.h"
@@ -141,17 +142,12 @@ public:
     // The status bar's texts from the list, the strip and the shown photo.
     void updateStatusBar();
 
-    // LMWaterEffectViewDelegate
-    const LMImageItemList *imgDataArrayToWaterEffectView() override { return &m_document.photos(); }
-    LMPhotoDocument *photoDocumentToWaterEffectView() override { return &m_document; }
-    std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterEffectView() override { return shownPhoto(); }
+    // LMWaterEffectViewDelegate (the canvas is given the editing context for the rest)
     QTabWidget *tabView() override;
     QScrollArea *scrollView() override;
     void refreshWaterParaPanel(qint64 index) override;
     void setParaCtrlStatus(const QString &command) override;
     void importPhotosFromView(const QStringList &paths) override;
-    void showPhotoFromWaterEffectView(const std::shared_ptr<LMImageItemDataItem> &photo) override;
-    void photoReadabilityChangedInWaterEffectView() override;
 
     // LMWaterParamViewCtrlDelegate
     std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItemToWaterParamViewCtrl() override { return watermarkBaseItem(); }
@@ -228,6 +224,8 @@ public:
     LMImageTabViewController *imageTabViewCtrl() const { return m_imageTabViewCtrl; }
     const LMImageItemList &imgDataArray() const { return m_document.photos(); }
     LMPhotoDocument &document() { return m_document; }
+    // The shown photo, the pick and the text typed in place, as the canvas sees them.
+    LMEditingContext &editingContext() { return m_editingContext; }
     qint64 selectedPhotoIndex() const { return m_selectedPhotoIndex; }
     bool isNeedSave() const { return m_isNeedSave; }
     void setIsNeedSave(bool needSave) { setNeedsSaving(needSave); }
@@ -293,6 +291,12 @@ private:
     // each at the same index would.
     void insertSupportedFiles(const QStringList &paths, qint64 insertIndex);
     void clearCanvas();
+    // The canvas (AppDelegateTabCanvas.cpp): given the context and the display cache; its
+    // readability changes and the photo an undone step shows come back to the controller.
+    void connectCanvas();
+    void showPhotoOfEditingContext();
+    // The shown photo's index, which the editing context follows.
+    void setSelectedPhotoIndex(qint64 index);
     void disableControlsOfShownPhoto();
     void showPhotoOnCanvas(qint64 index);
     static QStringList directEntries(const QString &folder);
@@ -325,6 +329,7 @@ private:
     QStringList m_unsavedPhotoNames;
 
     LMPhotoDocument m_document;
+    LMEditingContext m_editingContext{m_document};
     qint64 m_selectedPhotoIndex = -1;
     bool m_isNeedSave = false;
     // Recorded by the grouped enable operations; see LMActionState.

@@ -55,7 +55,7 @@ void AppDelegate::refreshPanelsAfterChange(const LMDocumentChange &change)
     if (const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem()) {
         loadWaterParaPanel(*watermark);
     } else {
-        waterEffectView()->setEditingWaterIndex(-1);
+        m_editingContext.setPickedWatermarkIndex(-1);
         m_commonParameters = false;
         m_textParameters = false;
         m_textFontOnly = false;

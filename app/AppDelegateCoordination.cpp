@@ -49,7 +49,7 @@ std::shared_ptr<LMWatermarkBaseItem> AppDelegate::watermarkBaseItem() const
     const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
     if (m_document.isEmpty() || !photo)
         return nullptr;
-    const qint64 editing = m_ui->m_waterBrowseView->editingWaterIndex();
+    const qint64 editing = m_editingContext.pickedWatermarkIndex();
     const LMWatermarkList &watermarks = photo->arrWaterObj();
     if (editing < 0 || editing >= watermarks.size())
         return nullptr;
@@ -162,7 +162,7 @@ void AppDelegate::setWatermarkInPhotoRect(const QRectF &canvasRect)
     const QRectF drawRect = m_ui->m_waterBrowseView->drawImageRectOfImageScale(*photo);
     if (const std::optional<QRectF> rect = LMCanvasGeometry::viewToPhoto(canvasRect, drawRect, photo->photoSize()))
         m_document.undoStack()->push(new LMSetWatermarkValueCommand(m_document, photo,
-                                                                    m_ui->m_waterBrowseView->editingWaterIndex(),
+                                                                    m_editingContext.pickedWatermarkIndex(),
                                                                     LMSetWatermarkValueCommand::Property::Rect, *rect));
 }
 
@@ -220,7 +220,7 @@ void AppDelegate::setViewFrameType(int tag)
         break;
     }
     canvas->setViewFrame();
-    canvas->setAllWatermarkOfSinglePhoto(*photo);
+    canvas->setScaleFromPhotoRect(*photo);
     canvas->update();
     updateActions();
 }

@@ -44,7 +44,7 @@ LMImageItemList AppDelegate::newPhotoItems(const QStringList &paths) const
 {
     LMImageItemList items = LMImageItemDataItem::initWithPathFiles(paths);
     for (const std::shared_ptr<LMImageItemDataItem> &item : items)
-        m_ui->m_waterBrowseView->setAdaptViewImageScaleAndDrawImageRectOfPhoto(*item);
+        m_ui->m_waterBrowseView->setAdaptViewFrameImageScale(*item);
     return items;
 }
 
@@ -135,7 +135,7 @@ void AppDelegate::afterAddingPhotos(qint64 countBefore)
     LMImageBrowserView *strip = m_ui->m_imageBrowser;
     strip->reloadData();
     strip->setSelectionIndexes(indexRange(countBefore, m_document.count() - countBefore), false);
-    m_selectedPhotoIndex = countBefore;
+    setSelectedPhotoIndex(countBefore);
     showPhotoOnCanvas(countBefore);
     m_ui->m_waterBrowseView->initVariables();
     m_ui->m_waterBrowseView->update();
@@ -148,9 +148,7 @@ void AppDelegate::showPhotoOnCanvas(qint64 index)
     Q_UNUSED(index);
     // The canvas's display rendering decodes the shown photo once and keeps it; no plain
     // copy is decoded here, so the UI thread never pays a second full decode.
-    LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
-    canvas->setCacheShowImage(QImage());
-    canvas->setViewFrame();
+    m_ui->m_waterBrowseView->setViewFrame();
 }
 
 // Drops ------------------------------------------------------------------------------------
@@ -202,15 +200,6 @@ void AppDelegate::importPhotosFromView(const QStringList &paths)
     updateActions();
 }
 
-void AppDelegate::showPhotoFromWaterEffectView(const std::shared_ptr<LMImageItemDataItem> &photo)
-{
-    const qint64 index = m_document.photos().indexOf(photo);
-    if (index < 0 || photo == shownPhoto())
-        return;
-    m_ui->m_imageBrowser->setSelectionIndexes({index}, false);
-    imageBrowserSelectionDidChange(m_ui->m_imageBrowser);
-}
-
 // The strip ----------------------------------------------------------------------------------
 
 qint64 AppDelegate::numberOfItemsInImageBrowser(LMImageBrowserView *browser)
@@ -247,7 +236,7 @@ bool AppDelegate::imageBrowserMoveItemsAtIndexesToIndex(LMImageBrowserView *brow
     m_document.movePhotos(indexes, destination);
     // The selected index keeps naming the photo the canvas shows.
     if (shown)
-        m_selectedPhotoIndex = m_document.photos().indexOf(shown);
+        setSelectedPhotoIndex(m_document.photos().indexOf(shown));
     updateActions();
     return true;
 }
@@ -263,7 +252,7 @@ void AppDelegate::imageBrowserRemoveItemsAtIndexes(LMImageBrowserView *browser, 
     m_document.removePhotos(indexes);
     if (m_document.count() == countBefore)
         return;
-    m_selectedPhotoIndex = shown ? m_document.photos().indexOf(shown) : -1;
+    setSelectedPhotoIndex(shown ? m_document.photos().indexOf(shown) : -1);
     m_ui->m_imageBrowser->reloadData();
     updateActions();
 }
@@ -273,7 +262,7 @@ void AppDelegate::imageBrowserRemoveItemsAtIndexes(LMImageBrowserView *browser, 
 void AppDelegate::disableControlsOfShownPhoto()
 {
     clearCanvas();
-    m_selectedPhotoIndex = -1;
+    setSelectedPhotoIndex(-1);
     showNeutralParameters();
     m_commonParameters = false;
     m_textParameters = false;
@@ -286,7 +275,6 @@ void AppDelegate::clearCanvas()
     LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
     if (canvas->textView())
         canvas->stopEditing();
-    canvas->setCacheShowImage(QImage());
     // The canvas shows no photo now: free the decoded one kept for its display.
     m_displayPhotoCache.clear();
     canvas->setGeometry(QRect(QPoint(0, 0), m_ui->m_scrollView->viewport()->size()));
@@ -305,7 +293,7 @@ void AppDelegate::imageBrowserSelectionDidChange(LMImageBrowserView *browser)
     const qint64 lowest = *std::min_element(selection.cbegin(), selection.cend());
     if (lowest < 0 || lowest >= m_document.count())
         return;
-    m_selectedPhotoIndex = lowest;
+    setSelectedPhotoIndex(lowest);
     LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
     if (canvas->textView())
         canvas->stopEditing();
@@ -334,7 +322,7 @@ void AppDelegate::clearPhotos()
     LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
     if (canvas->textView())
         canvas->stopEditing();
-    m_selectedPhotoIndex = -1;
+    setSelectedPhotoIndex(-1);
     // The emptied list turns the needs-saving flag off.
     m_document.clearPhotos();
     m_ui->m_imageBrowser->reloadData();

@@ -73,8 +73,8 @@ void AppDelegate::setUpEditMenu()
     redo->setObjectName(QStringLiteral("m_redoMenuItem"));
     redo->setToolTip(tr("Redo the change last undone"));
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    // Text typed in place becomes its own step only when editing ends: end it first, so the
-    // menu's Undo takes that step back and nothing typed is left outside the stack.
+    // Typing in place ends first, so the menu's Undo takes the whole typing session back
+    // with the editor closed.
     QUndoStack *stack = m_document.undoStack();
     disconnect(undo, &QAction::triggered, stack, &QUndoStack::undo);
     disconnect(redo, &QAction::triggered, stack, &QUndoStack::redo);

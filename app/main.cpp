@@ -78,7 +78,7 @@ void addPickedTextWatermark(AppDelegate &delegate, const QString &words)
     LMPhotoDocument &document = delegate.document();
     document.undoStack()->push(new LMInsertWatermarkCommand(document, photo, photo->arrWaterObj().size(), watermark));
     const qint64 index = photo->arrWaterObj().size() - 1;
-    delegate.waterEffectView()->setEditingWaterIndex(index);
+    delegate.editingContext().setPickedWatermarkIndex(index);
     delegate.refreshWaterParaPanel(index);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LMDisplayPhotoCache.h"
+#include "LMEditingContext.h"
 #include "LMWaterEffectView.h"
 #include "LMWaterEffectViewDelegate.h"
 
@@ -11,9 +12,9 @@
 namespace BenchCanvas {
 
 // A new canvas set up in the scroll area, which is shown at the size without frame or
-// scroll bars; the delegate answers the canvas.
+// scroll bars; the delegate answers the canvas, the context holds what it edits.
 inline LMWaterEffectView *showCanvas(QScrollArea &scrollArea, LMWaterEffectViewDelegate &delegate,
-                                     LMDisplayPhotoCache &photoCache, const QSize &size)
+                                     LMEditingContext &context, LMDisplayPhotoCache &photoCache, const QSize &size)
 {
     scrollArea.setFrameShape(QFrame::NoFrame);
     scrollArea.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -21,6 +22,7 @@ inline LMWaterEffectView *showCanvas(QScrollArea &scrollArea, LMWaterEffectViewD
     scrollArea.resize(size);
     auto *canvas = new LMWaterEffectView;
     canvas->setDelegate(&delegate);
+    canvas->setEditingContext(&context);
     canvas->setDisplayPhotoCache(&photoCache);
     scrollArea.setWidget(canvas);
     scrollArea.show();

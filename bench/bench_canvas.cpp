@@ -13,6 +13,7 @@
 #include "LMImageItemDataItem.h"
 #include "LMImageWatermarkItem.h"
 #include "LMParallelBands.h"
+#include "LMPhotoDocument.h"
 #include "LMPhotoSnapshot.h"
 #include "LMTextWatermarkItem.h"
 #include "LMWaterEffectView.h"
@@ -37,14 +38,10 @@ constexpr double kRequiredKeptSpeedUp = 10.0;
 class BenchController : public LMWaterEffectViewDelegate
 {
 public:
-    LMImageItemList photos;
+    LMPhotoDocument document;
+    LMEditingContext context{document};
     QScrollArea scrollArea;
 
-    LMImageItemList *imgDataArrayToWaterEffectView() override { return &photos; }
-    std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterEffectView() override
-    {
-        return photos.isEmpty() ? nullptr : photos.first();
-    }
     QScrollArea *scrollView() override { return &scrollArea; }
 };
 
@@ -75,21 +72,22 @@ int main(int argc, char **argv)
 
     BenchController controller;
     LMWaterEffectView *canvas
-        = BenchCanvas::showCanvas(controller.scrollArea, controller, photoCache, QSize(1600, 1000));
+        = BenchCanvas::showCanvas(controller.scrollArea, controller, controller.context, photoCache, QSize(1600, 1000));
 
     const std::shared_ptr<LMImageItemDataItem> photo = LMImageItemDataItem::initWithPathFile(path);
-    controller.photos.append(photo);
+    controller.document.appendPhotos({photo});
+    controller.context.setShownPhotoIndex(0);
     canvas->initVariables();
     addText(*photo, QStringLiteral("Lumora sample"), QRectF(300, 3200, 2400, 300), 0.0);
     addText(*photo, QStringLiteral("Second line of text"), QRectF(2500, 1800, 2800, 300), 18.5);
     addText(*photo, QStringLiteral("© 2026"), QRectF(4600, 200, 1200, 250), -7.0);
     addPicture(*photo, QRectF(400, 400, 1600, 800), 0.0);
     addPicture(*photo, QRectF(3600, 2600, 1200, 600), 32.4);
-    canvas->setAdaptViewImageScaleAndDrawImageRectOfPhoto(*photo);
+    canvas->setAdaptViewFrameImageScale(*photo);
     canvas->setViewFrame();
-    canvas->setAllWatermarkOfSinglePhoto(*photo);
-    canvas->setEditingWaterIndex(4);
-    canvas->setMouseMoveWaterIndex(1);
+    canvas->setScaleFromPhotoRect(*photo);
+    canvas->editingContext()->setPickedWatermarkIndex(4);
+    canvas->editTool().setHoveredIndex(1);
 
     const QRectF photoRect = canvas->drawImageRectOfImageScale(*photo);
     std::printf("photo %d x %d, scale %.4f, photo rect (%.1f, %.1f, %.1f, %.1f), canvas %d x %d\n", kPhotoWidth,
@@ -107,11 +105,11 @@ int main(int argc, char **argv)
         // Odd steps move the pointer over another watermark, even ones pick another.
         ++step;
         if (step % 2) {
-            canvas->setMouseMoveWaterIndex(canvas->mouseMoveWaterIndex() == 0 ? 1 : 0);
+            canvas->editTool().setHoveredIndex(canvas->editTool().hoveredIndex() == 0 ? 1 : 0);
         } else {
-            const qint64 before = canvas->editingWaterIndex();
-            canvas->setEditingWaterIndex(before == 4 ? 2 : 4);
-            canvas->updateWaterFrames(before, canvas->editingWaterIndex());
+            const qint64 before = canvas->pickedIndex();
+            canvas->editingContext()->setPickedWatermarkIndex(before == 4 ? 2 : 4);
+            canvas->updateWaterFrames(before, canvas->pickedIndex());
         }
         repaintWindow();
     };

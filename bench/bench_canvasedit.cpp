@@ -35,11 +35,9 @@ class BenchController : public LMWaterEffectViewDelegate
 {
 public:
     LMPhotoDocument document;
+    LMEditingContext context{document};
     QScrollArea scrollArea;
 
-    const LMImageItemList *imgDataArrayToWaterEffectView() override { return &document.photos(); }
-    LMPhotoDocument *photoDocumentToWaterEffectView() override { return &document; }
-    std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterEffectView() override { return document.photo(0); }
     QScrollArea *scrollView() override { return &scrollArea; }
 };
 
@@ -68,10 +66,11 @@ int main(int argc, char **argv)
 
     BenchController controller;
     LMWaterEffectView *canvas
-        = BenchCanvas::showCanvas(controller.scrollArea, controller, photoCache, QSize(1600, 1000));
+        = BenchCanvas::showCanvas(controller.scrollArea, controller, controller.context, photoCache, QSize(1600, 1000));
 
     const std::shared_ptr<LMImageItemDataItem> photo = LMImageItemDataItem::initWithPathFile(path);
     controller.document.appendPhotos({photo});
+    controller.context.setShownPhotoIndex(0);
     using BenchSupport::shadowedPicture;
     using BenchSupport::shadowedText;
     photo->setArrWaterObj({shadowedPicture(QRectF(400, 400, 1600, 800), 0.0),
@@ -80,7 +79,7 @@ int main(int argc, char **argv)
                            shadowedPicture(QRectF(3600, 2600, 1200, 600), 32.4),
                            shadowedText(QStringLiteral("Lumora sample"), QRectF(300, 3200, 2400, 300), 0.0)});
     canvas->initVariables();
-    canvas->setAdaptViewImageScaleAndDrawImageRectOfPhoto(*photo);
+    canvas->setAdaptViewFrameImageScale(*photo);
     canvas->setViewFrame();
 
     QImage target(canvas->size(), QImage::Format_ARGB32_Premultiplied);
@@ -113,12 +112,12 @@ int main(int argc, char **argv)
             repaintWindow();
         }));
     }
-    const bool hoverKept = photo->revision() == revisionBefore && canvas->mouseMoveWaterIndex() == 0;
+    const bool hoverKept = photo->revision() == revisionBefore && canvas->editTool().hoveredIndex() == 0;
 
     // A press on the watermark on top picks it and changes nothing.
     send(*canvas, QEvent::MouseButtonPress, textCentre, Qt::LeftButton);
     repaintWindow();
-    const bool pressKept = photo->revision() == revisionBefore && canvas->editingWaterIndex() == 4;
+    const bool pressKept = photo->revision() == revisionBefore && canvas->pickedIndex() == 4;
 
     // The drag, event by event, alternating with the two baselines.
     QImage floorTarget(canvas->size(), QImage::Format_ARGB32_Premultiplied);

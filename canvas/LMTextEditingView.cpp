@@ -41,14 +41,14 @@ void startEmptyTextWith(QTextDocument &text, double pointSize)
 
 } // namespace
 
-LMTextEditingView::LMTextEditingView(const LMTextEditorGeometry::Settings &settings, QTextDocument *text,
+LMTextEditingView::LMTextEditingView(const LMTextEditorGeometry::Settings &settings, const QTextDocument &text,
                                      const QTransform &viewToWidget, QWidget *parent)
     : QGraphicsView(parent)
     , m_scale(settings.scale)
     , m_viewToWidget(viewToWidget)
     , m_frame(settings.frame)
     , m_editorFont(QApplication::font())
-    , m_text(text)
+    , m_text(text.clone(this))
     , m_textItem(new LMPlainTextItem)
 {
     setAccessibleName(tr("Watermark text"));
@@ -67,44 +67,32 @@ LMTextEditingView::LMTextEditingView(const LMTextEditorGeometry::Settings &setti
     setScene(scene);
 
     m_editorFont.setPointSizeF(settings.fontSize);
-    startEmptyTextWith(*text, settings.fontSize);
-    m_textItem->setDocument(text);
+    // The copy lives as long as the item showing it.
+    m_text->setParent(m_textItem);
+    startEmptyTextWith(*m_text, settings.fontSize);
+    m_textItem->setDocument(m_text);
     // Not the palette's text colour: text without a colour of its own shows as it is composed.
     m_textItem->setDefaultTextColor(LMTextLayout::kDefaultTextColor);
-    LMTextLayout::usePhotoUnits(*text);
+    LMTextLayout::usePhotoUnits(*m_text);
     m_textItem->setTextWidth(settings.textWidth);
     m_textItem->setTextInteractionFlags(Qt::TextEditorInteraction);
     // The editor's own undo starts with the editor.
-    text->setUndoRedoEnabled(true);
-    text->clearUndoRedoStacks();
-    QTextCursor all(text);
+    m_text->setUndoRedoEnabled(true);
+    m_text->clearUndoRedoStacks();
+    QTextCursor all(m_text);
     all.select(QTextCursor::Document);
     m_textItem->setTextCursor(all);
     m_textItem->setFocus();
 
     // Any change of the text may change its height, whether the layout reports a new size or not.
-    connect(text->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+    connect(m_text->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &LMTextEditingView::followText);
-    connect(text, &QTextDocument::contentsChanged, this,
+    connect(m_text, &QTextDocument::contentsChanged, this,
             [this] { followText(m_text->documentLayout()->documentSize()); });
     place();
 }
 
-LMTextEditingView::~LMTextEditingView()
-{
-    detachText();
-}
-
-void LMTextEditingView::detachText()
-{
-    if (!m_text)
-        return;
-    disconnect(m_text->documentLayout(), nullptr, this, nullptr);
-    disconnect(m_text, nullptr, this, nullptr);
-    m_text->clearUndoRedoStacks();
-    m_text = nullptr;
-    m_textItem->setDocument(new QTextDocument(m_textItem));
-}
+LMTextEditingView::~LMTextEditingView() = default;
 
 bool LMTextEditingView::event(QEvent *event)
 {

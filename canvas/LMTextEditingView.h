@@ -12,8 +12,8 @@ class QKeyEvent;
 class QTextDocument;
 
 // The in-place text editor: a view laid over a text watermark's unrotated view rectangle
-// holding a text item whose document is the watermark's own, so typing changes the
-// watermark's text directly. The text is laid out in photo units at the watermark's width
+// holding a text item whose document is a copy of the watermark's text, its own, with its
+// own undo. The text is laid out in photo units at the watermark's width
 // with the compositing's line padding, shown scaled by the display scale of each axis;
 // the editor's height follows the text, its top and left edges and its width stay.
 class LMTextEditingView : public QGraphicsView
@@ -22,7 +22,7 @@ class LMTextEditingView : public QGraphicsView
 
 public:
     // viewToWidget maps the canvas's view space to the parent's own coordinates.
-    LMTextEditingView(const LMTextEditorGeometry::Settings &settings, QTextDocument *text,
+    LMTextEditingView(const LMTextEditorGeometry::Settings &settings, const QTextDocument &text,
                       const QTransform &viewToWidget, QWidget *parent);
     ~LMTextEditingView() override;
 
@@ -32,10 +32,8 @@ public:
     QRectF frame() const { return m_frame; }
     // The font the editor starts typed text with.
     const QFont &editorFont() const { return m_editorFont; }
-    // The watermark's document, or nullptr once handed back.
+    // The text being typed, the editor's copy.
     QTextDocument *text() const { return m_text; }
-    // Hands the watermark's document back; the editor shows an empty text of its own.
-    void detachText();
 
 signals:
     void frameChanged(const QRectF &frame);

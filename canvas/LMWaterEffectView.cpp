@@ -2,17 +2,26 @@
 
 #include "LMCanvasGeometry.h"
 #include "LMDisplayPhotoCache.h"
+#include "LMEditingContext.h"
 #include "LMPhotoDocument.h"
+#include "LMPublicResource.h"
 #include "LMSetWatermarkValueCommand.h"
+#include "LMTextEditingView.h"
 #include "LMTextWatermarkItem.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QGraphicsView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QTabWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,6 +34,7 @@ const QColor kHandleFillColor = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
 constexpr double kHandleSize = 6.0;
 const QString kFrameChangedCommand = QStringLiteral("btnIncreaseOrDecreaseStatus");
 const QColor kNoticeColor(200, 200, 200);
+const QString kTextTabName = QStringLiteral("textTab");
 
 // The tips picture at double resolution on high-density screens: one for an empty photo
 // list, one asking for a photo of the strip to be picked.
@@ -79,6 +89,7 @@ int wholeSize(double value)
 
 LMWaterEffectView::LMWaterEffectView(QWidget *parent)
     : QWidget(parent)
+    , m_editTool(*this)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // To see the application become active again.
@@ -103,7 +114,6 @@ LMWaterEffectView::~LMWaterEffectView()
 
 void LMWaterEffectView::awakeFromNib()
 {
-    m_cacheShowImage = QImage();
     initVariables();
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
@@ -113,11 +123,11 @@ void LMWaterEffectView::awakeFromNib()
 
 void LMWaterEffectView::initVariables()
 {
-    m_editingWaterIndex = -1;
-    m_oldEditedWaterIndex = -2;
-    m_mouseMoveWaterIndex = -1;
-    m_isTextWaterNeedCreate = false;
-    m_noShowTextWaterIndex = -1;
+    m_editTool.reset();
+    if (m_context) {
+        m_context->setPickedWatermarkIndex(-1);
+        m_context->setTextEditingIndex(-1);
+    }
     // Only the shown photo asks which text is being edited; a photo no longer shown
     // must not leave out a text of its own by the index of another photo's.
     const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
@@ -127,6 +137,16 @@ void LMWaterEffectView::initVariables()
         item->setDelegate(this);
     m_delegatingItem = item;
     checkShownPhotoFile();
+}
+
+void LMWaterEffectView::setEditingContext(LMEditingContext *context)
+{
+    if (m_context)
+        disconnect(m_context, nullptr, this, nullptr);
+    m_context = context;
+    // Whoever ends the typing (another photo shown, a panel) ends it here, where the editor is.
+    if (context)
+        connect(context, &LMEditingContext::stopTextEditingRequested, this, &LMWaterEffectView::stopEditing);
 }
 
 void LMWaterEffectView::setDisplayPhotoCache(LMDisplayPhotoCache *cache)
@@ -155,14 +175,29 @@ bool LMWaterEffectView::event(QEvent *event)
     return QWidget::event(event);
 }
 
+LMPhotoDocument *LMWaterEffectView::photoDocument() const
+{
+    return m_context ? &m_context->document() : nullptr;
+}
+
 const LMImageItemList *LMWaterEffectView::imgDataArray() const
 {
-    return m_idDelegate ? m_idDelegate->imgDataArrayToWaterEffectView() : nullptr;
+    return m_context ? &m_context->document().photos() : nullptr;
 }
 
 std::shared_ptr<LMImageItemDataItem> LMWaterEffectView::imageItemData() const
 {
-    return m_idDelegate ? m_idDelegate->imageItemDataToWaterEffectView() : nullptr;
+    return m_context ? m_context->shownPhoto() : nullptr;
+}
+
+qint64 LMWaterEffectView::pickedIndex() const
+{
+    return m_context ? m_context->pickedWatermarkIndex() : -1;
+}
+
+qint64 LMWaterEffectView::noShowTextWaterIndex() const
+{
+    return m_context ? m_context->textEditingIndex() : -1;
 }
 
 const LMWatermarkList *LMWaterEffectView::arrWaterObj() const
@@ -179,11 +214,6 @@ std::shared_ptr<LMWatermarkBaseItem> LMWaterEffectView::objectInWaterArrAtIndex(
     return list->at(index);
 }
 
-void LMWaterEffectView::setCacheShowImage(const QImage &image)
-{
-    m_cacheShowImage = image;
-}
-
 QSizeF LMWaterEffectView::visibleSize() const
 {
     const QScrollArea *scrollArea = m_idDelegate ? m_idDelegate->scrollView() : nullptr;
@@ -197,6 +227,11 @@ QTransform LMWaterEffectView::viewToWidgetTransform() const
     return QTransform(1.0, 0.0, 0.0, -1.0, 0.0, height());
 }
 
+QPointF LMWaterEffectView::viewPointOf(const QPointF &widgetPoint) const
+{
+    return viewToWidgetTransform().map(widgetPoint);
+}
+
 QRectF LMWaterEffectView::viewRectToWidget(const QRectF &viewRect) const
 {
     return QRectF(viewRect.x(), height() - viewRect.y() - viewRect.height(), viewRect.width(),
@@ -205,20 +240,10 @@ QRectF LMWaterEffectView::viewRectToWidget(const QRectF &viewRect) const
 
 // Geometry -----------------------------------------------------------------------------
 
-QRectF LMWaterEffectView::drawImageRect(const QSizeF &photoSize) const
-{
-    return LMCanvasGeometry::fitRect(visibleSize(), photoSize);
-}
-
 void LMWaterEffectView::setAdaptViewFrameImageScale(LMImageItemDataItem &item) const
 {
     if (const std::optional<double> scale = LMCanvasGeometry::fitScale(visibleSize(), item.photoSize()))
         item.setImageScaleValue(*scale);
-}
-
-void LMWaterEffectView::setAdaptViewImageScaleAndDrawImageRectOfPhoto(LMImageItemDataItem &item) const
-{
-    setAdaptViewFrameImageScale(item);
 }
 
 QRectF LMWaterEffectView::drawImageRectOfImageScale(const LMImageItemDataItem &item) const
@@ -237,16 +262,16 @@ void LMWaterEffectView::setViewFrame()
         resize(wholeSize(size->width()), wholeSize(size->height()));
 }
 
-void LMWaterEffectView::setAllWatermarkOfSinglePhoto(LMImageItemDataItem &item)
+void LMWaterEffectView::setScaleFromPhotoRect(LMImageItemDataItem &item)
 {
-    if (m_textView)
+    if (textView())
         stopEditing();
     const QRectF photoRect = drawImageRectOfImageScale(item);
     if (const std::optional<double> scale = LMCanvasGeometry::scaleOfPhotoRect(photoRect, item.photoSize()))
         item.setImageScaleValue(*scale);
 }
 
-void LMWaterEffectView::setAllWatermarkOfAllPhoto()
+void LMWaterEffectView::refitPhotosInFitMode()
 {
     const LMImageItemList *list = imgDataArray();
     if (!list)
@@ -271,15 +296,13 @@ QRectF LMWaterEffectView::watermarkInViewRect(qint64 index) const
 void LMWaterEffectView::setWatermarkInPhotoRect(const QRectF &viewRect)
 {
     const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
-    const std::shared_ptr<LMWatermarkBaseItem> entry = objectInWaterArrAtIndex(m_editingWaterIndex);
-    if (!item || !entry)
-        return;
-    LMPhotoDocument *document = m_idDelegate ? m_idDelegate->photoDocumentToWaterEffectView() : nullptr;
-    if (!document)
+    const std::shared_ptr<LMWatermarkBaseItem> entry = objectInWaterArrAtIndex(pickedIndex());
+    LMPhotoDocument *document = photoDocument();
+    if (!item || !entry || !document)
         return;
     if (const std::optional<QRectF> photoSpaceRect
         = LMCanvasGeometry::viewToPhoto(viewRect, drawImageRectOfImageScale(*item), item->photoSize()))
-        document->undoStack()->push(new LMSetWatermarkValueCommand(*document, item, m_editingWaterIndex,
+        document->undoStack()->push(new LMSetWatermarkValueCommand(*document, item, pickedIndex(),
                                                                    LMSetWatermarkValueCommand::Property::Rect,
                                                                    *photoSpaceRect));
 }
@@ -293,39 +316,121 @@ void LMWaterEffectView::initWaterRectInViewAndPhoto(const QSizeF &naturalSize, c
         setWatermarkInPhotoRect(*placed);
 }
 
-QTransform LMWaterEffectView::rotateTransform(const QRectF &rect, double degree)
+// Hit testing ------------------------------------------------------------------------------
+
+LMWatermarkHitTest::Target LMWaterEffectView::hitTarget(qint64 index) const
 {
-    return LMCanvasGeometry::rotateTransform(rect, degree);
+    const std::shared_ptr<LMWatermarkBaseItem> entry = objectInWaterArrAtIndex(index);
+    return {watermarkInViewRect(index), entry ? entry->photoRotDegree() : 0.0};
 }
 
-QRectF LMWaterEffectView::waterRectWithPoint(const QPointF &a, const QPointF &b)
+qint64 LMWaterEffectView::indexOfPointInWaterRect(const QPointF &point) const
 {
-    return LMCanvasGeometry::spanRect(a, b);
+    const LMWatermarkList *list = arrWaterObj();
+    if (!list)
+        return -1;
+    QList<LMWatermarkHitTest::Target> targets;
+    targets.reserve(list->size());
+    for (qint64 i = 0; i < list->size(); ++i)
+        targets.append(hitTarget(i));
+    return LMWatermarkHitTest::indexOfPointInWaterRect(targets, point);
 }
 
-double LMWaterEffectView::distanceBetween(const QPointF &a, const QPointF &b)
+bool LMWaterEffectView::isTextTabShown() const
 {
-    return LMCanvasGeometry::distance(a, b);
+    const QTabWidget *tabs = m_idDelegate ? m_idDelegate->tabView() : nullptr;
+    return tabs && tabs->currentWidget() && tabs->currentWidget()->objectName() == kTextTabName;
 }
 
-double LMWaterEffectView::calculateAngleByCosineLaw(const QPointF &start, const QPointF &centre,
-                                                    const QPointF &end)
+// Editing --------------------------------------------------------------------------------
+
+QGraphicsView *LMWaterEffectView::textView() const
 {
-    return LMCanvasGeometry::signedAngle(start, centre, end);
+    return m_editTool.typing().editor();
 }
 
-double LMWaterEffectView::distanceBetweenAndLineFrom(const QPointF &p, const QPointF &a, const QPointF &b)
+QGraphicsTextItem *LMWaterEffectView::textEditingItem() const
 {
-    return LMCanvasGeometry::distanceToLine(p, a, b);
+    return m_editTool.typing().textItem();
+}
+
+void LMWaterEffectView::stopEditing()
+{
+    m_editTool.stopEditing();
+}
+
+void LMWaterEffectView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_editTool.mouseDown(*event, 1))
+        QWidget::mousePressEvent(event);
+}
+
+void LMWaterEffectView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        QWidget::mouseDoubleClickEvent(event);
+    else if (!m_editTool.mouseDown(*event, 2))
+        QWidget::mousePressEvent(event);
+}
+
+void LMWaterEffectView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_editTool.mouseUp(*event))
+        QWidget::mouseReleaseEvent(event);
+}
+
+// Pointer events count only while the canvas's window is the active one.
+void LMWaterEffectView::mouseMoveEvent(QMouseEvent *event)
+{
+    bool used = false;
+    if (event->buttons() == Qt::NoButton && isActiveWindow())
+        used = m_editTool.mouseMoved(*event);
+    else if (event->buttons() & Qt::LeftButton)
+        used = m_editTool.mouseDragged(*event);
+    if (!used)
+        QWidget::mouseMoveEvent(event);
+}
+
+void LMWaterEffectView::leaveEvent(QEvent *event)
+{
+    if (isActiveWindow())
+        m_editTool.pointerLeft();
+    QWidget::leaveEvent(event);
+}
+
+void LMWaterEffectView::keyPressEvent(QKeyEvent *event)
+{
+    m_editTool.keyDown(*event);
+}
+
+// Offered as a copy when one path is a photo file or a folder holding one directly.
+void LMWaterEffectView::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QStringList paths = LMPublicResource::droppedPaths(event->mimeData());
+    if (std::any_of(paths.cbegin(), paths.cend(), &LMPublicResource::offersSupportedFile)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void LMWaterEffectView::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = LMPublicResource::droppedPaths(event->mimeData());
+    if (!paths.isEmpty() && m_idDelegate)
+        m_idDelegate->importPhotosFromView(paths);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 // Life cycle ---------------------------------------------------------------------------
 
-void LMWaterEffectView::setNeedsDisplayForSelfViewFrameChangeNotification()
+void LMWaterEffectView::followOwnFrameChange()
 {
-    if (m_textView)
+    if (textView())
         stopEditing();
-    setAllWatermarkOfAllPhoto();
+    refitPhotosInFitMode();
     if (m_idDelegate)
         m_idDelegate->setParaCtrlStatus(kFrameChangedCommand);
 }
@@ -334,7 +439,7 @@ void LMWaterEffectView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_observesOwnFrame)
-        setNeedsDisplayForSelfViewFrameChangeNotification();
+        followOwnFrameChange();
 }
 
 // Drawing ------------------------------------------------------------------------------
@@ -354,8 +459,8 @@ void LMWaterEffectView::paintEvent(QPaintEvent *event)
     painter.setTransform(viewToWidgetTransform());
     if (!item->arrWaterObj().isEmpty())
         drawWatermarkOverlays(painter, *item, event->region());
-    if (m_isTextWaterNeedCreate)
-        drawMouseMoveWaterFrame(painter, m_textWaterDragCreateRect);
+    if (m_editTool.isCreatingText())
+        drawMouseMoveWaterFrame(painter, m_editTool.creationRect());
 }
 
 void LMWaterEffectView::photoReady(const QString &path)
@@ -405,10 +510,7 @@ void LMWaterEffectView::drawPhoto(QPainter &painter, const std::shared_ptr<LMIma
     if (m_photoUnreadable != isPhotoUnreadable(item)) {
         m_unreadablePhoto = m_photoUnreadable ? item : nullptr;
         // After this paint: the controller changes controls, which must not happen inside it.
-        QMetaObject::invokeMethod(this, [this] {
-            if (m_idDelegate)
-                m_idDelegate->photoReadabilityChangedInWaterEffectView();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &LMWaterEffectView::photoReadabilityChanged, Qt::QueuedConnection);
     }
     const double ratio = devicePixelRatioF();
     // At device resolution the composition is a plain copy, no resampling; an opaque one
@@ -424,8 +526,6 @@ void LMWaterEffectView::drawPhoto(QPainter &painter, const std::shared_ptr<LMIma
     if (!composed) {
         if (m_photoUnreadable)
             drawUnreadableNotice(painter);
-        else if (!target.isEmpty())
-            drawPlainStandIn(painter, target);
         return;
     }
     if (atDeviceSize) {
@@ -446,15 +546,6 @@ void LMWaterEffectView::drawUnreadableNotice(QPainter &painter)
     painter.restore();
 }
 
-void LMWaterEffectView::drawPlainStandIn(QPainter &painter, const QRectF &target)
-{
-    // The plain photo stands in only when no composed picture can be shown.
-    if (m_cacheShowImage.isNull())
-        return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(target, m_cacheShowImage);
-}
-
 void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item,
                                               const QRegion &dirty)
 {
@@ -464,35 +555,31 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
     const auto entryAt = [&list](qint64 index) -> std::shared_ptr<LMWatermarkBaseItem> {
         return index >= 0 && index < list.size() ? list.at(index) : nullptr;
     };
-    if (dynamic_cast<const LMTextWatermarkItem *>(entryAt(m_noShowTextWaterIndex).get()))
-        drawMouseMoveWaterFrame(painter, watermarkInViewRect(m_noShowTextWaterIndex));
-    if (m_noShowTextWaterIndex < 0) {
-        const std::shared_ptr<LMWatermarkBaseItem> selected = entryAt(m_editingWaterIndex);
-        if (selected && needed(m_editingWaterIndex)) {
-            const QRectF rect = watermarkInViewRect(m_editingWaterIndex);
+    const qint64 typed = noShowTextWaterIndex();
+    const qint64 picked = pickedIndex();
+    const qint64 hovered = m_editTool.hoveredIndex();
+    if (dynamic_cast<const LMTextWatermarkItem *>(entryAt(typed).get()))
+        drawMouseMoveWaterFrame(painter, watermarkInViewRect(typed));
+    if (typed < 0) {
+        const std::shared_ptr<LMWatermarkBaseItem> selected = entryAt(picked);
+        if (selected && needed(picked)) {
+            const QRectF rect = watermarkInViewRect(picked);
             painter.save();
-            painter.setWorldTransform(rotateTransform(rect, selected->photoRotDegree()), true);
+            painter.setWorldTransform(LMCanvasGeometry::rotateTransform(rect, selected->photoRotDegree()), true);
             drawEditingWaterFrame(painter, rect);
             painter.restore();
         }
     }
-    if (m_mouseMoveWaterIndex != m_editingWaterIndex) {
-        const std::shared_ptr<LMWatermarkBaseItem> hovered = entryAt(m_mouseMoveWaterIndex);
-        if (hovered && needed(m_mouseMoveWaterIndex)) {
-            const QRectF rect = watermarkInViewRect(m_mouseMoveWaterIndex);
+    if (hovered != picked) {
+        const std::shared_ptr<LMWatermarkBaseItem> entry = entryAt(hovered);
+        if (entry && needed(hovered)) {
+            const QRectF rect = watermarkInViewRect(hovered);
             painter.save();
-            painter.setWorldTransform(rotateTransform(rect, hovered->photoRotDegree()), true);
+            painter.setWorldTransform(LMCanvasGeometry::rotateTransform(rect, entry->photoRotDegree()), true);
             drawMouseMoveWaterFrame(painter, rect);
             painter.restore();
         }
     }
-}
-
-void LMWaterEffectView::setMouseMoveWaterIndex(qint64 index)
-{
-    if (index == m_mouseMoveWaterIndex)
-        return;
-    updateWaterFrames(std::exchange(m_mouseMoveWaterIndex, index), index);
 }
 
 QRect LMWaterEffectView::waterFrameArea(qint64 index) const
@@ -505,7 +592,7 @@ QRect LMWaterEffectView::waterFrameArea(qint64 index) const
     // twice its size above the top edge.
     const double reach = kHandleSize / 2.0 + 2.0;
     const QRectF covered = rect.adjusted(-reach, -reach, reach, 2.0 * kHandleSize + 2.0);
-    const QTransform toWidget = rotateTransform(rect, entry->photoRotDegree()) * viewToWidgetTransform();
+    const QTransform toWidget = LMCanvasGeometry::rotateTransform(rect, entry->photoRotDegree()) * viewToWidgetTransform();
     // One more pixel for antialiasing.
     return toWidget.mapRect(covered).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
@@ -515,6 +602,13 @@ void LMWaterEffectView::updateWaterFrames(qint64 before, qint64 after)
     const QRegion area = QRegion(waterFrameArea(before)) + waterFrameArea(after);
     if (!area.isEmpty())
         update(area);
+}
+
+void LMWaterEffectView::updateOutlinedRect(const QRectF &viewRect)
+{
+    // The outline is 2 wide.
+    const QRect area = viewToWidgetTransform().mapRect(viewRect).toAlignedRect();
+    update(area.adjusted(-3, -3, 3, 3));
 }
 
 void LMWaterEffectView::drawMouseMoveWaterFrame(QPainter &painter, const QRectF &rect)

@@ -1,10 +1,11 @@
 # lumora_add_qtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
-#                  [TIMEOUT <seconds>] [XVFB] [GUI_ONLY])
+#                  [TIMEOUT <seconds>] [XVFB] [GUI_ONLY] [RUN_WITH <wrapper...>])
 #
 # Builds one Qt Test executable (every test class in SOURCES is run by the shared test
 # main, which gives each run a fresh HOME of its own) and registers it with CTest on the
 # offscreen platform with a time-out and the given labels. XVFB runs it on the real xcb
-# platform under xvfb-run. GUI_ONLY uses the test main without widgets.
+# platform under xvfb-run. GUI_ONLY uses the test main without widgets. RUN_WITH starts the
+# executable through a wrapper command (for example one that provides a service).
 
 # Time-out of one test executable, in seconds. The slowest suites (tst_platform,
 # tst_model) take about 5 s in the release and ThreadSanitizer runs and up to 14 s under
@@ -13,7 +14,7 @@
 set(LUMORA_TEST_TIMEOUT 60)
 
 function(lumora_add_qtest name)
-  cmake_parse_arguments(T "XVFB;GUI_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "XVFB;GUI_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS;RUN_WITH" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT ${LUMORA_TEST_TIMEOUT})
   endif()
@@ -27,8 +28,11 @@ function(lumora_add_qtest name)
   target_link_libraries(${name} PRIVATE ${main} ${T_LIBS} Qt6::Test)
   if(T_XVFB)
     add_test(NAME ${name}
-             COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${name}>)
+             COMMAND ${T_RUN_WITH} xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${name}>)
     set(platform xcb)
+  elseif(T_RUN_WITH)
+    add_test(NAME ${name} COMMAND ${T_RUN_WITH} $<TARGET_FILE:${name}>)
+    set(platform offscreen)
   else()
     add_test(NAME ${name} COMMAND ${name})
     set(platform offscreen)

@@ -43,7 +43,7 @@ std::shared_ptr<LMWatermarkBaseItem> LMEditingContext::pickedWatermark() const
 
 void LMEditingContext::setPickedWatermarkIndex(qint64 index)
 {
-    const qint64 picked = index >= 0 && index < watermarkCount() ? index : -1;
+    const qint64 picked = index >= 0 && index <= watermarkCount() ? index : -1;
     if (picked == m_pickedIndex)
         return;
     m_pickedIndex = picked;

@@ -33,7 +33,9 @@ public:
     // Picked watermark, an index into the shown photo's list ---------------------------------
     qint64 pickedWatermarkIndex() const { return m_pickedIndex; }
     std::shared_ptr<LMWatermarkBaseItem> pickedWatermark() const;
-    // Out of range picks nothing.
+    // Out of range picks nothing. The index just past the end picks the watermark about to
+    // be added there (pickedWatermark() is none until it is); any other change of the
+    // shown photo's list first drops that pick.
     void setPickedWatermarkIndex(qint64 index);
 
     // Typing in place ---------------------------------------------------------------------------

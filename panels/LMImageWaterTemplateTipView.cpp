@@ -1,5 +1,7 @@
 #include "LMImageWaterTemplateTipView.h"
 
+#include "LMResourcePicture.h"
+
 #include <QPainter>
 
 LMImageWaterTemplateTipView::LMImageWaterTemplateTipView(QWidget *parent)
@@ -9,9 +11,9 @@ LMImageWaterTemplateTipView::LMImageWaterTemplateTipView(QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-QImage LMImageWaterTemplateTipView::tipImage()
+QImage LMImageWaterTemplateTipView::tipImage(double devicePixelRatio)
 {
-    return QImage(QStringLiteral(":/imageWaterTemplateTips.png"));
+    return LMResourcePicture::load(QStringLiteral("imageWaterTemplateTips"), devicePixelRatio);
 }
 
 void LMImageWaterTemplateTipView::paintEvent(QPaintEvent *event)
@@ -19,7 +21,7 @@ void LMImageWaterTemplateTipView::paintEvent(QPaintEvent *event)
     Q_UNUSED(event);
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    const QImage tip = tipImage();
+    const QImage tip = tipImage(devicePixelRatioF());
     const QSizeF size = tip.deviceIndependentSize();
     const QPointF origin(width() / 2.0 - size.width() / 2.0, height() / 2.0 - size.height() / 2.0);
     painter.drawImage(QRectF(origin, size), tip);

@@ -12,7 +12,9 @@ class LMImageWaterTemplateTipView : public QWidget
 public:
     explicit LMImageWaterTemplateTipView(QWidget *parent = nullptr);
 
-    static QImage tipImage();
+    // The tip picture; its double-resolution drawing on a device of more than one pixel
+    // per unit.
+    static QImage tipImage(double devicePixelRatio = 1.0);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,5 +1,6 @@
 #include "LMTableView.h"
 
+#include "LMResourcePicture.h"
 #include "LMTableViewCellDelegate.h"
 #include "LMTableViewModel.h"
 
@@ -61,9 +62,9 @@ double LMTableView::widthOfColumn(const QString &identifier) const
     return width > 0 ? width : viewport()->width();
 }
 
-QImage LMTableView::tipImage()
+QImage LMTableView::tipImage(double devicePixelRatio)
 {
-    return QImage(QStringLiteral(":/textWaterTemplateTips.png"));
+    return LMResourcePicture::load(QStringLiteral("textWaterTemplateTips"), devicePixelRatio);
 }
 
 bool LMTableView::sendsAction() const
@@ -92,7 +93,7 @@ void LMTableView::paintEvent(QPaintEvent *event)
     }
     QPainter painter(viewport());
     painter.fillRect(event->rect(), Qt::white);
-    const QImage tip = tipImage();
+    const QImage tip = tipImage(viewport()->devicePixelRatioF());
     const QSizeF size = tip.deviceIndependentSize();
     const QSizeF bounds = viewport()->size();
     const QPointF origin(bounds.width() / 2.0 - size.width() / 2.0, bounds.height() / 2.0 - size.height() / 2.0);

@@ -59,8 +59,9 @@ public:
     // The width of the column with the identifier, or 0.
     double widthOfColumn(const QString &identifier) const;
 
-    // The bundle picture the empty tagged table shows.
-    static QImage tipImage();
+    // The bundle picture the empty tagged table shows; its double-resolution drawing on a
+    // device of more than one pixel per unit.
+    static QImage tipImage(double devicePixelRatio = 1.0);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

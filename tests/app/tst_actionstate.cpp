@@ -98,7 +98,7 @@ class TestActionState : public QObject
         }
         void pick(qint64 index)
         {
-            app.waterEffectView()->setEditingWaterIndex(index);
+            app.waterEffectView()->editingContext()->setPickedWatermarkIndex(index);
             app.refreshWaterParaPanel(index);
         }
     };

@@ -55,7 +55,7 @@ class TestCanvasEditing : public QObject
         QStringList outcome()
         {
             QStringList seen = {canvas().textView() ? QStringLiteral("editor open") : QStringLiteral("no editor"),
-                                QStringLiteral("picked %1").arg(canvas().editingWaterIndex())};
+                                QStringLiteral("picked %1").arg(canvas().pickedIndex())};
             for (const auto &watermark : app.shownPhoto()->arrWaterObj())
                 if (const auto *text = dynamic_cast<const LMTextWatermarkItem *>(watermark.get()))
                     seen << QStringLiteral("text ") + text->textStorage()->toPlainText();

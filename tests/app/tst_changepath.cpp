@@ -192,7 +192,7 @@ private slots:
     void panelShowsThePickedWatermark()
     {
         Fixture f(m_photo);
-        f.app.waterEffectView()->setEditingWaterIndex(1);
+        f.app.waterEffectView()->editingContext()->setPickedWatermarkIndex(1);
         f.app.refreshWaterParaPanel(1);
         LMShadow shadow;
         shadow.color = QColor(200, 10, 10);
@@ -211,11 +211,11 @@ private slots:
 
         // Undoing the insertion of the picked watermark drops the pick and its controls.
         f.push(new LMInsertWatermarkCommand(f.document(), f.shown, 2, std::make_shared<LMImageWatermarkItem>()));
-        f.app.waterEffectView()->setEditingWaterIndex(2);
+        f.app.waterEffectView()->editingContext()->setPickedWatermarkIndex(2);
         f.app.refreshWaterParaPanel(2);
         QVERIFY(f.panel()->waterTranspSlider()->isEnabled());
         f.document().undoStack()->undo();
-        QCOMPARE(f.app.waterEffectView()->editingWaterIndex(), -1);
+        QCOMPARE(f.app.waterEffectView()->pickedIndex(), -1);
         QVERIFY(!f.app.watermarkBaseItem());
         QVERIFY(!f.panel()->waterTranspSlider()->isEnabled());
     }
@@ -225,7 +225,7 @@ private slots:
     {
         Fixture f(m_photo);
         const QRectF start = f.shown->arrWaterObj().at(1)->waterInPhotoRect();
-        f.app.waterEffectView()->setEditingWaterIndex(1);
+        f.app.waterEffectView()->editingContext()->setPickedWatermarkIndex(1);
         f.app.setWatermarkInPhotoRectToWaterParamViewCtrl(QRectF(300, 200, 120, 40));
         QVERIFY(f.shown->arrWaterObj().at(1)->waterInPhotoRect() != start);
         f.app.waterEffectView()->setWatermarkInPhotoRect(QRectF(10, 10, 50, 50));

@@ -91,7 +91,7 @@ private slots:
     void pickedWatermarkLookups()
     {
         Fixture f;
-        QCOMPARE(f.app.imgDataArrayToWaterEffectView(), &f.app.imgDataArray());
+        QCOMPARE(f.canvas()->imgDataArray(), &f.app.imgDataArray());
         QCOMPARE(f.app.imgDataArrayToLMTextTabViewCtrl(), &f.app.imgDataArray());
         QCOMPARE(f.app.imgDataArrayToLMImageTabViewCtrl(), &f.app.imgDataArray());
         QCOMPARE(f.app.waterEffectViewToWaterParamViewCtrl(), f.canvas());
@@ -99,8 +99,8 @@ private slots:
         QCOMPARE(f.app.waterEffectViewToLMImageTabViewCtrl(), f.canvas());
         QCOMPARE(f.app.scrollView()->widget(), static_cast<QWidget *>(f.canvas()));
         QVERIFY(f.app.tabView());
-        f.canvas()->setEditingWaterIndex(0);
-        QVERIFY(!f.app.imageItemDataToWaterEffectView());
+        f.canvas()->editingContext()->setPickedWatermarkIndex(0);
+        QVERIFY(!f.canvas()->imageItemData());
         QVERIFY(!f.app.imageItemDataToWaterParamViewCtrl());
         QVERIFY(!f.app.imageItemDataToLMTextTabViewCtrl());
         QVERIFY(!f.app.imageItemDataToLMImageTabViewCtrl());
@@ -113,11 +113,11 @@ private slots:
         const auto image = imageMark(1.0);
         photo->setArrWaterObj({text, image});
         QCOMPARE(f.app.imageItemDataToLMImageTabViewCtrl(), photo);
-        QCOMPARE(f.canvas()->editingWaterIndex(), -1);
+        QCOMPARE(f.canvas()->pickedIndex(), -1);
         QVERIFY(!f.app.watermarkBaseItem());
         struct Case { qint64 editing; std::shared_ptr<LMWatermarkBaseItem> expected; };
         for (const Case &c : {Case{0, text}, Case{1, image}, Case{2, nullptr}, Case{-1, nullptr}}) {
-            f.canvas()->setEditingWaterIndex(c.editing);
+            f.canvas()->editingContext()->setPickedWatermarkIndex(c.editing);
             QCOMPARE(f.app.watermarkBaseItemToWaterParamViewCtrl(), c.expected);
             QCOMPARE(f.app.watermarkBaseItemToLMTextTabViewCtrl(), c.expected);
             QCOMPARE(f.app.watermarkBaseItemToLMImageTabViewCtrl(), c.expected);
@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(mark->waterInPhotoRect(), QRectF(1, 2, 3, 4));
         QVERIFY(!LMCanvasGeometry::viewToPhoto(canvasRect, QRectF(5, 5, 0, 10), QSizeF(100.0, 100.0)));
 
-        f.canvas()->setEditingWaterIndex(0);
+        f.canvas()->editingContext()->setPickedWatermarkIndex(0);
         f.app.setWatermarkInPhotoRectToWaterParamViewCtrl(canvasRect);
         const QRectF drawn = f.canvas()->drawImageRectOfImageScale(*f.app.shownPhoto());
         QVERIFY(drawn.width() > 0);
@@ -342,7 +342,7 @@ private slots:
         Fixture f({m_photo, m_photo});
         const auto mark = textMark(QStringLiteral("x"), 1.0);
         f.app.shownPhoto()->setArrWaterObj({mark});
-        f.canvas()->setEditingWaterIndex(0);
+        f.canvas()->editingContext()->setPickedWatermarkIndex(0);
         f.app.refreshWaterParaPanel(0);
         f.button("m_btnImagemarkTabItem")->click();
         QCOMPARE(f.shownTab(), QStringLiteral("imageTab"));

@@ -266,7 +266,7 @@ private slots:
         document.undoStack()->push(
             new LMInsertWatermarkCommand(document, f.app.shownPhoto(), 0, std::make_shared<LMTextWatermarkItem>()));
         LMWaterEffectView *canvas = f.app.waterEffectView();
-        canvas->setEditingWaterIndex(0);
+        canvas->editingContext()->setPickedWatermarkIndex(0);
         canvas->setFocus();
         QTest::keyClick(canvas, Qt::Key_Delete);
         QCOMPARE(f.app.shownPhoto()->arrWaterObj().size(), 0);

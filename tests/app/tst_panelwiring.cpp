@@ -83,7 +83,7 @@ struct Fixture {
     void pick(const LMWatermarkList &watermarks, qint64 index)
     {
         photo->setArrWaterObj(watermarks);
-        app.waterEffectView()->setEditingWaterIndex(index);
+        app.waterEffectView()->editingContext()->setPickedWatermarkIndex(index);
         app.refreshWaterParaPanel(index);
     }
     LMWaterParamViewController *panel() const { return app.waterParamViewCtrl(); }
@@ -220,10 +220,10 @@ private slots:
         f.pick({text}, 0);
         f.cell(5)->setChecked(true);
         LMWaterEffectView *canvas = f.app.waterEffectView();
-        canvas->setTextView(new QGraphicsView(canvas));
+        QVERIFY(canvas->editTool().typing().open(canvas->watermarkInViewRect(0)));
         f.panel()->changeWatermarkPosition();
         QVERIFY(!canvas->textView());
-        QCOMPARE(canvas->editingWaterIndex(), -1);
+        QCOMPARE(canvas->pickedIndex(), -1);
         QCOMPARE(text->waterInPhotoRect(), QRectF(210, 330, 400, 200));
         QCOMPARE(f.undo().count(), 0);
     }
@@ -272,7 +272,7 @@ private slots:
             const QRectF drawn = canvas->drawImageRectOfImageScale(*f.photo);
             const QPointF corner = canvas->viewToWidgetTransform().map(drawn.topLeft() + QPointF(4, 4));
             QTest::mouseClick(canvas, Qt::LeftButton, {}, corner.toPoint());
-            QCOMPARE(canvas->editingWaterIndex(), -1);
+            QCOMPARE(canvas->pickedIndex(), -1);
         }
         QCOMPARE(shownParameters(f.app), f.launchParameters);
         QCOMPARE(shownFont(*fontPanel), shownFont(fresh));
@@ -314,7 +314,7 @@ private slots:
         } else if (action == QLatin1String("repick")) {
             const QRectF drawn = canvas->drawImageRectOfImageScale(*f.photo);
             click(*canvas, drawn.topRight() + QPointF(-4, 4));
-            QCOMPARE(canvas->editingWaterIndex(), -1);
+            QCOMPARE(canvas->pickedIndex(), -1);
             f.press(marked);
         } else {
             QListWidget *sizes = panel->sizeList();
@@ -469,7 +469,7 @@ private slots:
         QVERIFY(shownParameters(f.app) != f.launchParameters);
         f.app.mainWindow()->findChild<QAction *>(QStringLiteral("m_undoMenuItem"))->trigger();
         QCOMPARE(f.undo().index(), 0);
-        QCOMPARE(f.app.waterEffectView()->editingWaterIndex(), -1);
+        QCOMPARE(f.app.waterEffectView()->pickedIndex(), -1);
         QCOMPARE(shownParameters(f.app), f.launchParameters);
     }
 

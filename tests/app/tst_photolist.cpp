@@ -450,7 +450,7 @@ private slots:
         QTest::keyClick(strip, Qt::Key(key));
         QCOMPARE(f.names(), (QStringList{"a", "c", "e"}));
         QCOMPARE(f.app.selectedPhotoIndex(), -1);
-        QVERIFY(!f.app.imageItemDataToWaterEffectView());
+        QVERIFY(!f.app.waterEffectView()->imageItemData());
         // With photos left and none shown, the canvas asks for one to be picked.
         QCOMPARE(f.cardShown(), QStringLiteral(":/viewPickTipsImage.png"));
         QVERIFY(f.dialogs.alerts.isEmpty() && f.dialogs.modalAlerts.isEmpty());
@@ -509,7 +509,7 @@ private slots:
         QCOMPARE(f.enabled("m_saveMenuItem"), !cleared);
         QCOMPARE(f.enabled("m_btnOneToOneViewScale"), !cleared);
         QCOMPARE(f.app.imageTabViewCtrl()->btnAddImgWater()->isEnabled(), !cleared);
-        QCOMPARE(bool(f.app.imageItemDataToWaterEffectView()), !cleared);
+        QCOMPARE(bool(f.app.waterEffectView()->imageItemData()), !cleared);
     }
 
     void needSaveOfAllPhotos()

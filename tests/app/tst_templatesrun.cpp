@@ -56,7 +56,7 @@ class TestTemplatesRun : public QObject
             QTextCursor(mark->textStorage()).insertText(content);
             const std::shared_ptr<LMImageItemDataItem> photo = app.shownPhoto();
             app.document().insertWatermark(photo, photo->arrWaterObj().size(), mark);
-            app.waterEffectView()->setEditingWaterIndex(photo->arrWaterObj().size() - 1);
+            app.waterEffectView()->editingContext()->setPickedWatermarkIndex(photo->arrWaterObj().size() - 1);
             textTab()->addToTextWaterTemplate();
         }
     };
@@ -92,7 +92,7 @@ private slots:
         const double w = drawn.width() / 3.0;
         const QRectF expected(drawn.x() + w, drawn.y() + drawn.height() / 2.0 - w / 4.0, w, w / 2.0);
         QCOMPARE(f.app.shownPhoto()->arrWaterObj().size(), 1);
-        QCOMPARE(canvas->editingWaterIndex(), 0);
+        QCOMPARE(canvas->pickedIndex(), 0);
         const QRectF view = canvas->watermarkInViewRect(0);
         QVERIFY2(qAbs(view.x() - expected.x()) < 1e-6 && qAbs(view.y() - expected.y()) < 1e-6
                      && qAbs(view.width() - expected.width()) < 1e-6 && qAbs(view.height() - expected.height()) < 1e-6,
@@ -113,15 +113,14 @@ private slots:
         Fixture f(file(QStringLiteral("edit.png"), QSize(400, 300)));
         f.storeText(QStringLiteral("stored"));
         LMWaterEffectView *canvas = f.app.waterEffectView();
-        auto *editor = new QGraphicsView(canvas);
-        canvas->setTextView(editor);
+        QVERIFY(canvas->editTool().typing().open(canvas->watermarkInViewRect(0)));
         f.textTab()->waterTextTableView()->selectRow(0);
 
         f.textTab()->applyTextWaterTemplate();
 
         QVERIFY(!canvas->textView());
         QCOMPARE(f.app.shownPhoto()->arrWaterObj().size(), 2);
-        QCOMPARE(canvas->editingWaterIndex(), 1);
+        QCOMPARE(canvas->pickedIndex(), 1);
         QCOMPARE(f.app.tabView()->currentWidget()->objectName(), QStringLiteral("textTab"));
     }
 

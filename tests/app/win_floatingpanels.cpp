@@ -42,7 +42,7 @@ class TestFloatingPanelsOnScreen : public QObject
             app.addFiles();
             dialogs.answerPanel(LMDialogs::PanelOK, {photo});
             app.shownPhoto()->setArrWaterObj({ComposeFixture::textMark(QRectF(100, 300, 600, 200), QStringLiteral("Tessivo"))});
-            app.waterEffectView()->setEditingWaterIndex(0);
+            app.waterEffectView()->editingContext()->setPickedWatermarkIndex(0);
             app.refreshWaterParaPanel(0);
         }
         ~Fixture()

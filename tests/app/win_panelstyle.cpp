@@ -71,7 +71,7 @@ private slots:
                                                    Qt::black);
         app.shownPhoto()->setArrWaterObj({text});
         // Picked as a press on it does.
-        canvas->setEditingWaterIndex(0);
+        canvas->editingContext()->setPickedWatermarkIndex(0);
         app.refreshWaterParaPanel(0);
         canvas->update();
         QImage before;

@@ -60,7 +60,7 @@ private:
             auto text = std::make_shared<LMTextWatermarkItem>();
             text->setWaterInPhotoRect(QRectF(100, 100, 400, 120));
             document.undoStack()->push(new LMInsertWatermarkCommand(document, app.shownPhoto(), 0, text));
-            app.waterEffectView()->setEditingWaterIndex(0);
+            app.waterEffectView()->editingContext()->setPickedWatermarkIndex(0);
             app.refreshWaterParaPanel(0);
         }
     };

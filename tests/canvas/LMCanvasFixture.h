@@ -2,6 +2,7 @@
 
 #include "LMCanvasMouse.h"
 #include "LMDisplayPhotoCache.h"
+#include "LMEditingContext.h"
 #include "LMImageItemDataItem.h"
 #include "LMPhotoDocument.h"
 #include "LMTestSupport.h"
@@ -32,6 +33,12 @@ public:
         m_scrollArea.resize(visibleSize);
         m_canvas = new LMWaterEffectView;
         m_canvas->setDelegate(this);
+        m_canvas->setEditingContext(&m_context);
+        // A step undone on another photo shows it, as the controller does.
+        QObject::connect(&m_context, &LMEditingContext::shownPhotoChanged, &m_context, [this] {
+            if (const qint64 shown = m_context.shownPhotoIndex(); shown != m_selected)
+                select(shown);
+        });
         m_canvas->setDisplayPhotoCache(m_photoCache);
         m_scrollArea.setWidget(m_canvas);
         auto *textPage = new QWidget;
@@ -45,23 +52,14 @@ public:
         m_canvas->awakeFromNib();
     }
 
-    const LMImageItemList *imgDataArrayToWaterEffectView() override { return &m_document.photos(); }
-    LMPhotoDocument *photoDocumentToWaterEffectView() override { return &m_document; }
-    std::shared_ptr<LMImageItemDataItem> imageItemDataToWaterEffectView() override
-    {
-        return m_document.photo(m_selected);
-    }
     QTabWidget *tabView() override { return &m_tabs; }
     QScrollArea *scrollView() override { return &m_scrollArea; }
     void setParaCtrlStatus(const QString &command) override { m_commands.append(command); }
     void refreshWaterParaPanel(qint64 index) override { m_refreshed.append(index); }
     void importPhotosFromView(const QStringList &paths) override { m_imported.append(paths); }
-    void showPhotoFromWaterEffectView(const std::shared_ptr<LMImageItemDataItem> &photo) override
-    {
-        select(m_document.photos().indexOf(photo));
-    }
 
     LMWaterEffectView &canvas() { return *m_canvas; }
+    LMEditingContext &context() { return m_context; }
     LMDisplayPhotoCache &photoCache() { return *m_photoCache; }
     QScrollArea &scrollArea() { return m_scrollArea; }
 
@@ -84,12 +82,14 @@ public:
     void select(qint64 index)
     {
         m_selected = index;
+        m_context.setShownPhotoIndex(index);
         if (m_canvas->textView())
             m_canvas->stopEditing();
         m_canvas->initVariables();
     }
 
     LMPhotoDocument m_document;
+    LMEditingContext m_context{m_document};
     qint64 m_selected = -1;
     QStringList m_commands;
     QList<qint64> m_refreshed;

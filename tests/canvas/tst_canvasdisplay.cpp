@@ -168,11 +168,11 @@ private slots:
 
         moved->setWaterInPhotoRect(QRectF(300, 100, 100, 100));
         switch (cause) {
-        case 0: canvas.setMouseMoveWaterIndex(1); break;
-        case 1: canvas.setEditingWaterIndex(0); break;
+        case 0: canvas.editTool().setHoveredIndex(1); break;
+        case 1: canvas.editingContext()->setPickedWatermarkIndex(0); break;
         case 2:
-            canvas.setIsTextWaterNeedCreate(true);
-            canvas.setTextWaterDragCreateRect(QRectF(20, 20, 300, 200));
+            canvas.editTool().setCreatingText(true);
+            canvas.editTool().setCreationRect(QRectF(20, 20, 300, 200));
             break;
         case 3: canvas.update(); break;
         case 4: controller.select(0); break;
@@ -203,7 +203,7 @@ private slots:
         const auto mark = addGreenPicture(*first, QRectF(100, 100, 100, 100));
         first->setArrWaterObj(first->arrWaterObj() + LMWatermarkList{textMark(QRectF(0, 0, 10, 10), QStringLiteral("x"))});
         if (change == 2)
-            canvas.setNoShowTextWaterIndex(1);
+            canvas.editingContext()->setTextEditingIndex(1);
         LMCanvasFixture::grabShown(canvas);
 
         mark->setWaterInPhotoRect(QRectF(300, 100, 100, 100));

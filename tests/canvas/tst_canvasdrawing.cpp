@@ -1,4 +1,5 @@
 #include "LMCanvasFixture.h"
+#include "LMCanvasGeometry.h"
 #include "LMImageWatermarkItem.h"
 #include "LMTestRegistry.h"
 #include "LMTestSupport.h"
@@ -119,16 +120,16 @@ private slots:
         canvas.setAdaptViewFrameImageScale(*photo);
         canvas.setViewFrame();
         // Indexes left pointing at entries that do not exist draw nothing.
-        canvas.setEditingWaterIndex(0);
-        canvas.setMouseMoveWaterIndex(1);
-        canvas.setNoShowTextWaterIndex(0);
+        canvas.editingContext()->setPickedWatermarkIndex(0);
+        canvas.editTool().setHoveredIndex(1);
+        canvas.editingContext()->setTextEditingIndex(0);
 
         const QImage shown = grabCanvas(canvas);
         QCOMPARE(countPixels(shown, kPureBlue), 0);
         QCOMPARE(shown.pixelColor(400, 300), QColor(120, 130, 140));
 
         addPicture(*photo, QRectF(100, 100, 100, 50));
-        canvas.setNoShowTextWaterIndex(-1);
+        canvas.editingContext()->setTextEditingIndex(-1);
         QVERIFY(countPixels(grabCanvas(canvas), kPureBlue) > 0);
     }
 
@@ -145,17 +146,17 @@ private slots:
         QCOMPARE(canvas.drawImageRectOfImageScale(*photo), QRectF(0, 0, 800, 600));
         const QRectF rect(300, 20, 200, 400);
         addPicture(*photo, rect, 30.6);
-        canvas.setEditingWaterIndex(0);
+        canvas.editingContext()->setPickedWatermarkIndex(0);
 
         const std::optional<QPointF> knob = redCentroid(grabCanvas(canvas));
         QVERIFY(knob.has_value());
         const QPointF knobCentre(400, 429); // 9 above the top edge's midpoint
         const auto knobOnWidget = [&](double degree) {
-            const QPointF view = LMWaterEffectView::rotateTransform(rect, degree).map(knobCentre);
+            const QPointF view = LMCanvasGeometry::rotateTransform(rect, degree).map(knobCentre);
             return QPointF(view.x(), 600 - view.y());
         };
-        const double offExact = LMWaterEffectView::distanceBetween(*knob, knobOnWidget(30.6));
-        const double offWhole = LMWaterEffectView::distanceBetween(*knob, knobOnWidget(30.0));
+        const double offExact = LMCanvasGeometry::distance(*knob, knobOnWidget(30.6));
+        const double offWhole = LMCanvasGeometry::distance(*knob, knobOnWidget(30.0));
         QVERIFY2(offExact < 0.6 && offWhole > 1.5,
                  QByteArray("knob at ") + QByteArray::number(knob->x()) + ", " + QByteArray::number(knob->y())
                      + ": " + QByteArray::number(offExact) + " from 30.6 degrees, " + QByteArray::number(offWhole)
@@ -193,15 +194,15 @@ private slots:
         canvas.setViewFrame();
         addPicture(*photo, QRectF(100, 100, 200, 100), 15.0);
         addPicture(*photo, QRectF(450, 300, 200, 100), -20.0, QColor(200, 200, 0));
-        canvas.setEditingWaterIndex(0);
+        canvas.editingContext()->setPickedWatermarkIndex(0);
 
-        canvas.setMouseMoveWaterIndex(-1);
+        canvas.editTool().setHoveredIndex(-1);
         const QImage selectedOnly = grabCanvas(canvas);
-        canvas.setMouseMoveWaterIndex(0);
+        canvas.editTool().setHoveredIndex(0);
         QVERIFY(sameImage(grabCanvas(canvas), selectedOnly, "hover-selected"));
 
         // The other watermark under the pointer gets the 2-unit hover frame.
-        canvas.setMouseMoveWaterIndex(1);
+        canvas.editTool().setHoveredIndex(1);
         const QImage otherHovered = grabCanvas(canvas);
         const QRect aroundOther(430, 150, 260, 200);
         QCOMPARE(countPixels(selectedOnly, kPureBlue, aroundOther), 0);
@@ -232,9 +233,9 @@ private slots:
 
         const QImage without = grabCanvas(canvas);
         if (selected)
-            canvas.setEditingWaterIndex(0);
+            canvas.editingContext()->setPickedWatermarkIndex(0);
         else
-            canvas.setMouseMoveWaterIndex(0);
+            canvas.editTool().setHoveredIndex(0);
         const QImage with = grabCanvas(canvas);
         QRect drawn;
         for (int y = 0; y < with.height(); ++y)
@@ -276,11 +277,11 @@ private slots:
             text->setWaterInPhotoRect(rect);
             text->setPhotoRotDegree(25.0);
             photo->setArrWaterObj(photo->arrWaterObj() + LMWatermarkList{text});
-            canvas.setEditingWaterIndex(0);
-            canvas.setNoShowTextWaterIndex(0);
+            canvas.editingContext()->setPickedWatermarkIndex(0);
+            canvas.editingContext()->setTextEditingIndex(0);
         } else {
-            canvas.setIsTextWaterNeedCreate(true);
-            canvas.setTextWaterDragCreateRect(rect);
+            canvas.editTool().setCreatingText(true);
+            canvas.editTool().setCreationRect(rect);
         }
 
         const QImage shown = grabCanvas(canvas);

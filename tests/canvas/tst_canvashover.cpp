@@ -18,7 +18,7 @@ struct HoverFixture {
         : controller(QSize(800, 600))
     {
         photo = controller.addAndSelect(photoPath);
-        canvas().setAdaptViewImageScaleAndDrawImageRectOfPhoto(*photo);
+        canvas().setAdaptViewFrameImageScale(*photo);
         canvas().setViewFrame();
         text->setWaterInPhotoRect(QRectF(100, 100, 200, 100));
         picture->setWaterInPhotoRect(QRectF(500, 300, 100, 100));
@@ -113,12 +113,12 @@ private slots:
         HoverFixture f(m_photoPath);
         QVERIFY(QTest::qWaitForWindowActive(f.canvas().window()));
         f.showTab(tab);
-        f.canvas().setEditingWaterIndex(selected);
+        f.canvas().editingContext()->setPickedWatermarkIndex(selected);
         if (editingText)
-            f.canvas().setNoShowTextWaterIndex(selected);
+            f.canvas().editingContext()->setTextEditingIndex(selected);
 
         f.hover(point, Qt::WaitCursor);
-        QCOMPARE(f.canvas().mouseMoveWaterIndex(), hovered);
+        QCOMPARE(f.canvas().editTool().hoveredIndex(), hovered);
         const QCursor expected = cursor ? LMCanvasCursors::cursor(*cursor) : QCursor(Qt::WaitCursor);
         QVERIFY2(f.canvas().cursor() == expected, QByteArray::number(f.canvas().cursor().shape()).constData());
 
@@ -128,14 +128,14 @@ private slots:
         QCOMPARE(f.text->waterInPhotoRect(), QRectF(100, 100, 200, 100));
         QCOMPARE(f.picture->waterInPhotoRect(), QRectF(500, 300, 100, 100));
         QCOMPARE(f.picture->photoRotDegree(), 45.0);
-        QCOMPARE(f.canvas().editingWaterIndex(), selected);
+        QCOMPARE(f.canvas().pickedIndex(), selected);
     }
 
     void leavingShowsTheArrow()
     {
         HoverFixture f(m_photoPath);
         QVERIFY(QTest::qWaitForWindowActive(f.canvas().window()));
-        f.canvas().setEditingWaterIndex(0);
+        f.canvas().editingContext()->setPickedWatermarkIndex(0);
         f.hover(QPointF(200, 150));
         QCOMPARE(f.canvas().cursor().shape(), Qt::OpenHandCursor);
         QEvent leave(QEvent::Leave);
@@ -150,7 +150,7 @@ private slots:
         f.controller.select(-1);
         f.hover(QPointF(200, 150), Qt::CrossCursor);
         QCOMPARE(f.canvas().cursor().shape(), Qt::ArrowCursor);
-        QCOMPARE(f.canvas().mouseMoveWaterIndex(), -1);
+        QCOMPARE(f.canvas().editTool().hoveredIndex(), -1);
     }
 
     void onlyTheActiveWindowFollowsThePointer()
@@ -163,14 +163,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&other));
         QVERIFY(!f.canvas().isActiveWindow());
         f.hover(QPointF(200, 150), Qt::WaitCursor);
-        QCOMPARE(f.canvas().mouseMoveWaterIndex(), -1);
+        QCOMPARE(f.canvas().editTool().hoveredIndex(), -1);
         QCOMPARE(f.canvas().cursor().shape(), Qt::WaitCursor);
 
         // The same movement once the canvas's window is active again is followed.
         f.canvas().window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.canvas().window()));
         f.hover(QPointF(200, 150), Qt::WaitCursor);
-        QCOMPARE(f.canvas().mouseMoveWaterIndex(), 0);
+        QCOMPARE(f.canvas().editTool().hoveredIndex(), 0);
         QCOMPARE(f.canvas().cursor().shape(), Qt::ArrowCursor);
     }
 

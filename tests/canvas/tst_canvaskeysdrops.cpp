@@ -81,12 +81,12 @@ private slots:
         KeyFixture f(m_photoPath);
         click(f.canvas(), pick);
         const std::shared_ptr<LMWatermarkBaseItem> picked = f.photo->arrWaterObj().last();
-        f.canvas().setMouseMoveWaterIndex(1);
+        f.canvas().editTool().setHoveredIndex(1);
         QVERIFY(f.sendKey(Qt::Key(key)));
         QCOMPARE(f.photo->arrWaterObj().size(), 1);
         QVERIFY(!f.photo->arrWaterObj().contains(picked));
-        QCOMPARE(f.canvas().editingWaterIndex(), -1);
-        QCOMPARE(f.canvas().mouseMoveWaterIndex(), -1);
+        QCOMPARE(f.canvas().pickedIndex(), -1);
+        QCOMPARE(f.canvas().editTool().hoveredIndex(), -1);
         QCOMPARE(f.controller.m_commands, QStringList{command});
     }
 
@@ -98,7 +98,7 @@ private slots:
         for (Qt::Key key : {Qt::Key_A, Qt::Key_Escape, Qt::Key_Left, Qt::Key_Return})
             QVERIFY2(f.sendKey(key), "no key goes on to the parent");
         QCOMPARE(f.photo->arrWaterObj().size(), 2);
-        QCOMPARE(f.canvas().editingWaterIndex(), 1);
+        QCOMPARE(f.canvas().pickedIndex(), 1);
         QCOMPARE(f.controller.m_commands, QStringList());
     }
 

@@ -124,7 +124,7 @@ private slots:
 
         f.stack().undo();
         QCOMPARE(canvas.textView(), nullptr);
-        QCOMPARE(canvas.editingWaterIndex(), -1);
+        QCOMPARE(canvas.pickedIndex(), -1);
         QVERIFY(stateOf(*f.photo) == before);
         f.stack().redo();
         QVERIFY(stateOf(*f.photo) == after);
@@ -142,6 +142,7 @@ private slots:
         QTest::keyClicks(f.canvas().textView(), QStringLiteral("Lumora"));
         QTest::keyClick(f.canvas().textView(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(f.canvas().textView()); // the window's Undo did not take the key
+        QCOMPARE(f.canvas().textEditingItem()->document()->toPlainText(), QStringLiteral("Tessivo"));
         QCOMPARE(f.text->textStorage()->toPlainText(), QStringLiteral("Tessivo"));
         QTest::keyClicks(f.canvas().textView(), QStringLiteral("Lumora"));
         f.canvas().stopEditing();
@@ -151,6 +152,28 @@ private slots:
         QCOMPARE(f.text->waterInPhotoRect(), QRectF(100, 100, 200, 100));
     }
 
+    // The editor types into a copy, yet the document reads what is typed while it is open
+    // (a save in between takes it), all of it one step, and its Undo gives the text back.
+    void typedTextIsTheDocumentsWhileTyping()
+    {
+        UndoFixture f(m_photoPath);
+        doubleClick(f.canvas(), QPointF(200, 150));
+        QVERIFY(f.canvas().textEditingItem()->document() != f.text->textStorage());
+        const quint64 revision = f.photo->revision();
+        QTest::keyClicks(f.canvas().textView(), QStringLiteral("Lum"));
+        QCOMPARE(f.text->textStorage()->toPlainText(), QStringLiteral("Lum"));
+        QVERIFY(f.photo->revision() > revision);
+        QTest::keyClicks(f.canvas().textView(), QStringLiteral("ora"));
+        QCOMPARE(f.text->textStorage()->toPlainText(), QStringLiteral("Lumora"));
+        QCOMPARE(f.stack().count(), 1);
+        f.canvas().stopEditing();
+        QCOMPARE(f.stack().count(), 1);
+        f.stack().undo();
+        QCOMPARE(f.text->textStorage()->toPlainText(), QStringLiteral("Tessivo"));
+        f.stack().redo();
+        QCOMPARE(f.text->textStorage()->toPlainText(), QStringLiteral("Lumora"));
+    }
+
     // Another command changing the edited text while the editor stays open: typing
     // committed before it, each undoes its own part.
     void typingAroundAnotherTextCommand()
@@ -158,12 +181,12 @@ private slots:
         UndoFixture f(m_photoPath);
         doubleClick(f.canvas(), QPointF(200, 150));
         QTest::keyClicks(f.canvas().textView(), QStringLiteral("Lumora"));
-        f.canvas().commitTyping();
         LMRichText other;
         other.appendFragment(QStringLiteral("Other"), QTextCharFormat());
         f.stack().push(new LMSetWatermarkValueCommand(f.controller.m_document, f.photo, 1,
                                                       LMSetWatermarkValueCommand::Property::Text, other));
-        QTextCursor end(f.text->textStorage());
+        QCOMPARE(f.canvas().textEditingItem()->document()->toPlainText(), QStringLiteral("Other"));
+        QTextCursor end(f.canvas().textEditingItem()->document());
         end.movePosition(QTextCursor::End);
         f.canvas().textEditingItem()->setTextCursor(end);
         QTest::keyClicks(f.canvas().textView(), QStringLiteral("!"));

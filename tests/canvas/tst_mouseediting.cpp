@@ -1,4 +1,5 @@
 #include "LMCanvasFixture.h"
+#include "LMCanvasGeometry.h"
 #include "LMImageWatermarkItem.h"
 #include "LMTestRegistry.h"
 #include "LMTextWatermarkItem.h"
@@ -72,7 +73,7 @@ QByteArray describe(const QRectF &r, double degree)
 // A point of the watermark's own axes turned with it about its centre.
 QPointF turned(const QRectF &rect, double degree, const QPointF &point)
 {
-    return LMWaterEffectView::rotateTransform(rect, degree).map(point);
+    return LMCanvasGeometry::rotateTransform(rect, degree).map(point);
 }
 
 } // namespace
@@ -163,7 +164,7 @@ private slots:
             && near(text->photoRotDegree(), expectedDegree);
         QVERIFY2(same, describe(result, text->photoRotDegree()) + " instead of " + describe(expected, expectedDegree));
         // The selection survives the release; moving, resizing and turning tell nothing.
-        QCOMPARE(f.canvas().editingWaterIndex(), 0);
+        QCOMPARE(f.canvas().pickedIndex(), 0);
         QCOMPARE(f.controller.m_commands, QStringList());
     }
 
@@ -187,7 +188,7 @@ private slots:
         const auto upper = f.addText(QRectF(100, 100, 200, 200));
         click(f.canvas(), QPointF(50, 50)); // only the lower one lies there
         QCOMPARE(f.photo->arrWaterObj(), (LMWatermarkList{upper, lower}));
-        QCOMPARE(f.canvas().editingWaterIndex(), 1);
+        QCOMPARE(f.canvas().pickedIndex(), 1);
         QCOMPARE(f.controller.m_refreshed, QList<qint64>{0}); // the index hit, before the raise
 
         click(f.canvas(), QPointF(150, 150)); // both lie there: the upper one is hit, already on top
@@ -218,10 +219,10 @@ private slots:
         EditFixture f(m_photoPath);
         const auto first = f.addText(QRectF(0, 0, 100, 100));
         const auto second = f.addText(QRectF(300, 300, 100, 100));
-        f.canvas().setEditingWaterIndex(0);
+        f.canvas().editingContext()->setPickedWatermarkIndex(0);
         click(f.canvas(), QPointF(600, 50));
         QCOMPARE(f.controller.m_refreshed, QList<qint64>{-1});
-        QCOMPARE(f.canvas().editingWaterIndex(), -1);
+        QCOMPARE(f.canvas().pickedIndex(), -1);
         QCOMPARE(f.photo->arrWaterObj(), (LMWatermarkList{first, second}));
         QCOMPARE(f.document().undoStack()->count(), 0);
     }
@@ -231,7 +232,7 @@ private slots:
         EditFixture f(m_photoPath);
         f.showTab(QStringLiteral("imageTab"));
         drag(f.canvas(), QPointF(100, 100), steps({100, 100}, {300, 200}, 5));
-        QVERIFY(!f.canvas().isTextWaterNeedCreate());
+        QVERIFY(!f.canvas().editTool().isCreatingText());
         QVERIFY(f.photo->arrWaterObj().isEmpty());
         QCOMPARE(f.canvas().textView(), nullptr);
         QCOMPARE(f.controller.m_commands, QStringList());
@@ -243,8 +244,8 @@ private slots:
         f.showTab(QStringLiteral("textTab"));
         sendMouse(f.canvas(), QEvent::MouseButtonPress, QPointF(300, 100));
         sendMouse(f.canvas(), QEvent::MouseMove, QPointF(200, 150));
-        QVERIFY(f.canvas().isTextWaterNeedCreate());
-        QCOMPARE(f.canvas().textWaterDragCreateRect(), QRectF(200, 100, 100, 50));
+        QVERIFY(f.canvas().editTool().isCreatingText());
+        QCOMPARE(f.canvas().editTool().creationRect(), QRectF(200, 100, 100, 50));
         QCOMPARE(f.canvas().cursor().shape(), Qt::CrossCursor);
         sendMouse(f.canvas(), QEvent::MouseMove, QPointF(100, 140));
         sendMouse(f.canvas(), QEvent::MouseButtonRelease, QPointF(100, 140));
@@ -252,9 +253,9 @@ private slots:
         QCOMPARE(f.photo->arrWaterObj().size(), 1);
         QVERIFY(dynamic_cast<LMTextWatermarkItem *>(f.photo->arrWaterObj().at(0).get()));
         QCOMPARE(f.canvas().watermarkInViewRect(0), QRectF(100, 100, 200, 40));
-        QCOMPARE(f.canvas().editingWaterIndex(), 0);
+        QCOMPARE(f.canvas().pickedIndex(), 0);
         QCOMPARE(f.canvas().noShowTextWaterIndex(), 0);
-        QVERIFY(!f.canvas().isTextWaterNeedCreate());
+        QVERIFY(!f.canvas().editTool().isCreatingText());
         QVERIFY(f.canvas().textView());
         QCOMPARE(f.controller.m_commands, QStringList{QStringLiteral("isNeedSaveYES")});
     }
@@ -284,14 +285,14 @@ private slots:
         const auto first = f.addText(QRectF(0, 0, 100, 100));
         const auto second = f.addText(QRectF(300, 300, 100, 100));
         sendMouse(f.canvas(), QEvent::MouseButtonPress, QPointF(350, 350));
-        f.canvas().setEditingWaterIndex(0);
+        f.canvas().editingContext()->setPickedWatermarkIndex(0);
         sendMouse(f.canvas(), QEvent::MouseMove, QPointF(450, 400));
-        f.canvas().setEditingWaterIndex(-1);
+        f.canvas().editingContext()->setPickedWatermarkIndex(-1);
         sendMouse(f.canvas(), QEvent::MouseMove, QPointF(500, 400));
         sendMouse(f.canvas(), QEvent::MouseButtonRelease, QPointF(500, 400));
         QCOMPARE(first->waterInPhotoRect(), QRectF(0, 0, 100, 100));
         QCOMPARE(second->waterInPhotoRect(), QRectF(300, 300, 100, 100));
-        QVERIFY(f.photo->arrWaterObj().size() == 2 && !f.canvas().isTextWaterNeedCreate());
+        QVERIFY(f.photo->arrWaterObj().size() == 2 && !f.canvas().editTool().isCreatingText());
     }
 
     void withoutPhotoTheMouseShowsTheArrow()

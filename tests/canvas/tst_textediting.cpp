@@ -86,7 +86,7 @@ private slots:
         doubleClick(f.canvas(), QPointF(200, 150));
         QCOMPARE(f.canvas().textView(), nullptr);
         QCOMPARE(f.canvas().noShowTextWaterIndex(), -1);
-        QCOMPARE(f.canvas().editingWaterIndex(), 0);
+        QCOMPARE(f.canvas().pickedIndex(), 0);
     }
 
     void doubleClickOpensEditorOverUnrotatedRect()
@@ -101,7 +101,9 @@ private slots:
         QCOMPARE(editor->frame(), QRectF(100, 100, 200, 100));
         QCOMPARE(editor->geometry(), QRect(100, 400, 200, 100)); // y down from the canvas's top
         QVERIFY(editor->hasFocus());
-        QCOMPARE(editor->textItem()->document(), text->textStorage()); // in place, not a copy
+        // A copy of the watermark's text, committed through the document.
+        QVERIFY(editor->textItem()->document() != text->textStorage());
+        QCOMPARE(editor->textItem()->document()->toPlainText(), QStringLiteral("Tessivo"));
         const QTextCursor cursor = editor->textItem()->textCursor();
         QCOMPARE(cursor.selectionStart(), 0);
         QCOMPARE(cursor.selectionEnd(), 7);
@@ -137,9 +139,9 @@ private slots:
         const double scale = viewWidth / 200.0;
         f.addText(QRectF(100, 100, 200, 200), QString());
         QCOMPARE(f.canvas().watermarkInViewRect(0).width(), viewWidth);
-        f.canvas().setEditingWaterIndex(0);
+        f.canvas().editingContext()->setPickedWatermarkIndex(0);
         const std::unique_ptr<LMTextEditingView> editor(
-            f.canvas().newEditingViewWithWaterRect(f.canvas().watermarkInViewRect(0)));
+            f.canvas().editTool().typing().newEditingViewWithWaterRect(f.canvas().watermarkInViewRect(0)));
         QVERIFY(editor);
         QCOMPARE(editor->editorFont().pointSizeF(), fontSize);
         QCOMPARE(editor->textItem()->textWidth(), 200.0);
@@ -191,7 +193,7 @@ private slots:
         click(f.canvas(), QPointF(700, 550));
         QCOMPARE(f.photo->arrWaterObj(), LMWatermarkList{left}); // a press elsewhere removes it
         QCOMPARE(f.canvas().textView(), nullptr);
-        QCOMPARE(f.canvas().editingWaterIndex(), -1);
+        QCOMPARE(f.canvas().pickedIndex(), -1);
     }
 
     // Dead keys, compose and CJK input arrive as input-method events, as in any text field.
@@ -226,9 +228,10 @@ private slots:
         f.canvas().stopEditing();
         QCOMPARE(f.canvas().textView(), nullptr);
         QCOMPARE(f.canvas().noShowTextWaterIndex(), -1);
-        QCOMPARE(f.canvas().editingWaterIndex(), -1);
+        QCOMPARE(f.canvas().pickedIndex(), -1);
         QVERIFY(f.canvas().hasFocus());
-        QVERIFY(f.photo->revision() > revision); // the text is drawn into the photo again
+        QCOMPARE(f.photo->revision(), revision); // nothing typed: nothing changed, no step
+        QCOMPARE(f.controller.m_document.undoStack()->count(), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(editor.isNull());
         QCOMPARE(text->textStorage()->toPlainText(), QStringLiteral("Tessivo")); // the document outlives the editor
@@ -278,7 +281,8 @@ private slots:
         QVERIFY(f.editor());
         f.type(typed);
         const auto *text = dynamic_cast<LMTextWatermarkItem *>(f.photo->arrWaterObj().at(0).get());
-        const QList<int> edited = lineStarts(*text->textStorage());
+        QCOMPARE(text->textStorage()->toPlainText(), typed);
+        const QList<int> edited = lineStarts(*f.editor()->text());
         QVERIFY2(edited.size() > typed.count(QLatin1Char('\n')) + 1, "the text must wrap");
 
         const std::unique_ptr<QTextDocument> composed = LMRichText::fromDocument(*text->textStorage()).toDocument();

@@ -1,4 +1,5 @@
 #include "LMCanvasFixture.h"
+#include "LMCanvasGeometry.h"
 #include "LMImageWatermarkItem.h"
 #include "LMTestRegistry.h"
 #include "LMTextWatermarkItem.h"
@@ -76,11 +77,11 @@ private slots:
         QCOMPARE(photo->photoSize(), QSizeF(photoSize));
         photo->setIsAdaptViewFrame(fit);
         if (fit)
-            canvas.setAdaptViewImageScaleAndDrawImageRectOfPhoto(*photo);
+            canvas.setAdaptViewFrameImageScale(*photo);
         else
             photo->setImageScaleValue(scale);
         canvas.setViewFrame();
-        canvas.setAllWatermarkOfSinglePhoto(*photo);
+        canvas.setScaleFromPhotoRect(*photo);
 
         QVERIFY2(std::abs(photo->imageScaleValue() - scale) < 1e-12,
                  QByteArray::number(photo->imageScaleValue(), 'g', 17).constData());
@@ -100,13 +101,13 @@ private slots:
         photo->setImageScaleValue(0.7);
         const QRectF stored(10, 20, 30, 40);
         addImageWatermark(*photo, stored);
-        canvas.setEditingWaterIndex(0);
+        canvas.editingContext()->setPickedWatermarkIndex(0);
 
         canvas.setAdaptViewFrameImageScale(*photo);
-        canvas.setAllWatermarkOfSinglePhoto(*photo);
-        canvas.setAllWatermarkOfAllPhoto();
+        canvas.setScaleFromPhotoRect(*photo);
+        canvas.refitPhotosInFitMode();
         QCOMPARE(photo->imageScaleValue(), 0.7);
-        QCOMPARE(canvas.drawImageRect(photo->photoSize()), QRectF());
+        QCOMPARE(LMCanvasGeometry::fitRect(canvas.visibleSize(), photo->photoSize()), QRectF());
         QCOMPARE(canvas.drawImageRectOfImageScale(*photo), QRectF());
         QCOMPARE(canvas.watermarkInViewRect(0), QRectF());
         canvas.setWatermarkInPhotoRect(QRectF(1, 2, 3, 4));
@@ -131,13 +132,13 @@ private slots:
         const auto second = addImageWatermark(*photo, QRectF(123.4, 56.7, 300.2, 80.9));
         second->setPhotoRotDegree(12.5);
 
-        canvas.setEditingWaterIndex(0);
+        canvas.editingContext()->setPickedWatermarkIndex(0);
         canvas.setWatermarkInPhotoRect(QRectF(130, 60, 40, 20));
         QVERIFY2(fuzzyEqual(first->waterInPhotoRect(), QRectF(120, 40, 160, 80)),
                  describe(first->waterInPhotoRect()).constData());
         QVERIFY(fuzzyEqual(canvas.watermarkInViewRect(0), QRectF(130, 60, 40, 20)));
 
-        canvas.setEditingWaterIndex(1);
+        canvas.editingContext()->setPickedWatermarkIndex(1);
         canvas.setWatermarkInPhotoRect(canvas.watermarkInViewRect(1));
         QVERIFY2(fuzzyEqual(second->waterInPhotoRect(), QRectF(123.4, 56.7, 300.2, 80.9), 1e-9),
                  describe(second->waterInPhotoRect()).constData());
@@ -169,7 +170,7 @@ private slots:
 
         canvas.initWaterRectInViewAndPhoto(natural, photoRect); // empty list: nothing to place
         const auto watermark = addImageWatermark(*photo, QRectF(0, 0, 8, 8));
-        canvas.setEditingWaterIndex(0);
+        canvas.editingContext()->setPickedWatermarkIndex(0);
         canvas.initWaterRectInViewAndPhoto(natural, photoRect);
         QVERIFY2(fuzzyEqual(canvas.watermarkInViewRect(0), viewRect), describe(canvas.watermarkInViewRect(0)).constData());
         const QRectF expectedPhotoRect(viewRect.x() * 2, viewRect.y() * 2, viewRect.width() * 2, viewRect.height() * 2);
@@ -182,23 +183,22 @@ private slots:
         LMWaterEffectView &canvas = controller.canvas();
         QVERIFY(canvas.hasMouseTracking());
         QVERIFY(canvas.acceptDrops());
-        QVERIFY(canvas.cacheShowImage().isNull());
 
         const auto first = controller.addAndSelect(LMCanvasFixture::writePhoto(m_dir, "a.png", QSize(40, 30)));
         QCOMPARE(first->delegate(), &canvas);
         addImageWatermark(*first, QRectF(0, 0, 10, 10));
-        canvas.setEditingWaterIndex(0);
-        canvas.setMouseMoveWaterIndex(0);
-        canvas.setNoShowTextWaterIndex(0);
-        canvas.setIsTextWaterNeedCreate(true);
+        canvas.editingContext()->setPickedWatermarkIndex(0);
+        canvas.editTool().setHoveredIndex(0);
+        canvas.editingContext()->setTextEditingIndex(0);
+        canvas.editTool().setCreatingText(true);
 
         const auto second = controller.addAndSelect(LMCanvasFixture::writePhoto(m_dir, "b.png", QSize(40, 30)));
         QCOMPARE(second->delegate(), &canvas);
         QCOMPARE(first->delegate(), nullptr); // no longer shown, no longer asking the canvas
-        QCOMPARE(canvas.editingWaterIndex(), -1);
-        QCOMPARE(canvas.mouseMoveWaterIndex(), -1);
+        QCOMPARE(canvas.pickedIndex(), -1);
+        QCOMPARE(canvas.editTool().hoveredIndex(), -1);
         QCOMPARE(canvas.noShowTextWaterIndex(), -1);
-        QVERIFY(!canvas.isTextWaterNeedCreate());
+        QVERIFY(!canvas.editTool().isCreatingText());
         QCOMPARE(second->delegate()->noShowTextWaterIndex(), -1);
     }
 
@@ -208,29 +208,27 @@ private slots:
         LMWaterEffectView &canvas = controller.canvas();
         const auto photo = controller.addAndSelect(LMCanvasFixture::writePhoto(m_dir, "edit.png", QSize(40, 30)));
         photo->setArrWaterObj(photo->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
-        canvas.setEditingWaterIndex(0);
-        canvas.setNoShowTextWaterIndex(0);
-        QPointer<QGraphicsView> editor = new QGraphicsView(&canvas);
-        editor->show();
+        canvas.editingContext()->setPickedWatermarkIndex(0);
         canvas.window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(canvas.window()));
-        editor->setFocus();
+        QVERIFY(canvas.editTool().typing().open(canvas.watermarkInViewRect(0)));
+        QPointer<QGraphicsView> editor = canvas.textView();
+        QCOMPARE(canvas.noShowTextWaterIndex(), 0);
         QCOMPARE(QApplication::focusWidget(), editor.data());
-        canvas.setTextView(editor);
 
         canvas.stopEditing();
         QVERIFY(canvas.hasFocus()); // the editor had the keys: the canvas takes them back
         QCOMPARE(canvas.textView(), nullptr);
-        QCOMPARE(canvas.editingWaterIndex(), -1);
+        QCOMPARE(canvas.pickedIndex(), -1);
         QCOMPARE(canvas.noShowTextWaterIndex(), -1);
         QVERIFY(!editor || !editor->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(editor.isNull());
         QCOMPARE(photo->arrWaterObj().size(), 1); // the text stays in the list
 
-        canvas.setEditingWaterIndex(0);
+        canvas.editingContext()->setPickedWatermarkIndex(0);
         canvas.stopEditing(); // no editor: only the selection ends
-        QCOMPARE(canvas.editingWaterIndex(), -1);
+        QCOMPARE(canvas.pickedIndex(), -1);
     }
 
     void ownSizeChangeRefitsAndNotifies()
@@ -245,9 +243,8 @@ private slots:
         broken->setImageScaleValue(0.9);
         controller.select(0);
         fitted->setArrWaterObj(fitted->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
-        canvas.setEditingWaterIndex(0);
-        canvas.setNoShowTextWaterIndex(0);
-        canvas.setTextView(new QGraphicsView(&canvas));
+        canvas.editingContext()->setPickedWatermarkIndex(0);
+        QVERIFY(canvas.editTool().typing().open(canvas.watermarkInViewRect(0)));
         controller.m_commands.clear();
 
         canvas.resize(1000, 700);
@@ -256,7 +253,7 @@ private slots:
         QCOMPARE(fixed->imageScaleValue(), 1.5);
         QCOMPARE(broken->imageScaleValue(), 0.9);
         QCOMPARE(canvas.textView(), nullptr);
-        QCOMPARE(canvas.editingWaterIndex(), -1);
+        QCOMPARE(canvas.pickedIndex(), -1);
         QCOMPARE(canvas.noShowTextWaterIndex(), -1);
     }
 
@@ -270,7 +267,7 @@ private slots:
         QCOMPARE(canvas.objectInWaterArrAtIndex(0), nullptr);
         QCOMPARE(canvas.visibleSize(), QSizeF(0, 0));
         canvas.setViewFrame();
-        canvas.setAllWatermarkOfAllPhoto();
+        canvas.refitPhotosInFitMode();
         canvas.setWatermarkInPhotoRect(QRectF(0, 0, 10, 10));
         canvas.resize(300, 200);
         QCOMPARE(canvas.grab().size(), QSize(300, 200));

@@ -1,0 +1,436 @@
+#include "LMCanvasEditTool.h"
+
+#include "LMCanvasCursors.h"
+#include "LMCanvasGeometry.h"
+#include "LMEditingContext.h"
+#include "LMGestureCommand.h"
+#include "LMImageWatermarkItem.h"
+#include "LMInsertWatermarkCommand.h"
+#include "LMMouseEditGeometry.h"
+#include "LMPhotoDocument.h"
+#include "LMRaiseWatermarkCommand.h"
+#include "LMRemoveWatermarkCommand.h"
+#include "LMSetWatermarkValueCommand.h"
+#include "LMTextWatermarkItem.h"
+#include "LMWaterEffectView.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+const QString kTextParametersOffCommand = QStringLiteral("textwatermarkParaCtrDisable");
+const QString kNeedsSavingCommand = QStringLiteral("isNeedSaveYES");
+const QString kTextRemovedCommand = QStringLiteral("textwatermarkReset");
+const QString kImageRemovedCommand = QStringLiteral("imagewatermarkReset");
+
+void showCursor(QWidget &widget, std::optional<LMCanvasCursors::Kind> kind)
+{
+    if (kind)
+        widget.setCursor(LMCanvasCursors::cursor(*kind));
+}
+
+} // namespace
+
+LMCanvasEditTool::LMCanvasEditTool(LMWaterEffectView &view)
+    : m_view(view)
+    , m_typing(*this, view)
+{
+    connect(&m_typing, &LMInPlaceTyping::escapePressed, this, &LMCanvasEditTool::escapeEditing);
+}
+
+LMCanvasEditTool::~LMCanvasEditTool() = default;
+
+void LMCanvasEditTool::reset()
+{
+    m_lastPressedIndex = -2;
+    m_hoveredIndex = -1;
+    m_creatingText = false;
+}
+
+LMEditingContext *LMCanvasEditTool::context() const
+{
+    return m_view.editingContext();
+}
+
+LMPhotoDocument *LMCanvasEditTool::document() const
+{
+    return m_view.photoDocument();
+}
+
+qint64 LMCanvasEditTool::picked() const
+{
+    return m_view.pickedIndex();
+}
+
+void LMCanvasEditTool::pick(qint64 index)
+{
+    if (LMEditingContext *editing = context())
+        editing->setPickedWatermarkIndex(index);
+}
+
+std::shared_ptr<LMImageItemDataItem> LMCanvasEditTool::shownPhotoOrArrow()
+{
+    std::shared_ptr<LMImageItemDataItem> photo = m_view.imageItemData();
+    if (!photo)
+        m_view.setCursor(Qt::ArrowCursor);
+    return photo;
+}
+
+void LMCanvasEditTool::setHoveredIndex(qint64 index)
+{
+    if (index == m_hoveredIndex)
+        return;
+    m_view.updateWaterFrames(std::exchange(m_hoveredIndex, index), index);
+}
+
+// Press ------------------------------------------------------------------------------------
+
+bool LMCanvasEditTool::mouseDown(const QMouseEvent &event, int clickCount)
+{
+    const std::shared_ptr<LMImageItemDataItem> photo = shownPhotoOrArrow();
+    if (!photo)
+        return false;
+    endTypingInPlace();
+    m_gesture = newGestureNumber();
+    m_pressPoint = m_view.viewPointOf(event.position());
+    pick(m_view.indexOfPointInWaterRect(m_pressPoint));
+    m_pressedWatermark = m_view.objectInWaterArrAtIndex(picked());
+    if (LMWaterEffectViewDelegate *delegate = m_view.delegate())
+        delegate->refreshWaterParaPanel(picked());
+
+    if (clickCount >= 2 && dynamic_cast<LMTextWatermarkItem *>(m_view.objectInWaterArrAtIndex(picked()).get())) {
+        m_typing.open(m_view.watermarkInViewRect(picked()));
+        m_view.update();
+        if (LMWaterEffectViewDelegate *delegate = m_view.delegate())
+            delegate->setParaCtrlStatus(kTextParametersOffCommand);
+    }
+
+    if (picked() < 0) {
+        m_action = MouseActionNone;
+        m_view.update();
+    } else {
+        m_hoveredIndex = -1;
+        m_pressedRect = m_view.watermarkInViewRect(picked());
+        if (picked() != m_lastPressedIndex)
+            raisePickedWatermark(photo);
+        choosePressAction(m_view.hitTarget(picked()));
+    }
+    m_lastPressedIndex = picked();
+    return true;
+}
+
+void LMCanvasEditTool::endTypingInPlace()
+{
+    if (const std::shared_ptr<LMImageItemDataItem> photo = m_view.imageItemData())
+        removeEmptyPickedText(photo);
+    if (m_typing.editor()) {
+        stopEditing();
+        m_view.update();
+    } else if (LMEditingContext *editing = context()) {
+        editing->setTextEditingIndex(-1);
+    }
+}
+
+void LMCanvasEditTool::stopEditing()
+{
+    m_typing.stop();
+    pick(-1);
+}
+
+// A text watermark left without text is taken out when the next press comes; erased
+// while typed in place, the erasure and the removal are one step.
+void LMCanvasEditTool::removeEmptyPickedText(const std::shared_ptr<LMImageItemDataItem> &photo)
+{
+    const qint64 index = picked();
+    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(m_view.objectInWaterArrAtIndex(index).get());
+    if (!text || !text->textStorage()->isEmpty())
+        return;
+    const quint64 gesture = m_typing.types(photo, index) ? m_typing.gesture() : 0;
+    pick(-1);
+    LMPhotoDocument *target = document();
+    if (!target)
+        return;
+    pushGesture(tr("Delete"), gesture, photo, [&](LMGestureCommand &step) {
+        step.addStep(new LMRemoveWatermarkCommand(*target, photo, index));
+    });
+}
+
+// The picked watermark goes to the end of the list, drawn over all others from now on;
+// the canvas is repainted for the new pick.
+void LMCanvasEditTool::raisePickedWatermark(const std::shared_ptr<LMImageItemDataItem> &photo)
+{
+    LMPhotoDocument *target = document();
+    const qint64 last = photo->arrWaterObj().size() - 1;
+    const qint64 from = picked();
+    m_view.update();
+    if (!target || from == last)
+        return;
+    // Named after what the press goes on to do; the drag that follows joins the step.
+    const qint32 action = LMWatermarkHitTest::mouseActionAt(m_view.hitTarget(from), m_pressPoint);
+    // Picked at its new place before the document reports the move.
+    pick(last);
+    if (m_typing.types(photo, from))
+        m_typing.moveTo(last);
+    pushGesture(gestureText(action), m_gesture, photo, [&](LMGestureCommand &step) {
+        step.addStep(new LMRaiseWatermarkCommand(*target, photo, from, last));
+    });
+}
+
+void LMCanvasEditTool::choosePressAction(const LMWatermarkHitTest::Target &target)
+{
+    const LMMouseAction action = LMWatermarkHitTest::mouseActionAt(target, m_pressPoint);
+    if (action == MouseActionNone)
+        return;
+    m_action = action;
+    showCursor(m_view, LMCanvasCursors::pressCursorOfShape(action));
+}
+
+// Drag -------------------------------------------------------------------------------------
+
+bool LMCanvasEditTool::mouseDragged(const QMouseEvent &event)
+{
+    const std::shared_ptr<LMImageItemDataItem> photo = shownPhotoOrArrow();
+    if (!photo)
+        return false;
+    const QPointF p = m_view.viewPointOf(event.position());
+    if (picked() < 0) {
+        // Only a press on empty canvas starts a rubber band.
+        if (m_action == MouseActionNone && m_view.isTextTabShown())
+            dragRubberBand(p);
+        return true;
+    }
+    dragPickedWatermark(photo, p);
+    return true;
+}
+
+void LMCanvasEditTool::dragRubberBand(const QPointF &p)
+{
+    m_view.setCursor(Qt::CrossCursor);
+    const QRectF before = m_creatingText ? m_creationRect : QRectF();
+    m_creatingText = true;
+    m_creationRect = LMMouseEditGeometry::rubberBand(m_pressPoint, p);
+    // Where the band was and where it is.
+    m_view.updateOutlinedRect(before | m_creationRect);
+}
+
+void LMCanvasEditTool::dragPickedWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, const QPointF &p)
+{
+    const qint64 index = picked();
+    const std::shared_ptr<LMWatermarkBaseItem> entry = m_view.objectInWaterArrAtIndex(index);
+    // Other code may have changed the pick since the press: then nothing changes.
+    if (!entry || entry != m_pressedWatermark.lock() || m_action == MouseActionNone)
+        return;
+    showCursor(m_view, LMCanvasCursors::pressCursorOfShape(m_action));
+    const QRectF current = m_view.watermarkInViewRect(index);
+    const double degree = entry->photoRotDegree();
+    const LMMouseEditGeometry::Press press{m_action, m_pressPoint, m_pressedRect};
+    const std::optional<LMMouseEditGeometry::Result> result
+        = LMMouseEditGeometry::drag(press, current, degree, p, m_view.drawImageRectOfImageScale(*photo));
+    LMPhotoDocument *target = document();
+    if (!result || !target)
+        return;
+    const quint64 gesture = m_gesture;
+    pushGesture(gestureText(m_action), gesture, photo, [&](LMGestureCommand &step) {
+        if (result->degree && *result->degree != degree)
+            step.addStep(new LMSetWatermarkValueCommand(*target, photo, index, LMSetWatermarkValueCommand::Property::Angle,
+                                                        *result->degree, gesture));
+        if (result->rect != current)
+            step.addStep(rectStep(photo, index, result->rect, gesture));
+    });
+    m_view.update();
+}
+
+// Release ----------------------------------------------------------------------------------
+
+bool LMCanvasEditTool::mouseUp(const QMouseEvent &event)
+{
+    const std::shared_ptr<LMImageItemDataItem> photo = shownPhotoOrArrow();
+    if (!photo)
+        return false;
+    const QPointF p = m_view.viewPointOf(event.position());
+    if (m_creatingText)
+        createTextWatermark(photo, p);
+    else
+        chooseReleaseCursor(p);
+    return true;
+}
+
+void LMCanvasEditTool::createTextWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, const QPointF &p)
+{
+    const QRectF r = LMMouseEditGeometry::rubberBand(m_pressPoint, p);
+    LMPhotoDocument *target = document();
+    m_creatingText = false;
+    if (!target) {
+        m_view.update();
+        return;
+    }
+    const qint64 index = photo->arrWaterObj().size();
+    // Picked before it goes in, so that the change loads its values into the panel.
+    pick(index);
+    pushGesture(tr("New Text"), newGestureNumber(), photo, [&](LMGestureCommand &step) {
+        step.addStep(new LMInsertWatermarkCommand(*target, photo, index, std::make_shared<LMTextWatermarkItem>()));
+        step.addStep(rectStep(photo, index, r, 0));
+    });
+    if (LMWaterEffectViewDelegate *delegate = m_view.delegate())
+        delegate->setParaCtrlStatus(kNeedsSavingCommand);
+    m_creationRect = r;
+    m_view.update();
+    m_typing.open(r);
+}
+
+void LMCanvasEditTool::chooseReleaseCursor(const QPointF &p)
+{
+    LMCanvasCursors::ReleaseState state;
+    state.textTabShown = m_view.isTextTabShown();
+    const LMImageItemList *photos = m_view.imgDataArray();
+    state.photoListEmpty = !photos || photos->isEmpty();
+    state.hitIndex = m_view.indexOfPointInWaterRect(p);
+    state.selectedIndex = picked();
+    if (picked() >= 0)
+        state.shapeOfSelected = LMWatermarkHitTest::mouseActionAt(m_view.hitTarget(picked()), p);
+    showCursor(m_view, LMCanvasCursors::releaseCursor(state));
+}
+
+// Hover ------------------------------------------------------------------------------------
+
+bool LMCanvasEditTool::mouseMoved(const QMouseEvent &event)
+{
+    if (!shownPhotoOrArrow())
+        return false;
+    const QPointF point = m_view.viewPointOf(event.position());
+    const qint64 hoveredBefore = m_hoveredIndex;
+    m_hoveredIndex = m_view.indexOfPointInWaterRect(point);
+
+    LMCanvasCursors::HoverState state;
+    state.textTabShown = m_view.isTextTabShown();
+    const LMImageItemList *photos = m_view.imgDataArray();
+    state.photoListEmpty = !photos || photos->isEmpty();
+    state.hoveredIndex = m_hoveredIndex;
+    state.selectedIndex = picked();
+    state.editingInPlace = m_view.noShowTextWaterIndex() >= 0;
+    if (state.hoveredIndex >= 0 && state.hoveredIndex == state.selectedIndex && !state.editingInPlace)
+        state.shapeOfSelected = LMWatermarkHitTest::mouseActionAt(m_view.hitTarget(picked()), point);
+
+    const LMCanvasCursors::Reaction reaction = LMCanvasCursors::hoverReaction(state);
+    if (reaction.cursor)
+        m_view.setCursor(LMCanvasCursors::cursor(*reaction.cursor));
+    // Only the hover frame changes: where it was and where it is now.
+    if (reaction.redraw)
+        m_view.updateWaterFrames(hoveredBefore, m_hoveredIndex);
+    return true;
+}
+
+void LMCanvasEditTool::pointerLeft()
+{
+    m_view.setCursor(Qt::ArrowCursor);
+}
+
+// Keys -------------------------------------------------------------------------------------
+
+// Delete and Backspace (a keyboard may have either for erasing backwards) remove the
+// picked watermark; no key goes on to the parent.
+void LMCanvasEditTool::keyDown(QKeyEvent &event)
+{
+    event.accept();
+    const bool erases = event.key() == Qt::Key_Delete || event.key() == Qt::Key_Backspace;
+    const std::shared_ptr<LMImageItemDataItem> photo = m_view.imageItemData();
+    const qint64 index = picked();
+    const std::shared_ptr<LMWatermarkBaseItem> entry = m_view.objectInWaterArrAtIndex(index);
+    LMPhotoDocument *target = document();
+    if (!erases || !photo || !entry || !target)
+        return;
+    QString command;
+    if (dynamic_cast<const LMTextWatermarkItem *>(entry.get()))
+        command = kTextRemovedCommand;
+    else if (dynamic_cast<const LMImageWatermarkItem *>(entry.get()))
+        command = kImageRemovedCommand;
+    if (m_hoveredIndex == index)
+        m_hoveredIndex = -1;
+    // Nothing is picked by the time the document reports the removal.
+    pick(-1);
+    pushGesture(tr("Delete"), 0, photo, [&](LMGestureCommand &step) {
+        step.addStep(new LMRemoveWatermarkCommand(*target, photo, index));
+    });
+    m_view.update();
+    if (LMWaterEffectViewDelegate *delegate = m_view.delegate())
+        delegate->setParaCtrlStatus(command);
+}
+
+// Typing -----------------------------------------------------------------------------------
+
+void LMCanvasEditTool::escapeEditing()
+{
+    endTypingInPlace();
+    m_pressedWatermark.reset();
+    m_action = MouseActionNone;
+    m_lastPressedIndex = -1;
+    if (LMWaterEffectViewDelegate *delegate = m_view.delegate())
+        delegate->refreshWaterParaPanel(-1);
+}
+
+// Gestures ---------------------------------------------------------------------------------
+
+quint64 LMCanvasEditTool::newGestureNumber()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
+QString LMCanvasEditTool::gestureText(qint32 action) const
+{
+    switch (action) {
+    case MouseActionRotate:
+        return tr("Rotate");
+    case MouseActionMove:
+        return tr("Move");
+    default:
+        return tr("Resize");
+    }
+}
+
+void LMCanvasEditTool::pushGesture(const QString &text, quint64 gesture,
+                                   const std::shared_ptr<LMImageItemDataItem> &photo,
+                                   const std::function<void(LMGestureCommand &)> &build)
+{
+    LMPhotoDocument *target = document();
+    if (!target)
+        return;
+    const QPointer<LMCanvasEditTool> tool(this);
+    auto command = std::make_unique<LMGestureCommand>(text, gesture, photo, [tool](const auto &replayed) {
+        if (tool)
+            tool->prepareGestureReplay(replayed);
+    });
+    build(*command);
+    if (!command->isEmpty())
+        target->undoStack()->push(command.release());
+}
+
+QUndoCommand *LMCanvasEditTool::rectStep(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
+                                         const QRectF &viewRect, quint64 gesture) const
+{
+    LMPhotoDocument *target = document();
+    const std::optional<QRectF> photoRect
+        = LMCanvasGeometry::viewToPhoto(viewRect, m_view.drawImageRectOfImageScale(*photo), photo->photoSize());
+    if (!target || !photoRect || !LMCanvasGeometry::isFinite(*photoRect))
+        return nullptr;
+    return new LMSetWatermarkValueCommand(*target, photo, index, LMSetWatermarkValueCommand::Property::Rect,
+                                          *photoRect, gesture);
+}
+
+void LMCanvasEditTool::prepareGestureReplay(const std::shared_ptr<LMImageItemDataItem> &photo)
+{
+    // Nothing may be pushed while the stack replays: the text typed so far stays as it is.
+    m_typing.stop(false);
+    m_creatingText = false;
+    if (LMEditingContext *editing = context(); editing && photo && photo != m_view.imageItemData())
+        editing->setShownPhoto(photo);
+    pick(-1);
+    m_hoveredIndex = -1;
+    m_lastPressedIndex = -2;
+    m_action = MouseActionNone;
+    m_pressedWatermark.reset();
+    if (LMWaterEffectViewDelegate *delegate = m_view.delegate())
+        delegate->refreshWaterParaPanel(-1);
+    m_view.update();
+}

@@ -1,0 +1,3 @@
+#include "TSShareLog.h"
+
+Q_LOGGING_CATEGORY(lcTSShare, "lumora.sharing", QtInfoMsg)
