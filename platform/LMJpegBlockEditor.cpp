@@ -241,6 +241,18 @@ struct LMJpegBlockEditor::Data {
     {
         return QSize(ceilDiv(info.image_width, mcu.width()), ceilDiv(info.image_height, mcu.height()));
     }
+    // 1 along each axis where some component is subsampled, else 0.
+    QPoint upsamplingRing() const
+    {
+        QPoint ring;
+        for (int c = 0; c < info.num_components; ++c) {
+            if (info.comp_info[c].h_samp_factor < info.max_h_samp_factor)
+                ring.setX(1);
+            if (info.comp_info[c].v_samp_factor < info.max_v_samp_factor)
+                ring.setY(1);
+        }
+        return ring;
+    }
     ComponentBlocks stored(int c) const
     {
         return blocksFor(info.comp_info[c], info.max_h_samp_factor, info.max_v_samp_factor, size());
@@ -404,13 +416,14 @@ QImage LMJpegBlockEditor::decodeRegion(const QRect &rect) const
 {
     if (!d->ready || rect.isEmpty() || mcuAligned(rect) != rect)
         return {};
-    // One MCU more on each side gives the upsampling of the chroma the neighbours the
-    // whole decode has.
+    // One MCU more on each side along which a component is subsampled gives the
+    // upsampling the neighbours the whole decode has.
     const QSize mcu = d->mcu;
     const QSize grid = d->mcuGrid();
-    const QPoint first(std::max(0, rect.left() / mcu.width() - 1), std::max(0, rect.top() / mcu.height() - 1));
-    const QPoint end(std::min(grid.width(), ceilDiv(rect.right() + 1, mcu.width()) + 1),
-                     std::min(grid.height(), ceilDiv(rect.bottom() + 1, mcu.height()) + 1));
+    const QPoint ring = d->upsamplingRing();
+    const QPoint first(std::max(0, rect.left() / mcu.width() - ring.x()), std::max(0, rect.top() / mcu.height() - ring.y()));
+    const QPoint end(std::min(grid.width(), ceilDiv(rect.right() + 1, mcu.width()) + ring.x()),
+                     std::min(grid.height(), ceilDiv(rect.bottom() + 1, mcu.height()) + ring.y()));
     const QPoint origin(first.x() * mcu.width(), first.y() * mcu.height());
     const QSize pixels(std::min(end.x() * mcu.width(), d->size().width()) - origin.x(),
                        std::min(end.y() * mcu.height(), d->size().height()) - origin.y());
