@@ -63,6 +63,7 @@ private slots:
         QTest::newRow("4:2:2 on MCU edges") << s422() << QSize(200, 96) << QRect(32, 16, 64, 32);
         QTest::newRow("4:2:2 odd size") << s422() << QSize(121, 67) << QRect(20, 10, 101, 57);
         QTest::newRow("4:4:4") << s444() << QSize(100, 90) << QRect(9, 9, 30, 70);
+        QTest::newRow("4:4:0") << Sampling{1, 2, false} << QSize(72, 100) << QRect(20, 30, 30, 40);
         QTest::newRow("grey") << sGrey() << QSize(99, 77) << QRect(50, 40, 49, 37);
         QTest::newRow("whole photo") << s420() << QSize(75, 61) << QRect(0, 0, 75, 61);
     }
