@@ -6,15 +6,20 @@
 #include "LMFontManager.h"
 #include "LMHelpCommands.h"
 #include "LMImageTabViewController.h"
+#include "LMPanelCoordinator.h"
+#include "LMPhotoListController.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
 #include "LMUserDefaults.h"
 #include "LMWaterParamViewController.h"
+#include "LMWindowChrome.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTabBar>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,9 +55,8 @@ AppDelegate::AppDelegate(QObject *parent)
 
 AppDelegate::~AppDelegate()
 {
-    m_ui->m_scrollView->viewport()->removeEventFilter(this);
-    m_ui->m_waterBrowseView->removeEventFilter(this);
     releaseSaveControllers();
+    m_chrome.reset();
     // The window goes first: its strip and canvas still ask for the list while they close.
     // With it go the strips' thumbnail loaders, which wait for their running decodes.
     m_lumoraWnd.reset();
@@ -63,9 +67,6 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::init()
 {
-    setSelectedPhotoIndex(-1);
-    m_isNeedSave = false;
-    connect(&m_document, &LMPhotoDocument::changed, this, &AppDelegate::documentDidChange);
     m_waterParamViewCtrl = new LMWaterParamViewController;
     m_textTabViewCtrl = new LMTextTabViewController;
     m_imageTabViewCtrl = new LMImageTabViewController;
@@ -79,47 +80,56 @@ void AppDelegate::loadMainWindow()
     m_ui->m_waterBrowseView->awakeFromNib();
 }
 
+// Makes the parts and wires them: the photo list and the strip, the chrome, the panels
+// following the pick, the canvas.
 void AppDelegate::awakeFromNib()
 {
-    setUpMenus();
+    Ui::MainWindow &ui = *m_ui;
+    LMWaterEffectView *canvas = ui.m_waterBrowseView;
+    m_photoList = std::make_unique<LMPhotoListController>(
+        m_document, m_context, ui.m_imageBrowser, m_lumoraWnd.get(),
+        [canvas](LMImageItemDataItem &item) { canvas->setAdaptViewFrameImageScale(item); });
+    m_photoList->setRemovalAllowed([this] { return !m_saveRunning; });
+    LMWindowChrome::Handlers handlers;
+    handlers.beforeUndoRedo = [canvas] { canvas->stopEditing(); };
+    handlers.areaResized = [this] { windowDidResize(); };
+    handlers.zoom = [this](int tag) { setViewFrameType(tag); };
+    handlers.updateActions = [this] { updateActions(); };
+    m_chrome = std::make_unique<LMWindowChrome>(
+        ui, *m_lumoraWnd, LMWindowChrome::Panels{m_waterParamViewCtrl, m_textTabViewCtrl, m_imageTabViewCtrl},
+        *m_document.undoStack(), *m_photoList, std::move(handlers));
+    LMPanelCoordinator::Parts parts{m_waterParamViewCtrl, m_textTabViewCtrl, canvas,
+                                    ui.m_tabView, ui.textTab, ui.imageTab,
+                                    ui.m_btnTextmarkTabItem, ui.m_btnImagemarkTabItem,
+                                    ui.m_scrollView, &m_displayPhotoCache};
+    m_panels = std::make_unique<LMPanelCoordinator>(m_context, m_needsSaving, parts, [this] { updateActions(); });
 
     QPalette palette = m_lumoraWnd->palette();
     palette.setColor(QPalette::Window, windowBackgroundColor());
     m_lumoraWnd->setPalette(palette);
-    m_ui->m_scrollView->setBackgroundRole(QPalette::Window);
+    ui.m_scrollView->setBackgroundRole(QPalette::Window);
 
-    setUpPhotoStrip();
     m_lumoraWnd->setDelegate(this);
-    connectCanvas();
+    canvas->setDelegate(this);
+    canvas->setEditingContext(&m_context);
+    canvas->setDisplayPhotoCache(&m_displayPhotoCache);
 
     embedPanels();
     // Font panel changes that no focused widget takes go to the text tab.
     LMFontManager::sharedFontManager().setDefaultTarget(m_textTabViewCtrl);
-    m_waterParamViewCtrl->setDelegate(this);
-    m_textTabViewCtrl->setDelegate(this);
-    m_imageTabViewCtrl->setDelegate(this);
-    m_ui->sideLayout->addWidget(m_waterParamViewCtrl);
+    m_waterParamViewCtrl->setEditingContext(&m_context);
+    m_textTabViewCtrl->setEditingContext(&m_context);
+    m_imageTabViewCtrl->setEditingContext(&m_context);
+    m_waterParamViewCtrl->setDelegate(m_panels.get());
+    m_textTabViewCtrl->setDelegate(m_panels.get());
+    m_imageTabViewCtrl->setDelegate(m_panels.get());
+    ui.sideLayout->addWidget(m_waterParamViewCtrl);
+    connectParts();
     connectActions();
-    setUpIcons();
-    setUpStripContextMenu();
-    setUpKeyboardNavigation();
-    m_ui->m_scrollView->viewport()->installEventFilter(this);
-    m_ui->m_waterBrowseView->installEventFilter(this);
+    m_chrome->setUpKeyboardNavigation();
 
     // No photo: the list, zoom, apply-to-all, parameter and template controls start off.
     updateActions();
-}
-
-void AppDelegate::setUpPhotoStrip()
-{
-    LMImageBrowserView *strip = m_ui->m_imageBrowser;
-    strip->setDataSource(this);
-    strip->setDelegate(this);
-    strip->setDraggingDestinationDelegate(this);
-    strip->setAllowsReordering(true);
-    strip->setAllowsMultipleSelection(true);
-    strip->setAcceptDrops(true);
-    strip->reloadData();
 }
 
 void AppDelegate::embedPanels()
@@ -130,6 +140,18 @@ void AppDelegate::embedPanels()
     putIntoPage(m_ui->textTab, m_textTabViewCtrl);
     putIntoPage(m_ui->imageTab, m_imageTabViewCtrl);
     setTextWatermarkTabItemState();
+}
+
+// The parts tell each other through the context and the photo list's notices.
+void AppDelegate::connectParts()
+{
+    LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
+    connect(m_photoList.get(), &LMPhotoListController::photoChosen, this, [this] { m_panels->startOnShownPhoto(); });
+    connect(m_photoList.get(), &LMPhotoListController::selectionChanged, this, &AppDelegate::updateStatusBar);
+    connect(m_photoList.get(), &LMPhotoListController::aboutToRemovePhotos, canvas, &LMWaterEffectView::stopEditing);
+    connect(canvas, &LMWaterEffectView::photoReadabilityChanged, this, &AppDelegate::updateActions);
+    // After the coordinator has followed the change: every enabled state from it.
+    connect(&m_document, &LMPhotoDocument::changed, this, &AppDelegate::updateActions);
 }
 
 void AppDelegate::connectActions()
@@ -149,21 +171,15 @@ void AppDelegate::connectActions()
     connect(ui.m_btnImagemarkTabItem, &QToolButton::clicked, this, &AppDelegate::selectImageWaterTabViewItem);
     connect(ui.m_btnWaterApplyToAll, &QAbstractButton::clicked, this, &AppDelegate::applyWaterToAll);
     for (QToolButton *zoom : {ui.m_btnDecreaseViewScale, ui.m_btnIncreaseViewScale, ui.m_btnOneToOneViewScale,
-                              ui.m_btnAdaptViewScale})
-        connectZoomButton(zoom);
+                              ui.m_btnAdaptViewScale}) {
+        const int tag = zoom->property("tag").toInt();
+        connect(zoom, &QToolButton::clicked, this, [this, tag] { setViewFrameType(tag); });
+    }
     for (QAction *zoom : {ui.m_zoomOutMenuItem, ui.m_zoomInMenuItem, ui.m_actualSizeMenuItem, ui.m_fitMenuItem}) {
         const int tag = zoom->property("tag").toInt();
         connect(zoom, &QAction::triggered, this, [this, tag] { setViewFrameType(tag); });
     }
-    connect(ui.m_deleteMenuItem, &QAction::triggered, this, &AppDelegate::deleteSelection);
-    connect(ui.m_selectAllMenuItem, &QAction::triggered, this, &AppDelegate::selectAllPhotos);
     new LMHelpCommands(ui.m_productHelp, ui._feedback, ui.m_aboutMenuItem, m_lumoraWnd.get());
-}
-
-void AppDelegate::connectZoomButton(QToolButton *button)
-{
-    const int tag = button->property("tag").toInt();
-    connect(button, &QToolButton::clicked, this, [this, tag] { setViewFrameType(tag); });
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -216,7 +232,7 @@ void AppDelegate::terminate()
 
 bool AppDelegate::queryCanQuitWhenWndClose(bool fromClose)
 {
-    if (!m_isNeedSave)
+    if (!m_needsSaving.isOn())
         return true;
     LMDialogs::Alert alert;
     alert.title = tr("Warning");
@@ -291,9 +307,9 @@ LMActionState AppDelegate::actionState() const
         state.shownScale = photo->imageScaleValue();
         state.shownWatermarkCount = photo->arrWaterObj().size();
     }
-    state.commonParameters = m_commonParameters;
-    state.textParameters = m_textParameters;
-    state.textFontOnly = m_textFontOnly;
+    state.commonParameters = m_panels->commonParameters();
+    state.textParameters = m_panels->textParameters();
+    state.textFontOnly = m_panels->textFontOnly();
     state.saveRunning = m_saveRunning;
     state.textTemplateSelected = m_textTabViewCtrl->doesTabViewSelectItem();
     state.imageTemplateSelected = m_imageTabViewCtrl->doesBrowserSelectItem();
@@ -308,48 +324,8 @@ bool AppDelegate::isShownPhotoReadable() const
 
 void AppDelegate::updateActions()
 {
-    applyEnabledControls(actionState().enabled());
-}
-
-void AppDelegate::applyEnabledControls(const LMActionState::Enabled &e)
-{
-    Ui::MainWindow &ui = *m_ui;
-    setEnableStatus(e.listButtons);
-    ui.m_shareToFacebookMenuItem->setEnabled(e.shareMenuItems);
-    ui.m_shareToTwitterMenuItem->setEnabled(e.shareMenuItems);
-    ui.m_saveMenuItem->setEnabled(e.saveMenuItem);
-    ui.m_clearMenuItem->setEnabled(e.clearMenuItem);
-    ui.m_addFilesMenuItem->setEnabled(e.addMenuItems);
-    ui.m_addFoldersMenuItem->setEnabled(e.addMenuItems);
-    ui.m_btnDecreaseViewScale->setEnabled(e.zoomOut);
-    ui.m_btnIncreaseViewScale->setEnabled(e.zoomIn);
-    ui.m_btnOneToOneViewScale->setEnabled(e.oneToOneAndFit);
-    ui.m_btnAdaptViewScale->setEnabled(e.oneToOneAndFit);
-    ui.m_btnWaterApplyToAll->setEnabled(e.applyToAll);
-    m_waterParamViewCtrl->setCommonParameterControlStatus(e.commonParameters);
-    m_textTabViewCtrl->setBtnSaveToTextTemplateEnabled(e.saveToTextTemplate);
-    m_textTabViewCtrl->setBtnTextFontEnabled(e.textFont);
-    LMFontManager::sharedFontManager().setFontPanelEnabled(e.textFont);
-    m_textTabViewCtrl->setWaterTextTableViewEnabled(e.textTemplateTable);
-    m_textTabViewCtrl->setBtnApplyTextTemplateEnabled(e.applyTextTemplate);
-    m_imageTabViewCtrl->setBtnAddImgWaterEnabled(e.addImageWatermark);
-    m_imageTabViewCtrl->setBtnApplyImageTemplateEnabled(e.applyImageTemplate);
-    ui.m_deleteMenuItem->setEnabled(e.deleteItem);
-    ui.m_selectAllMenuItem->setEnabled(e.selectAll);
-    syncZoomMenuItems();
+    m_chrome->applyEnabled(actionState().enabled());
     updateStatusBar();
-}
-
-void AppDelegate::setEnableStatus(bool enabled)
-{
-    Ui::MainWindow &ui = *m_ui;
-    ui.m_shareToFacebookMenuItem->setEnabled(enabled);
-    ui.m_shareToTwitterMenuItem->setEnabled(enabled);
-    ui.m_saveMenuItem->setEnabled(enabled);
-    ui.m_clearMenuItem->setEnabled(enabled);
-    ui.m_btnShareFiles->setEnabled(enabled);
-    ui.m_btnSaveFiles->setEnabled(enabled);
-    ui.m_btnClearPhotos->setEnabled(enabled);
 }
 
 void AppDelegate::setSaveAndShareEnableStatus(bool enabled)
@@ -361,63 +337,6 @@ void AppDelegate::setSaveAndShareEnableStatus(bool enabled)
 void AppDelegate::setSaveAndShareThreadEnableStatus(bool enabled)
 {
     setSaveAndShareEnableStatus(enabled);
-}
-
-void AppDelegate::setBtnViewScaleStatus(bool enabled)
-{
-    m_ui->m_btnDecreaseViewScale->setEnabled(enabled);
-    m_ui->m_btnIncreaseViewScale->setEnabled(enabled);
-    m_ui->m_btnOneToOneViewScale->setEnabled(enabled);
-    m_ui->m_btnAdaptViewScale->setEnabled(enabled);
-    syncZoomMenuItems();
-}
-
-void AppDelegate::setTextWaterParameterControlStatus(bool enabled)
-{
-    m_textParameters = enabled;
-    m_commonParameters = enabled;
-    m_textFontOnly = false;
-    updateActions();
-}
-
-void AppDelegate::setImageWaterParameterControlStatus(bool enabled)
-{
-    m_commonParameters = enabled;
-    updateActions();
-}
-
-void AppDelegate::setBtnWaterApplyToAllStatus()
-{
-    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
-    if (!photo)
-        return;
-    m_ui->m_btnWaterApplyToAll->setEnabled(!photo->arrWaterObj().isEmpty() && m_document.count() >= 2);
-}
-
-void AppDelegate::setBtnIncreaseViewAndDecreaseViewStatus()
-{
-    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
-    // A photo that cannot be read keeps its zoom off.
-    if (!photo || !isShownPhotoReadable())
-        return;
-    const double scale = photo->imageScaleValue();
-    m_ui->m_btnDecreaseViewScale->setEnabled(LMActionState::canZoomOut(scale));
-    m_ui->m_btnIncreaseViewScale->setEnabled(LMActionState::canZoomIn(scale));
-    syncZoomMenuItems();
-}
-
-void AppDelegate::setTextWatermarkTabItemState()
-{
-    m_ui->m_tabView->setCurrentWidget(m_ui->textTab);
-    m_ui->m_btnTextmarkTabItem->setChecked(true);
-    m_ui->m_btnImagemarkTabItem->setChecked(false);
-}
-
-void AppDelegate::setImageWatermarkTabItemState()
-{
-    m_ui->m_tabView->setCurrentWidget(m_ui->imageTab);
-    m_ui->m_btnTextmarkTabItem->setChecked(false);
-    m_ui->m_btnImagemarkTabItem->setChecked(true);
 }
 
 // Parts -------------------------------------------------------------------------------------
@@ -442,7 +361,29 @@ QScrollArea *AppDelegate::scrollView()
     return m_ui->m_scrollView;
 }
 
-std::shared_ptr<LMImageItemDataItem> AppDelegate::shownPhoto() const
+// Photo list -----------------------------------------------------------------------------------
+
+void AppDelegate::addFiles()
 {
-    return m_document.photo(m_selectedPhotoIndex);
+    m_photoList->addFiles();
+}
+
+void AppDelegate::addFolders()
+{
+    m_photoList->addFolders();
+}
+
+void AppDelegate::clearPhotos()
+{
+    m_photoList->clearPhotos();
+}
+
+QStringList AppDelegate::openPhotos(const QStringList &paths)
+{
+    return m_photoList->openPhotos(paths);
+}
+
+void AppDelegate::importPhotosFromView(const QStringList &paths)
+{
+    m_photoList->importPhotos(paths);
 }

@@ -1,193 +1,81 @@
 #include "AppDelegate.h"
 #include "ui_MainWindow.h"
 
-#include "LMCanvasGeometry.h"
-#include "LMFontManager.h"
-#include "LMPlacementGrid.h"
-#include "LMTextLayout.h"
-
-#include "LMImageTabViewController.h"
-#include "LMImageWatermarkItem.h"
-#include "LMSetWatermarkValueCommand.h"
-#include "LMTextTabViewController.h"
-#include "LMTextWatermarkItem.h"
+#include "LMPanelCoordinator.h"
+#include "LMStatusBar.h"
 #include "LMWaterEffectView.h"
-#include "LMWaterParamViewController.h"
 
-#include <QTextBlock>
-#include <QTextDocument>
+#include <QFileInfo>
 
-namespace {
-
-// The alpha of the foreground colour of the text's first character; 0 for a text without
-// characters, opaque for a first character without a colour of its own (drawn black).
-double foregroundAlphaOfText(const QTextDocument *text)
-{
-    if (!text)
-        return 0.0;
-    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            return LMTextLayout::colorOf(it.fragment().charFormat()).alphaF();
-        }
-    }
-    return 0.0;
-}
-
-// Equal but for the rounding of the conversions to the view and back (a ten-thousandth of
-// a photo pixel).
-bool nearlySameRect(const QRectF &a, const QRectF &b)
-{
-    constexpr double kTolerance = 1e-4;
-    return qAbs(a.left() - b.left()) < kTolerance && qAbs(a.top() - b.top()) < kTolerance
-        && qAbs(a.right() - b.right()) < kTolerance && qAbs(a.bottom() - b.bottom()) < kTolerance;
-}
-
-} // namespace
+// The canvas and the panels as the application's operations reach them.
 
 std::shared_ptr<LMWatermarkBaseItem> AppDelegate::watermarkBaseItem() const
 {
-    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
-    if (m_document.isEmpty() || !photo)
-        return nullptr;
-    const qint64 editing = m_editingContext.pickedWatermarkIndex();
-    const LMWatermarkList &watermarks = photo->arrWaterObj();
-    if (editing < 0 || editing >= watermarks.size())
-        return nullptr;
-    return watermarks.at(editing);
+    return m_context.pickedWatermark();
 }
 
 void AppDelegate::refreshWaterParaPanel(qint64 index)
 {
-    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
-    if (index < 0 || !photo || index >= photo->arrWaterObj().size()) {
-        showNeutralParameters();
-        setTextWaterParameterControlStatus(false);
-        setImageWaterParameterControlStatus(false);
-        setBtnWaterApplyToAllStatus();
-        return;
-    }
-    const std::shared_ptr<LMWatermarkBaseItem> watermark = photo->arrWaterObj().at(index);
-    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(watermark.get());
-    const auto *image = dynamic_cast<const LMImageWatermarkItem *>(watermark.get());
-    if (!text && !image) {
-        setBtnWaterApplyToAllStatus();
-        return;
-    }
-    loadWaterParaPanel(*watermark);
-    if (text) {
-        setTextWatermarkTabItemState();
-        setTextWaterParameterControlStatus(true);
-    } else {
-        setImageWatermarkTabItemState();
-        // The text tab's buttons act on a picked text only: a text picked before leaves them on.
-        setTextWaterParameterControlStatus(false);
-        setImageWaterParameterControlStatus(true);
-    }
-    setBtnWaterApplyToAllStatus();
-}
-
-void AppDelegate::loadWaterParaPanel(const LMWatermarkBaseItem &watermark)
-{
-    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(&watermark);
-    const auto *image = dynamic_cast<const LMImageWatermarkItem *>(&watermark);
-    if (!text && !image)
-        return;
-    const LMShadow &shadow = watermark.photoShadow();
-    m_waterParamViewCtrl->setWaterTranspSliderValue(text ? foregroundAlphaOfText(text->textStorage())
-                                                         : image->transparency());
-    m_waterParamViewCtrl->setWaterShadowColorValue(shadow.color);
-    m_waterParamViewCtrl->setWaterShadowRadiusValue(shadow.blurRadius);
-    m_waterParamViewCtrl->setWaterShadowXOffsetValue(shadow.offset.width());
-    m_waterParamViewCtrl->setWaterShadowYOffsetValue(shadow.offset.height());
-    m_waterParamViewCtrl->setWaterLocationValue(placedCellOf(watermark));
-    // The font panel, also while open, shows the picked text's font; a picture has none.
-    if (!text || !m_textTabViewCtrl->showEditedFont())
-        LMFontManager::sharedFontManager().setSelectedFont(QFont(), false);
-}
-
-int AppDelegate::placedCellOf(const LMWatermarkBaseItem &watermark) const
-{
-    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
-    if (!photo)
-        return 0;
-    const QRectF drawRect = m_ui->m_waterBrowseView->drawImageRectOfImageScale(*photo);
-    const QRectF stored = watermark.waterInPhotoRect();
-    for (int tag = 1; tag <= 9; ++tag) {
-        const std::optional<LMPlacementGrid::Placement> placed =
-            LMPlacementGrid::place(tag, drawRect, photo->photoSize(), stored);
-        if (placed && nearlySameRect(placed->photoSpaceRect, stored))
-            return tag;
-    }
-    return 0;
-}
-
-void AppDelegate::showNeutralParameters()
-{
-    m_waterParamViewCtrl->watermarkParameterReset();
-    LMFontManager::sharedFontManager().setSelectedFont(QFont(), false);
+    m_panels->refreshWaterParaPanel(index);
 }
 
 void AppDelegate::setParaCtrlStatus(const QString &command)
 {
-    if (command == QLatin1String("textwatermarkReset")) {
-        showNeutralParameters();
-        setTextWaterParameterControlStatus(false);
-        setBtnWaterApplyToAllStatus();
-        setIsNeedSaveOfAllPhoto();
-    } else if (command == QLatin1String("imagewatermarkReset")) {
-        showNeutralParameters();
-        setImageWaterParameterControlStatus(false);
-        setBtnWaterApplyToAllStatus();
-        setIsNeedSaveOfAllPhoto();
-    } else if (command == QLatin1String("textwatermarkParaCtrDisable")) {
-        // Editing in place: the common parameters off, the font on.
-        setTextWaterParameterControlStatus(false);
-        m_textFontOnly = true;
-        updateActions();
-    } else if (command == QLatin1String("btnIncreaseOrDecreaseStatus")) {
-        setBtnIncreaseViewAndDecreaseViewStatus();
-    } else if (command == QLatin1String("isNeedSaveYES")) {
-        setNeedsSaving(true);
-        m_textFontOnly = true;
-        updateActions();
-    }
+    m_panels->setParaCtrlStatus(command);
 }
 
 void AppDelegate::setWatermarkInPhotoRect(const QRectF &canvasRect)
 {
-    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
-    const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem();
-    if (!photo || !watermark)
-        return;
-    const QRectF drawRect = m_ui->m_waterBrowseView->drawImageRectOfImageScale(*photo);
-    if (const std::optional<QRectF> rect = LMCanvasGeometry::viewToPhoto(canvasRect, drawRect, photo->photoSize()))
-        m_document.undoStack()->push(new LMSetWatermarkValueCommand(m_document, photo,
-                                                                    m_editingContext.pickedWatermarkIndex(),
-                                                                    LMSetWatermarkValueCommand::Property::Rect, *rect));
+    m_panels->setWatermarkInPhotoRect(canvasRect);
 }
 
-bool AppDelegate::isTextEditingToWaterParamViewCtrl()
+void AppDelegate::setTextWaterParameterControlStatus(bool enabled)
 {
-    return m_ui->m_waterBrowseView->textView() != nullptr;
+    m_panels->setTextWaterParameterControlStatus(enabled);
 }
 
-void AppDelegate::stopEditingToWaterParamViewCtrl()
+void AppDelegate::setImageWaterParameterControlStatus(bool enabled)
 {
-    m_ui->m_waterBrowseView->stopEditing();
+    m_panels->setImageWaterParameterControlStatus(enabled);
 }
 
-std::optional<QRectF> AppDelegate::placedWatermarkInViewRectToWaterParamViewCtrl(int tag)
+void AppDelegate::setTextWatermarkTabItemState()
 {
-    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
-    const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem();
-    if (!photo || !watermark)
-        return std::nullopt;
-    const QRectF drawRect = m_ui->m_waterBrowseView->drawImageRectOfImageScale(*photo);
-    const std::optional<LMPlacementGrid::Placement> placed =
-        LMPlacementGrid::place(tag, drawRect, photo->photoSize(), watermark->waterInPhotoRect());
-    if (!placed)
-        return std::nullopt;
-    return placed->viewRect;
+    m_panels->setTextWatermarkTabItemState();
+}
+
+void AppDelegate::setImageWatermarkTabItemState()
+{
+    m_panels->setImageWatermarkTabItemState();
+}
+
+void AppDelegate::selectTextWaterTabViewItem()
+{
+    setTextWatermarkTabItemState();
+}
+
+void AppDelegate::selectImageWaterTabViewItem()
+{
+    setImageWatermarkTabItemState();
+}
+
+void AppDelegate::setIsNeedSaveOfAllPhoto()
+{
+    m_needsSaving.setFromWatermarks();
+}
+
+void AppDelegate::updateStatusBar()
+{
+    LMStatusBar::State state;
+    state.photoCount = m_document.count();
+    state.selectedCount = m_ui->m_imageBrowser->selectionIndexes().size();
+    if (const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto()) {
+        state.shownName = QFileInfo(photo->pathFile()).fileName();
+        state.pixelSize = photo->photoSize().toSize();
+        state.readable = isShownPhotoReadable();
+        state.zoom = photo->imageScaleValue();
+    }
+    m_ui->m_statusBar->showState(state);
 }
 
 void AppDelegate::setViewFrameType(int tag)
@@ -223,14 +111,4 @@ void AppDelegate::setViewFrameType(int tag)
     canvas->setScaleFromPhotoRect(*photo);
     canvas->update();
     updateActions();
-}
-
-void AppDelegate::selectTextWaterTabViewItem()
-{
-    setTextWatermarkTabItemState();
-}
-
-void AppDelegate::selectImageWaterTabViewItem()
-{
-    setImageWatermarkTabItemState();
 }

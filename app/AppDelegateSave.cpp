@@ -84,7 +84,7 @@ void AppDelegate::finishSaveRun(bool normalMode)
 void AppDelegate::reenableAfterSave()
 {
     setSaveAndShareThreadEnableStatus(true);
-    setNeedsSaving(false);
+    markSaved();
 }
 
 void AppDelegate::saveDataDidEnd(bool normalMode)
@@ -99,7 +99,7 @@ void AppDelegate::saveDataDidEnd(bool normalMode)
         m_unsavedPhotoNames.clear();
     }
     if (!normalMode) {
-        setNeedsSaving(false);
+        markSaved();
         closeWindow();
     }
 }

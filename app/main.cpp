@@ -1,19 +1,14 @@
 #include "AppDelegate.h"
 
-#include "LMInsertWatermarkCommand.h"
-#include "LMTextWatermarkItem.h"
-#include "LMWaterEffectView.h"
-
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QPalette>
 #include <QScreen>
 #include <QStyleFactory>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QUndoStack>
-#include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -52,58 +47,62 @@ QPalette darkPalette()
     return palette;
 }
 
-// A white, shadowed text at the lower right of the shown photo, picked on the canvas.
-void addPickedTextWatermark(AppDelegate &delegate, const QString &words)
+void setApplicationNames()
 {
-    const std::shared_ptr<LMImageItemDataItem> photo = delegate.shownPhoto();
-    if (!photo || photo->photoSize().isEmpty())
-        return;
-    const QSizeF size = photo->photoSize();
-    const double fontSize = std::round(size.width() / 14.0);
-    QTextDocument text;
-    QTextCursor cursor(&text);
-    QTextCharFormat format;
-    format.setFont(QFont(QStringLiteral("DejaVu Sans"), int(fontSize), QFont::Bold));
-    format.setForeground(QColor(255, 255, 255, 230));
-    cursor.insertText(words, format);
-    auto watermark = std::make_shared<LMTextWatermarkItem>();
-    watermark->setTextStorage(text);
-    const QSizeF box(fontSize * 0.62 * words.size() + 10.0, fontSize * 1.3);
-    watermark->setWaterInPhotoRect(QRectF(QPointF(size.width() - box.width() - size.width() * 0.05, size.height() * 0.06), box));
-    LMShadow shadow;
-    shadow.blurRadius = fontSize / 8.0;
-    shadow.offset = QSizeF(fontSize / 16.0, -fontSize / 16.0);
-    shadow.color = QColor(0, 0, 0, 160);
-    watermark->setPhotoShadow(shadow);
-    LMPhotoDocument &document = delegate.document();
-    document.undoStack()->push(new LMInsertWatermarkCommand(document, photo, photo->arrWaterObj().size(), watermark));
-    const qint64 index = photo->arrWaterObj().size() - 1;
-    delegate.editingContext().setPickedWatermarkIndex(index);
-    delegate.refreshWaterParaPanel(index);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessivo"));
+    QCoreApplication::setApplicationName(QStringLiteral("Lumora"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));
 }
 
-// LUMORA_OPEN_PATHS (paths separated by ':') and LUMORA_SCREENSHOT_TEXT are read only by
-// scripts/screenshot: the photos arrive as a drop on the canvas does, and the text becomes
-// a watermark on the first.
-void importPathsFromEnvironment(AppDelegate &delegate)
+// lumora [FILE|FOLDER...], with --help and --version, which print and exit.
+void describeCommandLine(QCommandLineParser &parser)
 {
-    const QString paths = qEnvironmentVariable("LUMORA_OPEN_PATHS");
-    if (paths.isEmpty())
-        return;
-    delegate.importPhotosFromView(paths.split(QLatin1Char(':'), Qt::SkipEmptyParts));
-    const QString words = qEnvironmentVariable("LUMORA_SCREENSHOT_TEXT");
-    if (!words.isEmpty())
-        addPickedTextWatermark(delegate, words);
+    parser.setApplicationDescription(
+        QCoreApplication::translate("main", "Stamps text and picture watermarks onto photos."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("photos"),
+                                 QCoreApplication::translate("main", "Photo files, or folders whose photos to open."),
+                                 QStringLiteral("[FILE|FOLDER...]"));
+}
+
+// Help and version need no display: they are answered before the window system is reached.
+bool asksOnlyForText(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-h" || argument == "--help" || argument == "-?" || argument == "--help-all"
+            || argument == "-v" || argument == "--version")
+            return true;
+    }
+    return false;
+}
+
+// The photos to open, as absolute paths in the order given.
+QStringList photosFromCommandLine(const QCoreApplication &app)
+{
+    QCommandLineParser parser;
+    describeCommandLine(parser);
+    parser.process(app);
+    QStringList paths;
+    for (const QString &argument : parser.positionalArguments())
+        paths.append(QDir::current().absoluteFilePath(argument));
+    return paths;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    setApplicationNames();
+    if (asksOnlyForText(argc, argv)) {
+        const QCoreApplication text(argc, argv);
+        photosFromCommandLine(text);
+        return 0;
+    }
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Tessivo"));
-    QApplication::setApplicationName(QStringLiteral("Lumora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tessivo Lumora"));
+    const QStringList photos = photosFromCommandLine(app);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(darkPalette());
 
@@ -113,6 +112,14 @@ int main(int argc, char *argv[])
         window->resize(window->size().boundedTo(screen->availableGeometry().size()).expandedTo(window->minimumSize()));
     window->show();
     delegate.applicationDidFinishLaunching();
-    QMetaObject::invokeMethod(&delegate, [&delegate] { importPathsFromEnvironment(delegate); }, Qt::QueuedConnection);
+    if (!photos.isEmpty()) {
+        QMetaObject::invokeMethod(
+            &delegate,
+            [&delegate, photos] {
+                for (const QString &path : delegate.openPhotos(photos))
+                    std::fprintf(stderr, "lumora: no photo to open in %s\n", qPrintable(QDir::toNativeSeparators(path)));
+            },
+            Qt::QueuedConnection);
+    }
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 #include <memory>
 
@@ -27,6 +28,8 @@ struct LMDocumentChange {
     bool added = false;
     // The document's revision once the change is made.
     quint64 revision = 0;
+    // For photo membership: the photos added or removed.
+    QList<std::shared_ptr<LMImageItemDataItem>> photos;
 
     bool isPhotoListChange() const { return aspect == Aspect::PhotoMembership || aspect == Aspect::PhotoOrder; }
 };

@@ -24,8 +24,8 @@ void LMEditingContext::setShownPhoto(const std::shared_ptr<LMImageItemDataItem> 
     const std::shared_ptr<LMImageItemDataItem> shown = m_document.contains(photo) ? photo : nullptr;
     if (shown == m_shownPhoto)
         return;
-    if (isTextEditing())
-        requestStopTextEditing();
+    requestStopTextEditing();
+    setTextEditingIndex(-1);
     setPickedWatermarkIndex(-1);
     m_shownPhoto = shown;
     emit shownPhotoChanged();
@@ -53,9 +53,10 @@ void LMEditingContext::setPickedWatermarkIndex(qint64 index)
 void LMEditingContext::setTextEditingIndex(qint64 index)
 {
     const qint64 editing = index >= 0 && index < watermarkCount() ? index : -1;
-    if (editing == m_textEditingIndex)
+    if (editing == m_textEditingIndex && (editing >= 0) == m_textEditorOpen)
         return;
     m_textEditingIndex = editing;
+    m_textEditorOpen = editing >= 0;
     emit textEditingChanged();
 }
 
@@ -70,6 +71,7 @@ void LMEditingContext::followDocument(const LMDocumentChange &change)
     if (change.isPhotoListChange()) {
         if (m_shownPhoto && !m_document.contains(m_shownPhoto)) {
             m_textEditingIndex = -1;
+            m_textEditorOpen = false;
             m_pickedIndex = -1;
             m_shownPhoto.reset();
             emit textEditingChanged();
@@ -80,13 +82,36 @@ void LMEditingContext::followDocument(const LMDocumentChange &change)
     }
     if (change.photo != m_shownPhoto)
         return;
-    // A pick beyond the list's end (after a removal or an undone insertion) is gone.
-    if (m_textEditingIndex >= watermarkCount()) {
-        m_textEditingIndex = -1;
+    const qint64 editing = followedIndex(m_textEditingIndex, change);
+    const qint64 picked = followedIndex(m_pickedIndex, change);
+    if (editing != m_textEditingIndex) {
+        m_textEditingIndex = editing;
         emit textEditingChanged();
     }
-    if (m_pickedIndex >= watermarkCount()) {
-        m_pickedIndex = -1;
+    if (picked != m_pickedIndex) {
+        m_pickedIndex = picked;
         emit pickChanged();
     }
+}
+
+// An index keeps naming its watermark when one is inserted or removed ahead of it; the
+// removed watermark itself, or an index at or beyond the list's end, is none (a pick just
+// past the end is taken by the watermark inserted there, and dropped by any other change).
+qint64 LMEditingContext::followedIndex(qint64 index, const LMDocumentChange &change) const
+{
+    if (index < 0)
+        return -1;
+    if (change.aspect == LMDocumentChange::Aspect::WatermarkMembership && change.watermarkIndex >= 0) {
+        // A pick just past the end names the watermark added there.
+        const bool pendingAdded = change.added && change.watermarkIndex == index && index == watermarkCount() - 1;
+        if (pendingAdded)
+            return index;
+        if (change.added && change.watermarkIndex <= index)
+            ++index;
+        else if (!change.added && change.watermarkIndex == index)
+            return -1;
+        else if (!change.added && change.watermarkIndex < index)
+            --index;
+    }
+    return index < watermarkCount() ? index : -1;
 }

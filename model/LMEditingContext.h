@@ -11,8 +11,9 @@ struct LMDocumentChange;
 // What is being edited: the document, the photo shown on the canvas, the watermark picked on
 // it and the text watermark being typed in place. The canvas, the panels and the application
 // read and set it here instead of asking each other. It follows the document: a shown photo
-// that leaves the list is no longer shown, and a pick whose watermark is gone is dropped.
-// Indexes are -1 for none.
+// that leaves the list is no longer shown, a pick whose watermark is gone is dropped, and a
+// pick follows its watermark when another is inserted or removed ahead of it (a reorder
+// leaves it to whoever moves the watermark). Indexes are -1 for none.
 class LMEditingContext : public QObject
 {
     Q_OBJECT
@@ -39,10 +40,13 @@ public:
     void setPickedWatermarkIndex(qint64 index);
 
     // Typing in place ---------------------------------------------------------------------------
-    // The index of the text watermark whose editor is open, -1 when none is.
+    // The index of the text watermark whose editor is open; -1 when none is, or when the
+    // watermark left the list while the editor stays open.
     qint64 textEditingIndex() const { return m_textEditingIndex; }
-    bool isTextEditing() const { return m_textEditingIndex >= 0; }
-    // Set by the canvas when its editor opens and closes.
+    // The editor is open, until its owner closes it.
+    bool isTextEditing() const { return m_textEditorOpen; }
+    // Set by the canvas when its editor opens (an index in the shown photo's list) and
+    // closes (-1).
     void setTextEditingIndex(qint64 index);
     // Asks whoever owns the editor (the canvas) to end typing, committing what was typed.
     void requestStopTextEditing();
@@ -55,10 +59,12 @@ signals:
 
 private:
     void followDocument(const LMDocumentChange &change);
+    qint64 followedIndex(qint64 index, const LMDocumentChange &change) const;
     qint64 watermarkCount() const;
 
     LMPhotoDocument &m_document;
     std::shared_ptr<LMImageItemDataItem> m_shownPhoto;
     qint64 m_pickedIndex = -1;
     qint64 m_textEditingIndex = -1;
+    bool m_textEditorOpen = false;
 };

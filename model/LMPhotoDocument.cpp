@@ -4,6 +4,7 @@
 #include "LMTextWatermarkItem.h"
 
 #include <algorithm>
+#include <utility>
 
 using Aspect = LMDocumentChange::Aspect;
 
@@ -42,7 +43,13 @@ void LMPhotoDocument::notify(Aspect aspect, const std::shared_ptr<LMImageItemDat
     ++m_revision;
     if (photo)
         photo->raiseRevision();
-    emit changed(LMDocumentChange{aspect, photo, watermarkIndex, added, m_revision});
+    emit changed(LMDocumentChange{aspect, photo, watermarkIndex, added, m_revision, {}});
+}
+
+void LMPhotoDocument::notifyMembership(const LMImageItemList &photos, bool added)
+{
+    ++m_revision;
+    emit changed(LMDocumentChange{Aspect::PhotoMembership, nullptr, -1, added, m_revision, photos});
 }
 
 // Photo list ---------------------------------------------------------------------------------
@@ -54,7 +61,7 @@ void LMPhotoDocument::insertPhotos(qint64 index, const LMImageItemList &items)
     qint64 at = std::clamp<qint64>(index, 0, m_photos.size());
     for (const std::shared_ptr<LMImageItemDataItem> &item : items)
         m_photos.insert(at++, item);
-    notify(Aspect::PhotoMembership, nullptr, -1, true);
+    notifyMembership(items, true);
 }
 
 QList<qint64> LMPhotoDocument::indexesInRange(const QList<qint64> &indexes) const
@@ -73,18 +80,30 @@ void LMPhotoDocument::removePhotos(const QList<qint64> &indexes)
     const QList<qint64> sorted = indexesInRange(indexes);
     if (sorted.isEmpty())
         return;
-    // Undoing an edit of a photo that left the list would change nothing anyone sees.
-    m_undoStack.clear();
+    LMImageItemList removed;
     for (qint64 index : sorted)
-        m_photos.removeAt(index);
-    notify(Aspect::PhotoMembership, nullptr, -1, false);
+        removed.prepend(m_photos.takeAt(index));
+    notifyMembership(removed, false);
+}
+
+void LMPhotoDocument::restorePhotos(const QList<std::pair<qint64, std::shared_ptr<LMImageItemDataItem>>> &placed)
+{
+    LMImageItemList inserted;
+    for (const auto &[index, item] : placed) {
+        if (!item)
+            continue;
+        m_photos.insert(std::clamp<qint64>(index, 0, m_photos.size()), item);
+        inserted.append(item);
+    }
+    if (!inserted.isEmpty())
+        notifyMembership(inserted, true);
 }
 
 void LMPhotoDocument::clearPhotos()
 {
     m_undoStack.clear();
-    m_photos.clear();
-    notify(Aspect::PhotoMembership, nullptr, -1, false);
+    const LMImageItemList removed = std::exchange(m_photos, {});
+    notifyMembership(removed, false);
 }
 
 QList<qint64> LMPhotoDocument::movePhotos(const QList<qint64> &indexes, qint64 destination)

@@ -37,8 +37,12 @@ public:
     // Inserts the items in their order from index (clamped into the list).
     void insertPhotos(qint64 index, const LMImageItemList &items);
     void appendPhotos(const LMImageItemList &items) { insertPhotos(m_photos.size(), items); }
-    // Removes the photos at the given indexes; those out of range are ignored.
+    // Removes the photos at the given indexes; those out of range are ignored. The photos
+    // keep their watermarks, so LMRemovePhotosCommand can put them back.
     void removePhotos(const QList<qint64> &indexes);
+    // Puts photos back at the indexes they are to stand at afterwards (ascending, as
+    // removePhotos left gaps), in one change.
+    void restorePhotos(const QList<std::pair<qint64, std::shared_ptr<LMImageItemDataItem>>> &placed);
     void clearPhotos();
     // Takes the photos at the indexes out, from the highest index down, lowering the
     // destination for each below it, and inserts them there in their former relative
@@ -78,6 +82,7 @@ private:
                        LMDocumentChange::Aspect aspect, Edit edit);
     void notify(LMDocumentChange::Aspect aspect, const std::shared_ptr<LMImageItemDataItem> &photo,
                 qint64 watermarkIndex, bool added = false);
+    void notifyMembership(const LMImageItemList &photos, bool added);
 
     LMImageItemList m_photos;
     quint64 m_revision = 0;

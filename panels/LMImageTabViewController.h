@@ -14,6 +14,8 @@ class LMImageWatermarkItem;
 namespace Ui { class LMImageTabViewController; }
 
 // The image tab: adding picture watermarks and the image templates.
+class LMEditingContext;
+
 class LMImageTabViewController : public QWidget, public LMImageBrowserDataSource, public LMImageBrowserDelegate
 {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
 
     void setDelegate(LMImageTabViewControllerDelegate *delegate) { m_idDelegate = delegate; }
     LMImageTabViewControllerDelegate *delegate() const { return m_idDelegate; }
+    // The document, the shown photo and the pick the tab works on.
+    void setEditingContext(LMEditingContext *context) { m_context = context; }
 
     void setBtnAddImgWaterEnabled(bool enabled);
     void setBtnApplyImageTemplateEnabled(bool enabled);
@@ -83,4 +87,5 @@ private:
     std::unique_ptr<Ui::LMImageTabViewController> m_ui;
     LMImageWaterTemplateList m_waterImgDataArray;
     LMImageTabViewControllerDelegate *m_idDelegate = nullptr;
+    LMEditingContext *m_context = nullptr;
 };

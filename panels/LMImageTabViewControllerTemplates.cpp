@@ -1,4 +1,6 @@
 #include "LMImageTabViewController.h"
+
+#include "LMEditingContext.h"
 #include "ui_LMImageTabViewController.h"
 
 #include "LMDialogs.h"
@@ -86,7 +88,7 @@ void LMImageTabViewController::addImageWater()
 
 bool LMImageTabViewController::addImageWaterFromPath(const QString &path)
 {
-    if (!m_idDelegate || !m_idDelegate->imageItemDataToLMImageTabViewCtrl())
+    if (!m_idDelegate || !m_context || !m_context->shownPhoto())
         return false;
     const QImage picture = LMImageIO::decode(path);
     // A picture that cannot be decoded has no size to place it by.
@@ -103,14 +105,14 @@ bool LMImageTabViewController::addImageWaterFromPath(const QString &path)
 void LMImageTabViewController::insertPickedImageWater(const std::shared_ptr<LMImageWatermarkItem> &watermark,
                                                       const QString &undoText)
 {
-    const std::shared_ptr<LMImageItemDataItem> photo = m_idDelegate->imageItemDataToLMImageTabViewCtrl();
-    LMPhotoDocument *document = m_idDelegate->photoDocumentToLMImageTabViewCtrl();
-    if (!photo || !document)
+    const std::shared_ptr<LMImageItemDataItem> photo = m_context->shownPhoto();
+    LMPhotoDocument *document = &m_context->document();
+    if (!photo)
         return;
     const qint64 index = photo->arrWaterObj().size();
     QUndoStack *undo = document->undoStack();
     undo->beginMacro(undoText);
-    m_idDelegate->setEditingWaterIndexToLMImageTabViewCtrl(index);
+    m_context->setPickedWatermarkIndex(index);
     undo->push(new LMInsertWatermarkCommand(*document, photo, index, watermark));
     const QRectF drawRect = m_idDelegate->photoDrawRectToLMImageTabViewCtrl(*photo);
     m_idDelegate->initWaterRectInViewAndPhotoToLMImageTabViewCtrl(QSizeF(watermark->image().size()), drawRect);
@@ -122,10 +124,10 @@ void LMImageTabViewController::insertPickedImageWater(const std::shared_ptr<LMIm
 
 void LMImageTabViewController::addToImageWaterTemplate()
 {
-    if (!m_idDelegate)
+    if (!m_context)
         return;
-    const std::shared_ptr<LMImageItemDataItem> photo = m_idDelegate->imageItemDataToLMImageTabViewCtrl();
-    const qint64 editing = m_idDelegate->editingWaterIndexToLMImageTabViewCtrl();
+    const std::shared_ptr<LMImageItemDataItem> photo = m_context->shownPhoto();
+    const qint64 editing = m_context->pickedWatermarkIndex();
     if (!photo || editing < 0 || editing >= photo->arrWaterObj().size())
         return;
     const auto *edited = dynamic_cast<const LMImageWatermarkItem *>(photo->arrWaterObj().at(editing).get());
@@ -147,10 +149,10 @@ void LMImageTabViewController::addToImageWaterTemplate()
 
 void LMImageTabViewController::applyImageWaterTemplate()
 {
-    if (!m_idDelegate || m_ImageWaterTemplateIndex < 0 || m_ImageWaterTemplateIndex >= m_waterImgDataArray.size())
+    if (!m_idDelegate || !m_context || m_ImageWaterTemplateIndex < 0
+        || m_ImageWaterTemplateIndex >= m_waterImgDataArray.size())
         return;
-    const LMImageItemList *photos = m_idDelegate->imgDataArrayToLMImageTabViewCtrl();
-    if (!photos || photos->isEmpty() || !m_idDelegate->imageItemDataToLMImageTabViewCtrl())
+    if (!m_context->shownPhoto())
         return;
     const QString templatePath = m_waterImgDataArray.at(m_ImageWaterTemplateIndex)->watermarkPath();
     LMImageWatermarkItem fresh;
@@ -229,7 +231,7 @@ void LMImageTabViewController::imageBrowserSelectionDidChange(LMImageBrowserView
         m_ui->m_btnApplyImageTemplate->setEnabled(false);
         return;
     }
-    if (m_idDelegate && m_idDelegate->imageItemDataToLMImageTabViewCtrl()) {
+    if (m_context && m_context->shownPhoto()) {
         m_ImageWaterTemplateIndex = selected.first();
         m_ui->m_btnApplyImageTemplate->setEnabled(true);
     }

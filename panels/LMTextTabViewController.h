@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LMFontChangeTarget.h"
+#include "LMImageItemDataItem.h"
 #include "LMTableView.h"
 #include "LMTextTabViewControllerDelegate.h"
 #include "LMTextWaterTemplate.h"
@@ -13,6 +14,8 @@
 class QGraphicsTextItem;
 class QPushButton;
 class QTextDocument;
+class LMEditingContext;
+class LMPhotoDocument;
 class LMTextWatermarkItem;
 namespace Ui { class LMTextTabViewController; }
 
@@ -38,6 +41,8 @@ public:
 
     void setDelegate(LMTextTabViewControllerDelegate *delegate) { m_idDelegate = delegate; }
     LMTextTabViewControllerDelegate *delegate() const { return m_idDelegate; }
+    // The document, the shown photo, the pick and the typing the tab works on.
+    void setEditingContext(LMEditingContext *context) { m_context = context; }
 
     void setBtnSaveToTextTemplateEnabled(bool enabled);
     void setBtnTextFontEnabled(bool enabled);
@@ -134,4 +139,5 @@ private:
     qint64 m_TableViewRowIndex = -1;
     LMTextWaterTemplateList m_waterTxtDataArray;
     LMTextTabViewControllerDelegate *m_idDelegate = nullptr;
+    LMEditingContext *m_context = nullptr;
 };

@@ -1,4 +1,6 @@
 #include "LMTextTabViewController.h"
+
+#include "LMEditingContext.h"
 #include "ui_LMTextTabViewController.h"
 
 #include "LMFontManager.h"
@@ -184,7 +186,7 @@ LMTextTabViewController::EditedText LMTextTabViewController::editedText() const
     std::shared_ptr<LMTextWatermarkItem> item = editedTextWatermark(&index);
     if (!item)
         return {};
-    return {m_idDelegate->imageItemDataToLMTextTabViewCtrl(), std::move(item), index};
+    return {m_context->shownPhoto(), std::move(item), index};
 }
 
 QGraphicsTextItem *LMTextTabViewController::textEditor() const
@@ -301,7 +303,7 @@ void LMTextTabViewController::changeFont(LMFontManager &manager)
 void LMTextTabViewController::pushRestyledText(const EditedText &edited, QTextDocument &restyled,
                                                const QString &name)
 {
-    LMPhotoDocument *document = m_idDelegate->photoDocumentToLMTextTabViewCtrl();
+    LMPhotoDocument *document = m_context ? &m_context->document() : nullptr;
     if (!document)
         return;
     // The width and the top edge stay; the height becomes what the text needs.
@@ -329,7 +331,7 @@ void LMTextTabViewController::changeAttributes(LMFontManager &manager)
         return;
     }
     const EditedText edited = editedText();
-    LMPhotoDocument *document = m_idDelegate ? m_idDelegate->photoDocumentToLMTextTabViewCtrl() : nullptr;
+    LMPhotoDocument *document = m_context ? &m_context->document() : nullptr;
     if (!edited.item || !document || edited.item->textStorage()->isEmpty())
         return;
     const std::unique_ptr<QTextDocument> restyled = LMRichText::fromDocument(*edited.item->textStorage()).toDocument();
@@ -371,7 +373,7 @@ void LMTextTabViewController::changeAttributesInEditor(LMFontManager &manager, Q
     if (!selection.hasSelection())
         return;
     QTextDocument &text = *editor.document();
-    QGraphicsView *view = m_idDelegate->textViewToLMTextTabViewCtrl();
+    QGraphicsView *view = m_idDelegate ? m_idDelegate->textViewToLMTextTabViewCtrl() : nullptr;
     const bool focused = view && hasFocusInItsWindow(*view);
     QTextCursor edit(&text);
     edit.beginEditBlock();

@@ -1,4 +1,6 @@
 #include "LMTextTabViewController.h"
+
+#include "LMEditingContext.h"
 #include "ui_LMTextTabViewController.h"
 
 #include "LMImageIO.h"
@@ -59,10 +61,10 @@ void LMTextTabViewController::processEachTextWaterArrDataInSameScale(LMTextWater
 
 std::shared_ptr<LMTextWatermarkItem> LMTextTabViewController::editedTextWatermark(qint64 *index) const
 {
-    if (!m_idDelegate)
+    if (!m_context)
         return nullptr;
-    const std::shared_ptr<LMImageItemDataItem> photo = m_idDelegate->imageItemDataToLMTextTabViewCtrl();
-    const qint64 editing = m_idDelegate->editingWaterIndexToLMTextTabViewCtrl();
+    const std::shared_ptr<LMImageItemDataItem> photo = m_context->shownPhoto();
+    const qint64 editing = m_context->pickedWatermarkIndex();
     if (!photo || editing < 0 || editing >= photo->arrWaterObj().size())
         return nullptr;
     if (index)
@@ -73,7 +75,7 @@ std::shared_ptr<LMTextWatermarkItem> LMTextTabViewController::editedTextWatermar
 void LMTextTabViewController::addToTextWaterTemplate()
 {
     const std::shared_ptr<LMTextWatermarkItem> edited = editedTextWatermark();
-    const std::shared_ptr<LMImageItemDataItem> photo = m_idDelegate ? m_idDelegate->imageItemDataToLMTextTabViewCtrl() : nullptr;
+    const std::shared_ptr<LMImageItemDataItem> photo = m_context ? m_context->shownPhoto() : nullptr;
     if (!edited || !photo)
         return;
     LMTextWaterTemplate entry;
@@ -92,30 +94,29 @@ void LMTextTabViewController::removeEmptyEditedText(LMPhotoDocument &document,
     if (!edited || !edited->textStorage()->isEmpty())
         return;
     // The pick goes first, so that the change's panel refresh does not load another watermark.
-    m_idDelegate->setEditingWaterIndexToLMTextTabViewCtrl(-1);
+    m_context->setPickedWatermarkIndex(-1);
     document.undoStack()->push(new LMRemoveWatermarkCommand(document, photo, index));
 }
 
 void LMTextTabViewController::applyTextWaterTemplate()
 {
-    if (!m_idDelegate || m_TableViewRowIndex < 0 || m_TableViewRowIndex >= m_waterTxtDataArray.size())
+    if (!m_idDelegate || !m_context || m_TableViewRowIndex < 0 || m_TableViewRowIndex >= m_waterTxtDataArray.size())
         return;
-    const LMImageItemList *photos = m_idDelegate->imgDataArrayToLMTextTabViewCtrl();
-    const std::shared_ptr<LMImageItemDataItem> photo = m_idDelegate->imageItemDataToLMTextTabViewCtrl();
-    LMPhotoDocument *document = m_idDelegate->photoDocumentToLMTextTabViewCtrl();
-    if (!photos || photos->isEmpty() || !photo || !document)
+    const std::shared_ptr<LMImageItemDataItem> photo = m_context->shownPhoto();
+    LMPhotoDocument *document = &m_context->document();
+    if (!photo)
         return;
     const LMTextWaterTemplate &entry = m_waterTxtDataArray.at(m_TableViewRowIndex);
     QUndoStack *undo = document->undoStack();
     undo->beginMacro(tr("Apply Template"));
     removeEmptyEditedText(*document, photo);
-    if (m_idDelegate->isTextEditingToLMTextTabViewCtrl())
-        m_idDelegate->stopEditingToLMTextTabViewCtrl();
+    if (m_context->isTextEditing())
+        m_context->requestStopTextEditing();
     const std::shared_ptr<LMTextWatermarkItem> copy = textWatermarkItemClone(*entry.item);
     processEachTextWaterArrDataInSameScale(*copy, *photo, *entry.item, entry.photoSize);
     const qint64 index = photo->arrWaterObj().size();
     // Picked before it goes in, so that the change loads its values into the panel.
-    m_idDelegate->setEditingWaterIndexToLMTextTabViewCtrl(index);
+    m_context->setPickedWatermarkIndex(index);
     undo->push(new LMInsertWatermarkCommand(*document, photo, index, copy));
     undo->endMacro();
     m_idDelegate->setNeedSaveToLMTextTabViewCtrl(true);

@@ -1,4 +1,6 @@
 #include "LMWaterParamViewController.h"
+
+#include "LMEditingContext.h"
 #include "ui_LMWaterParamViewController.h"
 
 #include "LMGestureNumber.h"
@@ -66,12 +68,12 @@ quint64 LMWaterParamViewController::gestureOf(const LMDoubleSlider *slider, quin
 
 std::shared_ptr<LMWatermarkBaseItem> LMWaterParamViewController::watermarkBaseItem() const
 {
-    return m_idDelegate ? m_idDelegate->watermarkBaseItemToWaterParamViewCtrl() : nullptr;
+    return m_context ? m_context->pickedWatermark() : nullptr;
 }
 
 std::shared_ptr<LMImageItemDataItem> LMWaterParamViewController::imageItemData() const
 {
-    return m_idDelegate ? m_idDelegate->imageItemDataToWaterParamViewCtrl() : nullptr;
+    return m_context ? m_context->shownPhoto() : nullptr;
 }
 
 void LMWaterParamViewController::setWatermarkInPhotoRect(const QRectF &viewRect)
@@ -83,7 +85,7 @@ void LMWaterParamViewController::setWatermarkInPhotoRect(const QRectF &viewRect)
 void LMWaterParamViewController::pushValue(LMSetWatermarkValueCommand::Property property,
                                            LMSetWatermarkValueCommand::Value value, quint64 gesture)
 {
-    LMPhotoDocument *document = m_idDelegate ? m_idDelegate->photoDocumentToWaterParamViewCtrl() : nullptr;
+    LMPhotoDocument *document = m_context ? &m_context->document() : nullptr;
     const std::shared_ptr<LMImageItemDataItem> photo = imageItemData();
     const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem();
     if (!document || !photo || !watermark)
@@ -194,13 +196,12 @@ void LMWaterParamViewController::applyShadowOffset(LMDoubleSlider *moved, quint6
 
 void LMWaterParamViewController::changeWatermarkPosition()
 {
-    if (!m_idDelegate)
+    if (!m_idDelegate || !m_context)
         return;
     // The grid is off while the editor is open; ending the editing also ends the pick, so
     // there is then nothing left to place.
-    if (dynamic_cast<const LMTextWatermarkItem *>(watermarkBaseItem().get())
-        && m_idDelegate->isTextEditingToWaterParamViewCtrl())
-        m_idDelegate->stopEditingToWaterParamViewCtrl();
+    if (dynamic_cast<const LMTextWatermarkItem *>(watermarkBaseItem().get()) && m_context->isTextEditing())
+        m_context->requestStopTextEditing();
     const std::shared_ptr<LMImageItemDataItem> photo = imageItemData();
     if (!photo || photo->arrWaterObj().isEmpty())
         return;

@@ -10,6 +10,7 @@
 
 class QButtonGroup;
 class LMColorWell;
+class LMEditingContext;
 class LMDoubleSlider;
 namespace Ui { class LMWaterParamViewController; }
 
@@ -26,6 +27,8 @@ public:
 
     void setDelegate(LMWaterParamViewCtrlDelegate *delegate) { m_idDelegate = delegate; }
     LMWaterParamViewCtrlDelegate *delegate() const { return m_idDelegate; }
+    // The document, the shown photo and the picked watermark the panel's edits go to.
+    void setEditingContext(LMEditingContext *context) { m_context = context; }
 
     // Opacity 1.0, shadow colour blue, blur and offsets 0, no grid cell checked.
     void watermarkParameterReset();
@@ -58,7 +61,7 @@ public:
     // Places the picked watermark by the checked cell, flush against the photo.
     void changeWatermarkPosition();
 
-    // Delegate accessors (nullptr without an answer).
+    // From the editing context (nullptr without one).
     std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItem() const;
     std::shared_ptr<LMImageItemDataItem> imageItemData() const;
     void setWatermarkInPhotoRect(const QRectF &viewRect);
@@ -85,4 +88,5 @@ private:
     quint64 m_xOffsetGesture = 0;
     quint64 m_yOffsetGesture = 0;
     LMWaterParamViewCtrlDelegate *m_idDelegate = nullptr;
+    LMEditingContext *m_context = nullptr;
 };

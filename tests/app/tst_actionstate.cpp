@@ -1,5 +1,6 @@
 #include "../output/LMSaveTestDesktop.h"
 #include "AppDelegate.h"
+#include "LMPhotoListController.h"
 #include "LMAnsweringDialogs.h"
 #include "LMComposeFixture.h"
 #include "LMTestRegistry.h"
@@ -164,9 +165,9 @@ private slots:
             } else if (step == "cancel") {
                 f.dialogs.answerFolderPanel(LMDialogs::PanelCancel, QString());
             } else if (step == "removeShown") {
-                f.app.imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {f.app.selectedPhotoIndex()});
+                f.app.photoList().imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {f.app.selectedPhotoIndex()});
             } else if (step == "removeOther") {
-                f.app.imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {f.app.imgDataArray().size() - 1});
+                f.app.photoList().imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {f.app.imgDataArray().size() - 1});
             } else if (step == "clear") {
                 f.app.clearPhotos();
             } else {

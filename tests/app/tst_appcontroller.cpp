@@ -1,4 +1,6 @@
 #include "AppDelegate.h"
+#include "LMEditingContext.h"
+#include "LMPhotoListController.h"
 #include "LMAnsweringDialogs.h"
 #include "LMKeyedArchiver.h"
 #include "LMTestRegistry.h"
@@ -392,7 +394,8 @@ private slots:
         QTest::newRow("one photo with a watermark") << 1 << true << true << true << false;
         QTest::newRow("two photos, shown one marked") << 2 << true << true << false << true;
         QTest::newRow("two photos, shown one bare") << 2 << true << false << true << false;
-        QTest::newRow("none selected keeps on") << 2 << false << true << true << true;
+        // Nothing shown: off, as every way to that state leaves it.
+        QTest::newRow("none selected, was on") << 2 << false << true << true << false;
         QTest::newRow("none selected keeps off") << 2 << false << true << false << false;
     }
 
@@ -408,7 +411,7 @@ private slots:
         if (!selected) {
             // Removing the shown photo leaves the others with nothing selected.
             f.app.imageBrowser()->setSelectionIndexes({0}, false);
-            f.app.imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {0});
+            f.app.photoList().imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {0});
             QCOMPARE(f.app.selectedPhotoIndex(), -1);
             QCOMPARE(f.app.imgDataArray().size(), photos);
         }

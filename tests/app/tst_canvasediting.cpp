@@ -1,4 +1,6 @@
 #include "AppDelegate.h"
+#include "LMEditingContext.h"
+#include "LMPhotoListController.h"
 #include "LMAnsweringDialogs.h"
 #include "LMCanvasMouse.h"
 #include "LMComposeFixture.h"
@@ -87,8 +89,8 @@ private slots:
         QVERIFY(!m_photo.isEmpty());
     }
 
-    // Drawing a text marks the photos unsaved; moving and resizing do not; undoing and
-    // redoing follow the same rules.
+    // Drawing a text marks the photos unsaved, and so do moving and resizing; undoing them
+    // does too, until the undo reaches the state the stack started clean at.
     void needsSavingFollowsTheEdits()
     {
         Fixture f(m_photo);
@@ -106,14 +108,18 @@ private slots:
         const QRectF mark = f.canvas().watermarkInViewRect(0);
         f.drag(mark.center(), mark.center() + QPointF(30, 20));
         QCOMPARE(f.canvas().watermarkInViewRect(0).topLeft(), mark.topLeft() + QPointF(30, 20));
+        QVERIFY(f.app.isNeedSave());
+        f.app.setIsNeedSave(false);
         const QRectF moved = f.canvas().watermarkInViewRect(0);
         f.drag(moved.topLeft() + QPointF(moved.width(), moved.height()), moved.topLeft() + QPointF(200, 100));
-        QVERIFY(!f.app.isNeedSave());
+        QVERIFY(f.app.isNeedSave());
 
+        f.app.setIsNeedSave(false);
         f.stack().undo(); // resize
+        QVERIFY(f.app.isNeedSave());
         f.stack().undo(); // move
         f.stack().undo(); // typing
-        QVERIFY(!f.app.isNeedSave());
+        QVERIFY(f.app.isNeedSave());
         f.stack().undo(); // the new text: no watermark is left
         QVERIFY(photo->arrWaterObj().isEmpty());
         QVERIFY(!f.app.isNeedSave());
@@ -178,7 +184,7 @@ private slots:
         QVERIFY(text->waterInPhotoRect() != QRectF(100, 100, 200, 100));
 
         f.app.imageBrowser()->setSelectionIndexes({1}, false);
-        f.app.imageBrowserSelectionDidChange(f.app.imageBrowser());
+        f.app.photoList().imageBrowserSelectionDidChange(f.app.imageBrowser());
         QCOMPARE(f.app.selectedPhotoIndex(), 1);
         f.stack().undo();
         QCOMPARE(f.app.selectedPhotoIndex(), 0);

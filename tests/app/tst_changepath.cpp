@@ -1,4 +1,6 @@
 #include "AppDelegate.h"
+#include "LMEditingContext.h"
+#include "LMPhotoListController.h"
 #include "LMAnsweringDialogs.h"
 #include "LMComposeFixture.h"
 #include "LMTestRegistry.h"
@@ -107,31 +109,31 @@ private slots:
         QVERIFY(!m_photo.isEmpty());
     }
 
-    void oneRepaintAndOneRefreshPerEdit_data()
+    void panelFollowsEditsOfTheShownPhotoOnly_data()
     {
         QTest::addColumn<QString>("edit");
         addEditRows();
     }
 
-    // Any aspect, and its undo, on the shown photo: one repaint request and one panel
-    // refresh each; the same edit on a photo not shown asks for neither.
-    void oneRepaintAndOneRefreshPerEdit()
+    // Any aspect, and its undo, on the shown photo reloads the panel (nothing picked: its
+    // launch values); the same edit on a photo not shown leaves it as it was.
+    void panelFollowsEditsOfTheShownPhotoOnly()
     {
         QFETCH(QString, edit);
         Fixture f(m_photo);
         f.other->setArrWaterObj(Fixture::textAndPicture());
-        QSignalSpy repaints(&f.app, &AppDelegate::canvasRepaintRequested);
-        QSignalSpy refreshes(&f.app, &AppDelegate::panelsRefreshed);
+        // A blur no watermark here has and the launch state does not show.
+        constexpr double kUntouched = 33.0;
+        LMDoubleSlider *blur = f.panel()->waterShadowRadiusSlider();
+        blur->setDoubleValue(kUntouched);
         f.push(TestChangePath::edit(f, edit, f.other));
-        QCOMPARE(repaints.size(), 0);
-        QCOMPARE(refreshes.size(), 0);
+        QCOMPARE(blur->doubleValue(), kUntouched);
 
         f.push(TestChangePath::edit(f, edit, f.shown));
-        QCOMPARE(repaints.size(), 1);
-        QCOMPARE(refreshes.size(), 1);
+        QCOMPARE(blur->doubleValue(), 0.0);
+        blur->setDoubleValue(kUntouched);
         f.document().undoStack()->undo();
-        QCOMPARE(repaints.size(), 2);
-        QCOMPARE(refreshes.size(), 2);
+        QCOMPARE(blur->doubleValue(), 0.0);
     }
 
     void needsSaving_data()
@@ -146,17 +148,19 @@ private slots:
         QTest::newRow("remove the last of all") << "removeAll" << true << false << false << true;
         QTest::newRow("remove the last, another photo marked") << "removeAll" << false << true << true << true;
         for (const char *name : {"raise", "frame", "angle", "shadow", "transparency", "text"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1 leaves it off").arg(name))) << name << false << false << false << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 sets it").arg(name))) << name << false << false << true << true;
             QTest::newRow(qPrintable(QStringLiteral("%1 leaves it on").arg(name))) << name << true << false << true << true;
         }
-        QTest::newRow("removing a photo asks the others") << "removePhoto" << true << false << false << false;
+        // Undone, the removal brings the photo back with its watermarks.
+        QTest::newRow("removing a photo asks the others") << "removePhoto" << true << false << false << true;
         QTest::newRow("removing a photo, another marked") << "removePhoto" << false << true << true << true;
         QTest::newRow("adding photos leaves it") << "addPhotos" << false << false << false << false;
         QTest::newRow("clearing turns it off") << "clear" << true << true << false << false;
     }
 
-    // Undoing an insertion asks whether any photo still has a watermark; undoing a
-    // removal puts one back, which marks the photos.
+    // Every change of a watermark sets the flag, its undo too; undoing an insertion asks
+    // whether any photo still has a watermark; undoing a removal puts one back, which marks
+    // the photos. (An earlier step keeps the undo from reaching the state last saved.)
     void needsSaving()
     {
         QFETCH(QString, edit);
@@ -167,6 +171,7 @@ private slots:
         Fixture f(m_photo);
         if (otherMarked)
             f.other->setArrWaterObj({std::make_shared<LMImageWatermarkItem>()});
+        f.push(new QUndoCommand(QStringLiteral("Earlier")));
         f.app.setIsNeedSave(flagBefore);
         if (edit == "removeAll") {
             f.document().undoStack()->beginMacro(QStringLiteral("Delete all"));
@@ -174,7 +179,7 @@ private slots:
             f.push(TestChangePath::edit(f, "remove", f.shown));
             f.document().undoStack()->endMacro();
         } else if (edit == "removePhoto") {
-            f.app.imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {0});
+            f.app.photoList().imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {0});
         } else if (edit == "addPhotos") {
             f.app.addFiles();
             f.dialogs.answerPanel(LMDialogs::PanelOK, {m_photo});
@@ -186,6 +191,29 @@ private slots:
         QCOMPARE(f.app.isNeedSave(), flagAfter);
         f.document().undoStack()->undo();
         QCOMPARE(f.app.isNeedSave(), flagAfterUndo);
+    }
+
+    // Undo back to the state the stack was last clean at clears the flag; redo sets it again.
+    void undoBackToTheSavedStateClearsTheFlag()
+    {
+        Fixture f(m_photo);
+        QUndoStack *stack = f.document().undoStack();
+        f.push(TestChangePath::edit(f, "frame", f.shown));
+        f.push(TestChangePath::edit(f, "angle", f.shown));
+        QVERIFY(f.app.isNeedSave());
+        stack->undo();
+        QVERIFY(f.app.isNeedSave());
+        stack->undo();
+        QVERIFY(!f.app.isNeedSave());
+        stack->redo();
+        QVERIFY(f.app.isNeedSave());
+        // A removal of photos undone to the clean state clears it as well.
+        stack->setClean();
+        f.app.setIsNeedSave(false);
+        f.app.photoList().imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {1});
+        stack->undo();
+        QCOMPARE(f.app.imgDataArray().size(), 2);
+        QVERIFY(!f.app.isNeedSave());
     }
 
     // The panel follows the picked watermark's values when an edit or its undo changes them.
@@ -225,8 +253,8 @@ private slots:
     {
         Fixture f(m_photo);
         const QRectF start = f.shown->arrWaterObj().at(1)->waterInPhotoRect();
-        f.app.waterEffectView()->editingContext()->setPickedWatermarkIndex(1);
-        f.app.setWatermarkInPhotoRectToWaterParamViewCtrl(QRectF(300, 200, 120, 40));
+        f.app.editingContext().setPickedWatermarkIndex(1);
+        f.app.setWatermarkInPhotoRect(QRectF(300, 200, 120, 40));
         QVERIFY(f.shown->arrWaterObj().at(1)->waterInPhotoRect() != start);
         f.app.waterEffectView()->setWatermarkInPhotoRect(QRectF(10, 10, 50, 50));
         QCOMPARE(f.document().undoStack()->count(), 2);

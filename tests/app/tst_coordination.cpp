@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "LMEditingContext.h"
 #include "LMAnsweringDialogs.h"
 #include "LMCanvasGeometry.h"
 #include "LMTestRegistry.h"
@@ -88,23 +89,19 @@ private slots:
         QVERIFY(image.save(m_photo));
     }
 
+    // The canvas and the panels read the shown photo and the pick from the one context.
     void pickedWatermarkLookups()
     {
         Fixture f;
+        LMEditingContext &context = f.app.editingContext();
         QCOMPARE(f.canvas()->imgDataArray(), &f.app.imgDataArray());
-        QCOMPARE(f.app.imgDataArrayToLMTextTabViewCtrl(), &f.app.imgDataArray());
-        QCOMPARE(f.app.imgDataArrayToLMImageTabViewCtrl(), &f.app.imgDataArray());
-        QCOMPARE(f.app.waterEffectViewToWaterParamViewCtrl(), f.canvas());
-        QCOMPARE(f.app.waterEffectViewToLMTextTabViewCtrl(), f.canvas());
-        QCOMPARE(f.app.waterEffectViewToLMImageTabViewCtrl(), f.canvas());
+        QCOMPARE(&context.document(), &f.app.document());
         QCOMPARE(f.app.scrollView()->widget(), static_cast<QWidget *>(f.canvas()));
         QVERIFY(f.app.tabView());
-        f.canvas()->editingContext()->setPickedWatermarkIndex(0);
+        context.setPickedWatermarkIndex(0);
         QVERIFY(!f.canvas()->imageItemData());
-        QVERIFY(!f.app.imageItemDataToWaterParamViewCtrl());
-        QVERIFY(!f.app.imageItemDataToLMTextTabViewCtrl());
-        QVERIFY(!f.app.imageItemDataToLMImageTabViewCtrl());
-        QVERIFY(!f.app.watermarkBaseItemToWaterParamViewCtrl());
+        QVERIFY(!f.app.waterParamViewCtrl()->imageItemData());
+        QVERIFY(!f.app.waterParamViewCtrl()->watermarkBaseItem());
 
         f.app.addFiles();
         f.dialogs.answerPanel(LMDialogs::PanelOK, {m_photo, m_photo});
@@ -112,15 +109,15 @@ private slots:
         const auto text = textMark(QStringLiteral("©"), 1.0);
         const auto image = imageMark(1.0);
         photo->setArrWaterObj({text, image});
-        QCOMPARE(f.app.imageItemDataToLMImageTabViewCtrl(), photo);
+        QCOMPARE(f.canvas()->imageItemData(), photo);
+        QCOMPARE(f.app.waterParamViewCtrl()->imageItemData(), photo);
         QCOMPARE(f.canvas()->pickedIndex(), -1);
         QVERIFY(!f.app.watermarkBaseItem());
         struct Case { qint64 editing; std::shared_ptr<LMWatermarkBaseItem> expected; };
         for (const Case &c : {Case{0, text}, Case{1, image}, Case{2, nullptr}, Case{-1, nullptr}}) {
-            f.canvas()->editingContext()->setPickedWatermarkIndex(c.editing);
-            QCOMPARE(f.app.watermarkBaseItemToWaterParamViewCtrl(), c.expected);
-            QCOMPARE(f.app.watermarkBaseItemToLMTextTabViewCtrl(), c.expected);
-            QCOMPARE(f.app.watermarkBaseItemToLMImageTabViewCtrl(), c.expected);
+            context.setPickedWatermarkIndex(c.editing);
+            QCOMPARE(f.app.watermarkBaseItem(), c.expected);
+            QCOMPARE(f.app.waterParamViewCtrl()->watermarkBaseItem(), c.expected);
         }
     }
 
@@ -255,12 +252,12 @@ private slots:
         mark->setWaterInPhotoRect(QRectF(1, 2, 3, 4));
         f.app.shownPhoto()->setArrWaterObj({mark});
         const QRectF canvasRect(300, 200, 120, 40);
-        f.app.setWatermarkInPhotoRectToWaterParamViewCtrl(canvasRect);
+        f.app.setWatermarkInPhotoRect(canvasRect);
         QCOMPARE(mark->waterInPhotoRect(), QRectF(1, 2, 3, 4));
         QVERIFY(!LMCanvasGeometry::viewToPhoto(canvasRect, QRectF(5, 5, 0, 10), QSizeF(100.0, 100.0)));
 
-        f.canvas()->editingContext()->setPickedWatermarkIndex(0);
-        f.app.setWatermarkInPhotoRectToWaterParamViewCtrl(canvasRect);
+        f.app.editingContext().setPickedWatermarkIndex(0);
+        f.app.setWatermarkInPhotoRect(canvasRect);
         const QRectF drawn = f.canvas()->drawImageRectOfImageScale(*f.app.shownPhoto());
         QVERIFY(drawn.width() > 0);
         QCOMPARE(mark->waterInPhotoRect(), *LMCanvasGeometry::viewToPhoto(canvasRect, drawn, f.app.shownPhoto()->photoSize()));

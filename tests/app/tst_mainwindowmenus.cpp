@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "LMPhotoListController.h"
 #include "LMAnsweringDialogs.h"
 #include "LMTestRegistry.h"
 
@@ -285,7 +286,7 @@ private slots:
         LMImageBrowserView *strip = f.app.imageBrowser();
         strip->setSelectionIndexes({0}, false);
         const QPoint onSecond = strip->visualRect(strip->model()->index(1, 0)).center();
-        f.app.showStripContextMenu(onSecond);
+        f.app.photoList().showStripContextMenu(onSecond);
         auto *menu = strip->findChild<QMenu *>(QStringLiteral("m_stripContextMenu"));
         QVERIFY(menu);
         QStringList titles;

@@ -1,4 +1,6 @@
 #include "AppDelegate.h"
+#include "LMEditingContext.h"
+#include "LMPhotoListController.h"
 #include "LMAnsweringDialogs.h"
 #include "LMCanvasMouse.h"
 #include "LMComposeFixture.h"
@@ -265,7 +267,7 @@ private slots:
                               Qt::LeftButton);
             QVERIFY(f.app.imgDataArray().isEmpty());
         } else if (action == QLatin1String("remove")) {
-            f.app.imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {0});
+            f.app.photoList().imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {0});
             QVERIFY(f.app.imgDataArray().isEmpty());
         } else {
             LMWaterEffectView *canvas = f.app.waterEffectView();

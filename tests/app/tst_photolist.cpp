@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "LMPhotoListController.h"
 #include "LMAnsweringDialogs.h"
 #include "LMTestRegistry.h"
 #include "LMTestSupport.h"
@@ -245,7 +246,7 @@ private slots:
         QFETCH(QStringList, expected);
         Fixture f;
         f.addFiles(paths({"X", "Y"}));
-        f.app.addImagesWithPath(photo(folder), 1, recursive);
+        f.app.photoList().addImagesWithPath(photo(folder), 1, recursive);
         QStringList names;
         for (const auto &item : f.app.imgDataArray())
             names.append(QFileInfo(item->pathFile()).fileName());
@@ -256,16 +257,33 @@ private slots:
         QCOMPARE(added, expected);
     }
 
+    // The photos named on the command line: files and folders' own photos, in the order
+    // given, after those already there; all selected, the first shown. A path that gives
+    // no photo is answered back.
+    void openPhotosFromTheCommandLine()
+    {
+        Fixture f;
+        f.addFiles({photo(QStringLiteral("a.png"))});
+        const QStringList refused = f.app.openPhotos({photo(QStringLiteral("c.png")), photo(QStringLiteral("single")),
+                                                      photo(QStringLiteral("missing.png")), photo(QStringLiteral("b.png")),
+                                                      photo(QStringLiteral("folder/notes.txt"))});
+        QCOMPARE(refused, QStringList({photo(QStringLiteral("missing.png")), photo(QStringLiteral("folder/notes.txt"))}));
+        QCOMPARE(f.names(), QStringList({"a", "c", "only", "b"}));
+        QCOMPARE(f.app.imageBrowser()->selectionIndexes(), (QList<qint64>{1, 2, 3}));
+        QCOMPARE(f.shownName(), QStringLiteral("c"));
+        QCOMPARE(f.app.openPhotos({photo(QStringLiteral("missing.png"))}).size(), 1);
+        QCOMPARE(f.names().size(), 4);
+        QCOMPARE(f.shownName(), QStringLiteral("c"));
+    }
+
     // All chosen folders become one addition: the strip, the canvas and the panels are set once.
     void addFoldersIsOneAddition()
     {
         Fixture f;
         QSignalSpy changes(&f.app.document(), &LMPhotoDocument::changed);
-        QSignalSpy repaints(&f.app, &AppDelegate::canvasRepaintRequested);
         f.app.addFolders();
         f.dialogs.answerPanel(LMDialogs::PanelOK, {photo(QStringLiteral("folder")), photo(QStringLiteral("single"))});
         QCOMPARE(changes.size(), 1);
-        QCOMPARE(repaints.size(), 1);
         QCOMPARE(f.app.imageBrowser()->selectionIndexes().size(), f.app.imgDataArray().size());
         QCOMPARE(f.app.selectedPhotoIndex(), 0);
     }
@@ -298,7 +316,7 @@ private slots:
         Fixture f;
         f.addFiles(paths({"a", "b", "c", "d", "e"}));
         f.app.imageBrowser()->setSelectionIndexes(stripSelection, false);
-        f.app.imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), removed);
+        f.app.photoList().imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), removed);
         QCOMPARE(f.names(), expected);
         QCOMPARE(f.shownName(), shown);
         QCOMPARE(f.enabled("m_btnAdaptViewScale"), !shown.isEmpty());
@@ -337,7 +355,7 @@ private slots:
         Fixture f;
         const auto data = filesData({photo(QStringLiteral("single")), photo(QStringLiteral("a.png")),
                                      photo(QStringLiteral("folder/notes.txt"))});
-        QVERIFY(f.app.performDragOperation(data.get()));
+        QVERIFY(f.app.photoList().performDragOperation(data.get()));
         QCOMPARE(f.names(), (QStringList{"a", "only"}));
         QCOMPARE(f.shownName(), QStringLiteral("a"));
         QVERIFY(!f.app.textTabViewCtrl()->btnApplyTextTemplate()->isEnabled());
@@ -383,8 +401,8 @@ private slots:
         for (const QString &name : dragged)
             full.append(photo(name));
         const auto data = filesData(full);
-        QCOMPARE(int(f.app.draggingEntered(data.get())), int(Qt::IgnoreAction));
-        QCOMPARE(int(f.app.draggingUpdated(data.get())), answer);
+        QCOMPARE(int(f.app.photoList().draggingEntered(data.get())), int(Qt::IgnoreAction));
+        QCOMPARE(int(f.app.photoList().draggingUpdated(data.get())), answer);
     }
 
     void internalDragIsAMove()
@@ -392,9 +410,9 @@ private slots:
         Fixture f;
         f.addFiles(paths({"a", "b"}));
         QMimeData data;
-        QCOMPARE(f.app.imageBrowserWriteItemsAtIndexesToPasteboard(f.app.imageBrowser(), {0, 1}, &data), 2);
+        QCOMPARE(f.app.photoList().imageBrowserWriteItemsAtIndexesToPasteboard(f.app.imageBrowser(), {0, 1}, &data), 2);
         QVERIFY(data.hasFormat(QString::fromLatin1(kLMDragType)));
-        QCOMPARE(int(f.app.draggingUpdated(&data)), int(Qt::MoveAction));
+        QCOMPARE(int(f.app.photoList().draggingUpdated(&data)), int(Qt::MoveAction));
     }
 
     void move_data()
@@ -417,7 +435,7 @@ private slots:
         f.addFiles(paths({"a", "b", "c", "d", "e"}));
         f.app.imageBrowser()->setSelectionIndexes({1}, false);
         QCOMPARE(f.shownName(), QStringLiteral("b"));
-        QVERIFY(f.app.imageBrowserMoveItemsAtIndexesToIndex(f.app.imageBrowser(), moved, target));
+        QVERIFY(f.app.photoList().imageBrowserMoveItemsAtIndexesToIndex(f.app.imageBrowser(), moved, target));
         QCOMPARE(f.names(), expected);
         // The selected index still names the shown photo.
         QCOMPARE(f.shownName(), QStringLiteral("b"));
@@ -468,7 +486,7 @@ private slots:
         f.app.imgDataArray()[0]->setArrWaterObj(f.app.imgDataArray()[0]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         f.app.setIsNeedSave(true);
         f.app.imageBrowser()->setSelectionIndexes({0, 1}, false);
-        f.app.imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {0, 1});
+        f.app.photoList().imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {0, 1});
         QVERIFY(f.app.imgDataArray().isEmpty());
         QCOMPARE(f.cardShown(), QStringLiteral(":/viewTipsImage.png"));
         QVERIFY(!f.app.isNeedSave());

@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "LMEditingContext.h"
 #include "LMAnsweringDialogs.h"
 #include "LMComposeFixture.h"
 #include "LMTestRegistry.h"
@@ -56,7 +57,7 @@ class TestTemplatesRun : public QObject
             QTextCursor(mark->textStorage()).insertText(content);
             const std::shared_ptr<LMImageItemDataItem> photo = app.shownPhoto();
             app.document().insertWatermark(photo, photo->arrWaterObj().size(), mark);
-            app.waterEffectView()->editingContext()->setPickedWatermarkIndex(photo->arrWaterObj().size() - 1);
+            app.editingContext().setPickedWatermarkIndex(photo->arrWaterObj().size() - 1);
             textTab()->addToTextWaterTemplate();
         }
     };

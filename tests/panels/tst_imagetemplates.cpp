@@ -50,6 +50,7 @@ class TestImageTemplates : public QObject
             if (withPhoto)
                 delegate.document.appendPhotos({LMImageItemDataItem::initWithPathFile(photo)});
             tab.setDelegate(&delegate);
+            tab.setEditingContext(&delegate.context);
             tab.resize(320, 300);
             tab.show();
         }
@@ -107,7 +108,7 @@ private slots:
         QCOMPARE(f.marks().size(), 2);
         QCOMPARE(f.mark(1)->imagePath(), logo);
         QCOMPARE(f.mark(1)->image().size(), QSize(20, 10));
-        QCOMPARE(f.delegate.editing, 1);
+        QCOMPARE(f.delegate.editing(), 1);
         QCOMPARE(f.delegate.refreshedIndex, 1);
         QVERIFY(f.delegate.needSave);
         const QDir folder(templateFolder());
@@ -172,7 +173,7 @@ private slots:
         }
         QCOMPARE(QFileInfo(copy).size(), markedSize);
         QCOMPARE(f.tab.waterImgDataArray().size(), 1);
-        QCOMPARE(f.delegate.editing, 2);
+        QCOMPARE(f.delegate.editing(), 2);
 
         // A template file removed behind the program's back makes no watermark.
         QVERIFY(QFile::remove(f.templatePaths().at(0)));

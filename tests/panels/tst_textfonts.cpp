@@ -93,6 +93,7 @@ struct TabFixture {
     TabFixture()
     {
         tab.setDelegate(&controller);
+        tab.setEditingContext(&controller.context());
         manager.setDefaultTarget(&tab);
     }
     // The panel opened over no window belongs to no one.

@@ -33,6 +33,7 @@ class TestTextTemplates : public QObject
                 items.append(LMImageItemDataItem::initWithPathFile(path));
             delegate.document.appendPhotos(items);
             tab.setDelegate(&delegate);
+            tab.setEditingContext(&delegate.context);
             tab.resize(320, 300);
             tab.setWaterTextTableViewEnabled(true);
             tab.show();
@@ -44,7 +45,7 @@ class TestTextTemplates : public QObject
         {
             const std::shared_ptr<LMImageItemDataItem> shown = delegate.shownPhoto();
             delegate.document.insertWatermark(shown, shown->arrWaterObj().size(), watermark);
-            delegate.editing = shown->arrWaterObj().size() - 1;
+            delegate.pick(shown->arrWaterObj().size() - 1);
         }
         QStringList templateTexts() const
         {
@@ -108,7 +109,7 @@ private slots:
         // Only a picked text watermark is stored.
         f.pick(std::make_shared<LMImageWatermarkItem>());
         f.tab.addToTextWaterTemplate();
-        f.delegate.editing = -1;
+        f.delegate.pick(-1);
         f.tab.addToTextWaterTemplate();
         QCOMPARE(f.tab.waterTxtDataArray().size(), 2);
     }
@@ -139,8 +140,8 @@ private slots:
             f.tab.addToTextWaterTemplate();
             QCOMPARE(f.tab.waterTxtDataArray().last().photoSize, QSizeF(0, 0));
         }
-        f.delegate.shown = 1;
-        f.delegate.editing = -1;
+        f.delegate.context.setShownPhotoIndex(1);
+        f.delegate.pick(-1);
         f.table()->selectRow(f.tab.waterTxtDataArray().size() - 1);
         QVERIFY(f.tab.btnApplyTextTemplate()->isEnabled());
 
@@ -153,7 +154,7 @@ private slots:
         QCOMPARE(plainText(marks.at(0)), QStringLiteral("Tessivo"));
         QVERIFY(marks.at(0) != f.tab.waterTxtDataArray().last().item);
         QCOMPARE(f.tab.waterTxtDataArray().last().item->waterInPhotoRect(), QRectF(100, 200, 300, 50));
-        QCOMPARE(f.delegate.editing, 0);
+        QCOMPARE(f.delegate.editing(), 0);
         QCOMPARE(f.delegate.refreshedIndex, 0);
         QVERIFY(f.delegate.needSave);
     }
@@ -167,7 +168,7 @@ private slots:
         const std::shared_ptr<LMImageItemDataItem> photo = f.photo(0);
         const LMWatermarkList before = photo->arrWaterObj();
         f.pick(std::make_shared<LMTextWatermarkItem>());
-        f.delegate.editorOpen = true;
+        f.delegate.openEditor();
         const LMWatermarkList withEmpty = photo->arrWaterObj();
         const int steps = f.delegate.document.undoStack()->count();
         f.table()->selectRow(0);
@@ -178,7 +179,7 @@ private slots:
         QCOMPARE(photo->arrWaterObj().at(0), before.at(0));
         QCOMPARE(plainText(photo->arrWaterObj().at(1)), QStringLiteral("Tessivo"));
         QCOMPARE(f.delegate.calls, QStringList({QStringLiteral("stopEditing 1"), QStringLiteral("refresh")}));
-        QCOMPARE(f.delegate.editing, 1);
+        QCOMPARE(f.delegate.editing(), 1);
         QUndoStack *undo = f.delegate.document.undoStack();
         QCOMPARE(undo->count(), steps + 1);
         undo->undo();

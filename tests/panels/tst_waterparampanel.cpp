@@ -50,7 +50,11 @@ struct PanelFixture {
     LMFakePanelController controller;
     LMWaterParamViewController panel;
 
-    PanelFixture() { panel.setDelegate(&controller); }
+    PanelFixture()
+    {
+        panel.setDelegate(&controller);
+        panel.setEditingContext(&controller.context());
+    }
 
     // What the controller does when the user picks a watermark.
     void pick(qint64 index)
