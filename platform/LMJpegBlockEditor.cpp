@@ -3,6 +3,7 @@
 #include "LMFrameBufferPool.h"
 #include "LMImageIO.h"
 #include "LMJpegCodec.h"
+#include "LMJpegPixelDecoder.h"
 #include "LMJpegStreams.h"
 
 #include <QBuffer>
@@ -227,6 +228,7 @@ struct LMJpegBlockEditor::Data {
     // so the rows stay put, and threads may read and write them without libjpeg.
     std::vector<std::vector<JBLOCKROW>> blockRows;
     std::vector<ForwardDct> transforms;  // each component's, by its table
+    std::unique_ptr<LMJpegPixelDecoder> pixels;  // regions straight from the blocks, where it serves
     std::atomic<int> replaced{0};
 
     ~Data()
@@ -314,15 +316,21 @@ QByteArray LMJpegBlockEditor::Data::blocksAsFile(const QPoint &firstMcu, const Q
 // with the file's own tables. Blocks beyond the image (an MCU's padding) are left.
 void LMJpegBlockEditor::Data::takeBlockRows()
 {
-    for (int c = 0; c < info.num_components; ++c)
+    std::vector<LMJpegPixelDecoder::Component> layout;
+    for (int c = 0; c < info.num_components; ++c) {
         transforms.emplace_back(*info.comp_info[c].quant_table);
+        layout.push_back({info.comp_info[c].h_samp_factor, info.comp_info[c].v_samp_factor,
+                          info.comp_info[c].quant_table, nullptr});
+    }
     blockRows.resize(size_t(info.num_components));
     for (int c = 0; c < info.num_components; ++c) {
         const int rows = stored(c).rows;
         blockRows[size_t(c)].resize(size_t(rows));
         for (int row = 0; row < rows; ++row)
             blockRows[size_t(c)][size_t(row)] = blockRow(common(), coefficients[c], row, true);
+        layout[size_t(c)].rows = &blockRows[size_t(c)];
     }
+    pixels = std::make_unique<LMJpegPixelDecoder>(size(), info.jpeg_color_space, std::move(layout));
 }
 
 void LMJpegBlockEditor::Data::codeMcu(const QImage &rgb, const QPoint &at, const QPoint &mcuIndex)
@@ -416,7 +424,10 @@ QImage LMJpegBlockEditor::decodeRegion(const QRect &rect) const
 {
     if (!d->ready || rect.isEmpty() || mcuAligned(rect) != rect)
         return {};
-    // One MCU more on each side along which a component is subsampled gives the
+    if (d->pixels->serves())
+        return d->pixels->decode(rect);
+    // Other layouts go through libjpeg's own decode of the region's blocks as a file: one
+    // MCU more on each side along which a component is subsampled gives the
     // upsampling the neighbours the whole decode has.
     const QSize mcu = d->mcu;
     const QSize grid = d->mcuGrid();

@@ -116,6 +116,48 @@ private slots:
         QVERIFY2(ours >= reencoded - 0.5, qPrintable(QStringLiteral("%1 dB, a whole encode %2 dB").arg(ours).arg(reencoded)));
     }
 
+    void regionsOfADemandingPhotoDecodeExactly_data()
+    {
+        QTest::addColumn<Sampling>("sampling");
+        QTest::newRow("4:2:0") << s420();
+        QTest::newRow("4:2:2") << s422();
+        QTest::newRow("4:4:4") << s444();
+        QTest::newRow("grey") << sGrey();
+    }
+
+    // Saturated colours and noise at quality 100 overshoot the range in the inverse DCT and
+    // the colour conversion: every region still decodes as the whole photo does.
+    void regionsOfADemandingPhotoDecodeExactly()
+    {
+        QFETCH(Sampling, sampling);
+        const QSize size(333, 211);
+        QImage picture = photoLike(size);
+        quint32 seed = 7;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                if ((x / 24 + y / 24) % 3 == 0)
+                    picture.setPixel(x, y, (x / 24) % 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 255));
+                else if ((x / 24 + y / 24) % 3 == 1)
+                    picture.setPixel(x, y, qRgb(seed >> 24, (seed >> 16) & 0xff, (seed >> 8) & 0xff));
+            }
+        }
+        Options options;
+        options.quality = 100;
+        QByteArray source = makeJpeg(picture, sampling, options);
+        LMJpegBlockEditor editor;
+        QVERIFY(readInto(editor, source));
+        const QImage whole = decoded(source);
+        const QSize mcu = editor.mcuSize();
+        for (int y = 0; y < size.height(); y += 3 * mcu.height()) {
+            for (int x = 0; x < size.width(); x += 2 * mcu.width()) {
+                const QRect rect = editor.mcuAligned(QRect(x, y, 2 * mcu.width() + 1, 3 * mcu.height() - 1));
+                QVERIFY2(editor.decodeRegion(rect) == whole.copy(rect),
+                         qPrintable(QStringLiteral("%1,%2").arg(rect.x()).arg(rect.y())));
+            }
+        }
+    }
+
     void rewritingKeepsEveryBlockAndTheProfile_data()
     {
         QTest::addColumn<bool>("progressive");
