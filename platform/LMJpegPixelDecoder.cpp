@@ -206,38 +206,41 @@ QImage LMJpegPixelDecoder::colour(const QRect &rect) const
     if (image.isNull())
         return image;
     const YccTables &t = yccTables();
-    const auto cx = [&](int x) { return std::clamp(x, 0, chromaWidth - 1); };
-    const auto cy = [&](int v) { return std::clamp(v, 0, chromaHeight - 1); };
-    std::vector<int> cbRow(size_t(rect.width())), crRow(size_t(rect.width()));
+    // Column sums of the two chroma rows an output row is made from (the nearer weighs
+    // three), over the chroma columns the row reads.
+    const int c0 = chromaNeeded.left(), c1 = chromaNeeded.right();
+    std::vector<int> sumCb(size_t(c1 - c0 + 1)), sumCr(size_t(c1 - c0 + 1));
+    std::vector<quint8> outCb(size_t(rect.width())), outCr(size_t(rect.width()));
     for (int row = 0; row < rect.height(); ++row) {
         const int py = rect.top() + row;
-        // The chroma of this row, upsampled as libjpeg's fancy upsampling does.
+        const int near = py / sy;
+        const int far = sy == 1 ? near : std::clamp(py % 2 == 0 ? near - 1 : near + 1, 0, chromaHeight - 1);
+        const int weightNear = sy == 1 ? 1 : 3, weightFar = sy == 1 ? 0 : 1;
+        for (int c = c0; c <= c1; ++c) {
+            sumCb[size_t(c - c0)] = weightNear * cb.at(c, near) + weightFar * cb.at(c, far);
+            sumCr[size_t(c - c0)] = weightNear * cr.at(c, near) + weightFar * cr.at(c, far);
+        }
+        // The chroma of this row, upsampled across as libjpeg's fancy upsampling does.
+        const int shift = (sy == 1 ? 0 : 2) + (sx == 1 ? 0 : 2);
         for (int i = 0; i < rect.width(); ++i) {
             const int px = rect.left() + i;
-            for (int k = 0; k < 2; ++k) {
-                const Plane &p = k == 0 ? cb : cr;
-                int value;
-                if (sx == 1 && sy == 1) {
-                    value = p.at(px, py);
-                } else if (sy == 1) {
-                    const int c = px / 2;
-                    const int other = cx(px % 2 == 0 ? c - 1 : c + 1);
-                    value = (3 * p.at(c, py) + p.at(other, py) + (px % 2 == 0 ? 1 : 2)) >> 2;
-                } else {
-                    const int c = px / 2;
-                    const int near = py / 2;
-                    const int far = cy(py % 2 == 0 ? near - 1 : near + 1);
-                    const auto colsum = [&](int column) { return 3 * p.at(column, near) + p.at(column, far); };
-                    const int other = cx(px % 2 == 0 ? c - 1 : c + 1);
-                    value = (3 * colsum(c) + colsum(other) + (px % 2 == 0 ? 8 : 7)) >> 4;
-                }
-                (k == 0 ? cbRow : crRow)[size_t(i)] = value;
+            if (sx == 1) {
+                outCb[size_t(i)] = quint8(sumCb[size_t(px - c0)] >> shift);
+                outCr[size_t(i)] = quint8(sumCr[size_t(px - c0)] >> shift);
+                continue;
             }
+            const int c = px / 2;
+            const bool even = px % 2 == 0;
+            const int other = std::clamp(even ? c - 1 : c + 1, 0, chromaWidth - 1);
+            // Rounding as libjpeg's: 1 and 2 across alone, 8 and 7 with the rows.
+            const int bias = sy == 1 ? (even ? 1 : 2) : (even ? 8 : 7);
+            outCb[size_t(i)] = quint8((3 * sumCb[size_t(c - c0)] + sumCb[size_t(other - c0)] + bias) >> shift);
+            outCr[size_t(i)] = quint8((3 * sumCr[size_t(c - c0)] + sumCr[size_t(other - c0)] + bias) >> shift);
         }
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(row));
         for (int i = 0; i < rect.width(); ++i) {
             const int luma = y.at(rect.left() + i, py);
-            const size_t b = size_t(cbRow[size_t(i)]), r = size_t(crRow[size_t(i)]);
+            const size_t b = outCb[size_t(i)], r = outCr[size_t(i)];
             line[i] = qRgb(clamped(luma + t.crR[r]), clamped(luma + int((t.cbG[b] + t.crG[r]) >> 16)),
                            clamped(luma + t.cbB[b]));
         }
