@@ -15,8 +15,6 @@
 #include "LMWindowChrome.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QUndoStack>
@@ -68,8 +66,12 @@ AppDelegate::~AppDelegate()
 void AppDelegate::init()
 {
     m_waterParamViewCtrl = new LMWaterParamViewController;
-    m_textTabViewCtrl = new LMTextTabViewController;
-    m_imageTabViewCtrl = new LMImageTabViewController;
+    auto *textTemplates = new LMTextTemplateStore(this);
+    auto *imageTemplates = new LMImageTemplateStore(this);
+    textTemplates->load();
+    imageTemplates->load();
+    m_textTabViewCtrl = new LMTextTabViewController(*textTemplates);
+    m_imageTabViewCtrl = new LMImageTabViewController(*imageTemplates);
 }
 
 void AppDelegate::loadMainWindow()
@@ -150,6 +152,8 @@ void AppDelegate::connectParts()
     connect(m_photoList.get(), &LMPhotoListController::selectionChanged, this, &AppDelegate::updateStatusBar);
     connect(m_photoList.get(), &LMPhotoListController::aboutToRemovePhotos, canvas, &LMWaterEffectView::stopEditing);
     connect(canvas, &LMWaterEffectView::photoReadabilityChanged, this, &AppDelegate::updateActions);
+    connect(m_textTabViewCtrl, &LMTextTabViewController::templateSelectionChanged, this, &AppDelegate::updateActions);
+    connect(m_imageTabViewCtrl, &LMImageTabViewController::templateSelectionChanged, this, &AppDelegate::updateActions);
     // After the coordinator has followed the change: every enabled state from it.
     connect(&m_document, &LMPhotoDocument::changed, this, &AppDelegate::updateActions);
 }
@@ -274,25 +278,14 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::storeTemplates()
 {
-    LMUserDefaults &defaults = LMUserDefaults::standardUserDefaults();
-    defaults.setData(QString::fromLatin1(kLMTextWaterTemplateData),
-                     archivedTextWaterTemplates(m_textTabViewCtrl->waterTxtDataArray()));
-    defaults.setData(QString::fromLatin1(kLMImageWaterTemplateData),
-                     archivedImageWaterTemplates(m_imageTabViewCtrl->waterImgDataArray()));
-    defaults.sync();
+    m_textTabViewCtrl->templateStore().save();
+    m_imageTabViewCtrl->templateStore().save();
+    LMUserDefaults::standardUserDefaults().sync();
 }
 
 void AppDelegate::removeTemporaryTemplateFolder()
 {
-    const QString tempFolder = LMImageWaterTemplateItem::temporaryFolderPath();
-    if (tempFolder.isEmpty())
-        return;
-    const QFileInfo info(tempFolder);
-    // A link is removed itself, never what it points to.
-    if (info.isDir() && !info.isSymLink())
-        QDir(tempFolder).removeRecursively();
-    else if (info.exists() || info.isSymLink())
-        QFile::remove(tempFolder);
+    LMImageTemplateStore::removeTemporaryFolder();
 }
 
 // Enable state ----------------------------------------------------------------------------

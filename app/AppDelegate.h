@@ -9,12 +9,11 @@
 #include "LMMainWindow.h"
 #include "LMParallelBands.h"
 #include "LMPhotoDocument.h"
+#include "LMPhotoRun.h"
 #include "LMWaterEffectViewDelegate.h"
 
 #include <QObject>
 #include <QRectF>
-#include <QVariantList>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,7 +46,7 @@ class AppDelegate : public QObject, public LMMainWindowDelegate, public LMWaterE
 public:
     // Creates the list and the panels, builds the main window and wires it (awakeFromNib).
     explicit AppDelegate(QObject *parent = nullptr);
-    // Ends the save thread and the window's and the display cache's background work.
+    // Ends the save run and the window's and the display cache's background work.
     ~AppDelegate() override;
 
     // Application -------------------------------------------------------------------------
@@ -122,12 +121,6 @@ public:
     // for its photo's size, as one undo step. Nothing changes when the shown photo's file
     // can no longer be read.
     void applyWaterToAll();
-    // Sets the new watermark's rectangle from the reference's by the picture rule, for a
-    // reference photo of referencePhotoSize (nominal); false, and nothing set, without sizes.
-    static bool processEachImageWaterArrDataInSameScale(LMImageWatermarkItem &newWater,
-                                                        const LMImageItemDataItem &eachPhoto,
-                                                        const LMImageWatermarkItem &referenceWater,
-                                                        const QSizeF &referencePhotoSize);
     // -------------------------------------------------------------------------------------
 
     // Batch save (implemented in AppDelegateSave.cpp) ----------------------------------------
@@ -136,7 +129,8 @@ public:
     // window when the save ends or its folder panel is cancelled.
     void saveFromClickSaveBtn(bool normalMode);
     void saveDataDidEnd(bool normalMode);
-    void uploadMessage(const QVariantList &message);
+    // Turns a run's event into a change of the progress sheet.
+    void uploadMessage(const LMPhotoRunEvent &event);
     void cancelProgress();
     void closeWindow();
     LMSaveOptionViewController *saveOptionViewCtr();
@@ -181,24 +175,20 @@ private:
 
     // Threads kept for the whole run and joined when the controller goes, before the
     // application object: the compositor's helpers (first, so they go last, after the
-    // save thread) and the canvas's photo decoder.
+    // save run) and the canvas's photo decoder.
     LMParallelBands::Threads m_parallelBandsThreads;
     LMDisplayPhotoCache m_displayPhotoCache;
 
     // The batch save's state, kept by AppDelegateSave.cpp.
     LMSaveOptionViewController *m_saveOptionViewCtrl = nullptr; // owned
     LMProgressWndController *m_progressWndCtrl = nullptr;       // owned
-    std::atomic<bool> _userCancel = false;
-    // Snapshots the photos and starts the save thread on them.
-    void startSaveThread(const QString &folder, bool normalMode);
-    // The save thread's body: the loop, then the end of the run on the main thread.
-    void saveData(class LMSaveThread &run, const std::shared_ptr<class LMBatchSave> &batch, bool normalMode);
-    // Called by the save thread on the main thread: the phase messages it queued, the end
-    // of the run with its outcome, the re-enabling of the menus.
-    Q_INVOKABLE void deliverSaveMessages();
-    void finishSaveRun(bool normalMode);
-    void reenableAfterSave();
-    std::shared_ptr<class LMSaveThread> m_saveThread;
+    // The photos of the last save, kept until the next one; it runs on a thread of its own.
+    std::unique_ptr<LMPhotoRun> m_photoRun;
+    // Snapshots the photos and starts the save run on them.
+    void startSaveRun(const QString &folder, bool normalMode);
+    // On the main thread while the run waits: the end of the run with its summary, then
+    // the menus enabled again.
+    void saveRunEnded(const LMPhotoRun::Summary &summary, bool normalMode);
     // Photos of the run that ended whose files could not be written.
     QStringList m_unsavedPhotoNames;
 

@@ -2,15 +2,17 @@
 
 #include "LMBatchSave.h"
 #include "LMDialogs.h"
+#include "LMPhotoRun.h"
 #include "LMPhotoSnapshot.h"
+#include "LMRunPhoto.h"
 #include "LMProgressWndController.h"
+#include "LMRunPhaseText.h"
 #include "LMSaveOptionViewController.h"
-#include "LMSaveThread.h"
 #include "LMWorkspace.h"
 
 #include <QMetaObject>
 
-// The batch save: the folder panel with its options, the save thread, the progress sheet.
+// The batch save: the folder panel with its options, the save run, the progress sheet.
 
 void AppDelegate::saveFile()
 {
@@ -23,7 +25,7 @@ void AppDelegate::saveFromClickSaveBtn(bool normalMode)
     LMDialogs::instance().beginChooseFolder(
         m_lumoraWnd.get(), tr("Save"), saveOptionViewCtr(), [this, normalMode](int result, const QString &folder) {
             if (result == LMDialogs::PanelOK && !folder.isEmpty()) {
-                startSaveThread(folder, normalMode);
+                startSaveRun(folder, normalMode);
             } else if (normalMode) {
                 setSaveAndShareEnableStatus(true);
             } else {
@@ -33,56 +35,32 @@ void AppDelegate::saveFromClickSaveBtn(bool normalMode)
         });
 }
 
-void AppDelegate::startSaveThread(const QString &folder, bool normalMode)
+void AppDelegate::startSaveRun(const QString &folder, bool normalMode)
 {
-    // Everything the thread reads is copied here, while the main thread owns it.
-    QList<LMBatchSave::Photo> photos;
+    // Everything the run reads is copied here, while the main thread owns it.
+    QList<LMRunPhoto> photos;
     photos.reserve(m_document.count());
-    for (const auto &item : m_document.photos()) {
-        photos.append(LMBatchSave::Photo::fromSnapshot(item->snapshotForSave()));
-    }
-    auto batch = std::make_shared<LMBatchSave>(folder, saveOptionViewCtr()->saveOptions(), std::move(photos),
-                                               imageBrowser()->selectionIndexes());
-    if (m_saveThread)
-        m_saveThread->join();
-    _userCancel = false;
-    uploadMessage({QString::fromLatin1(kLMInitUpload), tr("Ready to save photos...")});
-    m_saveThread = std::make_shared<LMSaveThread>(
-        [this, batch, normalMode](LMSaveThread &run) { saveData(run, batch, normalMode); });
+    for (const auto &item : m_document.photos())
+        photos.append(LMRunPhoto::fromSnapshot(item->snapshotForSave()));
+    auto save = std::make_shared<LMBatchSave>(folder, saveOptionViewCtr()->saveOptions(),
+                                              imageBrowser()->selectionIndexes());
+    m_photoRun = std::make_unique<LMPhotoRun>(std::move(photos));
+    m_photoRun->start(
+        save, this,
+        [this](const LMPhotoRunEvent &event) {
+            // The save's sheet closes through saveDataDidEnd, without the upload's note.
+            if (event.phase != LMPhotoRunEvent::Phase::End)
+                uploadMessage(event);
+        },
+        [this, normalMode](const LMPhotoRun::Summary &summary) { saveRunEnded(summary, normalMode); });
 }
 
-// Runs on the save thread: it touches no widget and no state of the controller. What it
-// hands over waits in run; the calls it posts to the main thread carry nothing else.
-void AppDelegate::saveData(LMSaveThread &run, const std::shared_ptr<LMBatchSave> &batch, bool normalMode)
+void AppDelegate::saveRunEnded(const LMPhotoRun::Summary &summary, bool normalMode)
 {
-    run.setOutcome(batch->saveData(_userCancel, [this, &run](const QVariantList &message) {
-        run.pushMessage(message);
-        QMetaObject::invokeMethod(this, "deliverSaveMessages", Qt::QueuedConnection);
-    }));
-    run.callAndWait(this, [this, normalMode] { finishSaveRun(normalMode); });
-    run.callAndWait(this, [this] { reenableAfterSave(); });
-}
-
-void AppDelegate::deliverSaveMessages()
-{
-    if (!m_saveThread)
-        return;
-    for (const QVariantList &message : m_saveThread->takeMessages())
-        uploadMessage(message);
-}
-
-void AppDelegate::finishSaveRun(bool normalMode)
-{
-    deliverSaveMessages();
-    const LMBatchSave::Outcome outcome = m_saveThread->takeOutcome();
-    m_unsavedPhotoNames = outcome.failedNames;
+    m_unsavedPhotoNames = summary.failedNames;
     saveDataDidEnd(normalMode);
-    if (!outcome.writtenPaths.isEmpty())
-        LMWorkspace::instance().showFiles(outcome.writtenPaths);
-}
-
-void AppDelegate::reenableAfterSave()
-{
+    if (!summary.outputs.isEmpty())
+        LMWorkspace::instance().showFiles(summary.outputs);
     setSaveAndShareThreadEnableStatus(true);
     markSaved();
 }
@@ -104,27 +82,33 @@ void AppDelegate::saveDataDidEnd(bool normalMode)
     }
 }
 
-void AppDelegate::uploadMessage(const QVariantList &message)
+void AppDelegate::uploadMessage(const LMPhotoRunEvent &event)
 {
-    const QString phase = message.value(0).toString();
     LMProgressWndController *sheet = progressWndCtr();
-    if (phase == QLatin1String(kLMInitUpload)) {
-        sheet->beginSheetForModalWindow(m_lumoraWnd.get(), message.value(1).toString());
-    } else if (phase == QLatin1String(kLMBeginUpload)) {
-        sheet->validString(message.value(1).toString(), message.value(2).toString());
-    } else if (phase == QLatin1String(kLMProcessUpload)) {
-        sheet->validString(message.value(1).toString(), message.value(2).toString());
-        sheet->setProgress(message.value(3).toDouble());
-    } else if (phase == QLatin1String(kLMEndUpload)) {
+    const QString text = LMRunPhaseText::text(event);
+    switch (event.phase) {
+    case LMPhotoRunEvent::Phase::Init:
+        sheet->beginSheetForModalWindow(m_lumoraWnd.get(), text);
+        break;
+    case LMPhotoRunEvent::Phase::Begin:
+        sheet->validString(event.fileName, text);
+        break;
+    case LMPhotoRunEvent::Phase::Process:
+        sheet->validString(event.fileName, text);
+        sheet->setProgress(event.percentDone);
+        break;
+    case LMPhotoRunEvent::Phase::End:
         sheet->setProgress(100.0);
-        LMDialogs::instance().showNote(tr("Note"), message.value(1).toString());
+        LMDialogs::instance().showNote(tr("Note"), text);
         sheet->endSheet();
+        break;
     }
 }
 
 void AppDelegate::cancelProgress()
 {
-    _userCancel = true;
+    if (m_photoRun)
+        m_photoRun->cancel();
 }
 
 void AppDelegate::closeWindow()
@@ -150,13 +134,9 @@ LMProgressWndController *AppDelegate::progressWndCtr()
 
 void AppDelegate::releaseSaveControllers()
 {
-    if (m_saveThread) {
-        // Quitting during a run: the thread stops after its photo, and no event loop will
-        // run what it waits for any more.
-        _userCancel = true;
-        m_saveThread->finishWithoutEventLoop();
-        m_saveThread.reset();
-    }
+    // Quitting during a run: it stops after the photos in hand, and no event loop will run
+    // what it waits for any more.
+    m_photoRun.reset();
     delete m_saveOptionViewCtrl;
     m_saveOptionViewCtrl = nullptr;
     delete m_progressWndCtrl;

@@ -4,35 +4,28 @@
 #include "LMDisplayPhotoCache.h"
 #include "LMEditingContext.h"
 #include "LMFontManager.h"
-#include "LMImageWatermarkItem.h"
 #include "LMNeedsSavingFlag.h"
 #include "LMPhotoDocument.h"
 #include "LMPlacementGrid.h"
 #include "LMSetWatermarkValueCommand.h"
 #include "LMTextLayout.h"
 #include "LMTextTabViewController.h"
-#include "LMTextWatermarkItem.h"
 #include "LMWaterEffectView.h"
 #include "LMWaterParamViewController.h"
 
 #include <QAbstractButton>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTextBlock>
-#include <QTextDocument>
 
 namespace {
 
 // The alpha of the foreground colour of the text's first character; 0 for a text without
 // characters, opaque for a first character without a colour of its own (drawn black).
-double foregroundAlphaOfText(const QTextDocument *text)
+double foregroundAlphaOfText(const LMRichText &text)
 {
-    if (!text)
-        return 0.0;
-    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            return LMTextLayout::colorOf(it.fragment().charFormat()).alphaF();
-        }
+    for (const LMRichText::Block &block : text.blocks()) {
+        if (!block.fragments.isEmpty())
+            return LMTextLayout::colorOf(block.fragments.first().format).alphaF();
     }
     return 0.0;
 }
@@ -68,7 +61,14 @@ void LMPanelCoordinator::followDocument(const LMDocumentChange &change)
     const std::shared_ptr<LMImageItemDataItem> shown = m_context.shownPhoto();
     if (change.isPhotoListChange() || (shown && change.photo == shown))
         m_parts.canvas->update();
-    if (!change.isPhotoListChange() && shown && change.photo == shown)
+    if (change.isPhotoListChange() || !shown || change.photo != shown)
+        return;
+    // A watermark added and picked (a template applied, a picture added) is shown as a
+    // pick is, with its tab and controls.
+    if (change.aspect == LMDocumentChange::Aspect::WatermarkMembership && change.added
+        && change.watermarkIndex == m_context.pickedWatermarkIndex())
+        refreshWaterParaPanel(change.watermarkIndex);
+    else
         refreshAfterChange();
 }
 
@@ -133,9 +133,8 @@ void LMPanelCoordinator::refreshWaterParaPanel(qint64 index)
         setImageWaterParameterControlStatus(false);
         return;
     }
-    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(watermark.get());
-    const auto *image = dynamic_cast<const LMImageWatermarkItem *>(watermark.get());
-    if (!text && !image) {
+    const bool text = watermark->hasProperty(LMWatermarkProperty::Text);
+    if (!text && !watermark->hasProperty(LMWatermarkProperty::Transparency)) {
         m_updateActions();
         return;
     }
@@ -153,13 +152,14 @@ void LMPanelCoordinator::refreshWaterParaPanel(qint64 index)
 
 void LMPanelCoordinator::loadWaterParaPanel(const LMWatermarkBaseItem &watermark)
 {
-    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(&watermark);
-    const auto *image = dynamic_cast<const LMImageWatermarkItem *>(&watermark);
-    if (!text && !image)
+    // A text's transparency is its first character's alpha, a picture's its own.
+    const std::optional<LMRichText> text = watermark.textValue();
+    const std::optional<LMWatermarkValue> transparency = watermark.value(LMWatermarkProperty::Transparency);
+    if (!text && !transparency)
         return;
     const LMShadow &shadow = watermark.photoShadow();
-    m_parts.parameters->setWaterTranspSliderValue(text ? foregroundAlphaOfText(text->textStorage())
-                                                         : image->transparency());
+    m_parts.parameters->setWaterTranspSliderValue(text ? foregroundAlphaOfText(*text)
+                                                       : std::get<double>(*transparency));
     m_parts.parameters->setWaterShadowColorValue(shadow.color);
     m_parts.parameters->setWaterShadowRadiusValue(shadow.blurRadius);
     m_parts.parameters->setWaterShadowXOffsetValue(shadow.offset.width());

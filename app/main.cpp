@@ -1,14 +1,19 @@
 #include "AppDelegate.h"
+#include "LMSingleInstance.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QPalette>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTimer>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -90,6 +95,39 @@ QStringList photosFromCommandLine(const QCoreApplication &app)
     return paths;
 }
 
+void reportUnopened(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        std::fprintf(stderr, "lumora: no photo to open in %s\n", qPrintable(QDir::toNativeSeparators(path)));
+}
+
+// Photos handed over by a later start are added as if dropped, once adding is allowed (not
+// while a save covers the window); the window comes forward.
+void serveLaterStarts(LMSingleInstance &instance, AppDelegate &delegate)
+{
+    QMainWindow *window = delegate.mainWindow();
+    auto pending = std::make_shared<QStringList>();
+    auto retry = new QTimer(window);
+    retry->setInterval(300);
+    const auto openPending = [&delegate, pending, retry] {
+        if (!delegate.actionState().enabled().addMenuItems)
+            return retry->start();
+        retry->stop();
+        reportUnopened(delegate.openPhotos(std::exchange(*pending, {})));
+    };
+    QObject::connect(retry, &QTimer::timeout, window, openPending);
+    QObject::connect(&instance, &LMSingleInstance::openRequested, window, [pending, openPending](const QStringList &paths) {
+        pending->append(paths);
+        openPending();
+    });
+    QObject::connect(&instance, &LMSingleInstance::activateRequested, window, [window] {
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -102,7 +140,12 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Tessivo Lumora"));
+    QApplication::setDesktopFileName(QStringLiteral("com.tessivo.Lumora"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Lumora.svg")));
     const QStringList photos = photosFromCommandLine(app);
+    LMSingleInstance instance(QStringLiteral("com.tessivo.Lumora"));
+    if (instance.claim() == LMSingleInstance::Role::Secondary && instance.handOver(photos))
+        return 0;
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(darkPalette());
 
@@ -112,13 +155,11 @@ int main(int argc, char *argv[])
         window->resize(window->size().boundedTo(screen->availableGeometry().size()).expandedTo(window->minimumSize()));
     window->show();
     delegate.applicationDidFinishLaunching();
+    serveLaterStarts(instance, delegate);
     if (!photos.isEmpty()) {
         QMetaObject::invokeMethod(
             &delegate,
-            [&delegate, photos] {
-                for (const QString &path : delegate.openPhotos(photos))
-                    std::fprintf(stderr, "lumora: no photo to open in %s\n", qPrintable(QDir::toNativeSeparators(path)));
-            },
+            [&delegate, photos] { reportUnopened(delegate.openPhotos(photos)); },
             Qt::QueuedConnection);
     }
     return app.exec();

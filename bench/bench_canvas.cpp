@@ -5,6 +5,7 @@
 // whole photo, then scaling it into the photo rectangle, per repaint. The three alternate
 // round by round.
 
+#include "../tests/common/LMPhotoItemTestPeer.h"
 #include "BenchCanvas.h"
 #include "BenchSupport.h"
 #include "LMComposer.h"
@@ -47,12 +48,12 @@ public:
 
 void addText(LMImageItemDataItem &photo, const QString &text, const QRectF &rect, double degree)
 {
-    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{BenchSupport::shadowedText(text, rect, degree)});
+    LMPhotoItemTestPeer::setArrWaterObj(photo, photo.arrWaterObj() + LMWatermarkList{BenchSupport::shadowedText(text, rect, degree)});
 }
 
 void addPicture(LMImageItemDataItem &photo, const QRectF &rect, double degree)
 {
-    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{BenchSupport::shadowedPicture(rect, degree)});
+    LMPhotoItemTestPeer::setArrWaterObj(photo, photo.arrWaterObj() + LMWatermarkList{BenchSupport::shadowedPicture(rect, degree)});
 }
 
 } // namespace
@@ -114,7 +115,7 @@ int main(int argc, char **argv)
         repaintWindow();
     };
     const auto afterAChange = [&] {
-        photo->raiseRevision();
+        LMPhotoItemTestPeer::raiseRevision(*photo);
         canvas->update();
         repaintWindow();
     };

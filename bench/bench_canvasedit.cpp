@@ -6,6 +6,7 @@
 //   reduced photo alone (the floor of any repaint) and against one repaint after a change
 //   (the canvas-redraw bound). The three alternate event by event.
 
+#include "../tests/common/LMPhotoItemTestPeer.h"
 #include "BenchCanvas.h"
 #include "BenchSupport.h"
 #include "LMDisplayPhotoCache.h"
@@ -73,7 +74,7 @@ int main(int argc, char **argv)
     controller.context.setShownPhotoIndex(0);
     using BenchSupport::shadowedPicture;
     using BenchSupport::shadowedText;
-    photo->setArrWaterObj({shadowedPicture(QRectF(400, 400, 1600, 800), 0.0),
+    LMPhotoItemTestPeer::setArrWaterObj(*photo, {shadowedPicture(QRectF(400, 400, 1600, 800), 0.0),
                            shadowedText(QStringLiteral("Second line of text"), QRectF(2500, 1800, 2800, 300), 18.5),
                            shadowedText(QStringLiteral("© 2026"), QRectF(4600, 200, 1200, 250), -7.0),
                            shadowedPicture(QRectF(3600, 2600, 1200, 600), 32.4),
@@ -135,7 +136,7 @@ int main(int argc, char **argv)
             painter.drawImage(widgetRect, reduced.photo.image);
         }));
         redraws.push_back(BenchSupport::timeMs([&] {
-            photo->raiseRevision();
+            LMPhotoItemTestPeer::raiseRevision(*photo);
             canvas->update();
             repaintWindow();
         }));

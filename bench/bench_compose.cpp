@@ -2,6 +2,7 @@
 // decode plus encode alone, the shadow's cost at two blur radii, the display rendering
 // against the naive full-resolution path, and the peak memory of a save.
 
+#include "../tests/common/LMPhotoItemTestPeer.h"
 #include "BenchSupport.h"
 #include "LMComposer.h"
 #include "LMImageIO.h"
@@ -70,7 +71,7 @@ std::shared_ptr<LMImageWatermarkItem> pictureMark(const QRectF &rect, double deg
 
 void decorate(LMImageItemDataItem &photo)
 {
-    photo.setArrWaterObj({textMark(QRectF(400, 2600, 1600, 420), 15.0, 10.0),
+    LMPhotoItemTestPeer::setArrWaterObj(photo, {textMark(QRectF(400, 2600, 1600, 420), 15.0, 10.0),
                            textMark(QRectF(3200, 1800, 1600, 420), -30.0, 10.0),
                            textMark(QRectF(1200, 400, 1600, 420), 5.0, 10.0),
                            pictureMark(QRectF(4200, 3000, 1200, 750), 20.0),
@@ -133,7 +134,7 @@ int main(int argc, char **argv)
     target.convertTo(LMComposer::composeFormat(target));
     const auto oneText = [&](double blur) {
         auto single = LMImageItemDataItem::initWithPathFile(path);
-        single->setArrWaterObj({textMark(QRectF(400, 2600, 1600, 420), 15.0, blur)});
+        LMPhotoItemTestPeer::setArrWaterObj(*single, {textMark(QRectF(400, 2600, 1600, 420), 15.0, blur)});
         return single->snapshotForSave();
     };
     const LMPhotoSnapshot blur8 = oneText(8.0);

@@ -2,9 +2,9 @@
 //  - 20 different photo-like JPEGs of 24 megapixels with EXIF, each with three text and two
 //    picture watermarks, saved as JPEG one photo at a time and on every core, against the
 //    codec floor (libjpeg-turbo decoding and re-encoding the same files at the same
-//    settings, each synced, in this process: bench/BenchCodecFloor) one photo at a time (at
-//    most 1.05 x), and on all cores against the codec in separate processes (djpeg | cjpeg
-//    under xargs -P, at most 1.10 x); against vips and ImageMagick
+//    settings, each synced, in this process: bench/BenchCodecFloor) run the same ways
+//    (serial at most 1.05 x), and on all cores against the codec in separate processes
+//    (djpeg | cjpeg under xargs -P, at most 1.10 x); against vips and ImageMagick
 //    re-encoding the same files at quality 92 and 4:2:0, serial and with xargs -P (bench/
 //    reencode_jpeg.sh); against vips in one process doing the same batch with the same
 //    watermarks, serial and photos in parallel (bench/vips_watermark_batch, built where
@@ -19,14 +19,16 @@
 //    1.1 x each).
 //  - the lossless JPEG save (only the MCUs under the marks coded again) against the codec
 //    floor (at most 0.80 x) and jpegtran -copy all on the same files (at most 1.25 x), serial
-//    and on every core; the whole save against djpeg | cjpeg in separate processes.
+//    and on every core.
 // Usage: bench_save [photo count (default 20)] [memory|jpeg|imagemagick|lossless|encoders|png|tiff|gif ...]
 // (default all; imagemagick runs the JPEG batch too).
 
+#include "../tests/common/LMPhotoItemTestPeer.h"
 #include "BenchCodecFloor.h"
 #include "LMParallelBands.h"
 #include "BenchSupport.h"
 #include "LMBatchSave.h"
+#include "LMPhotoRun.h"
 #include "LMImageIO.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageWatermarkItem.h"
@@ -56,13 +58,13 @@ constexpr int kRounds = 5;
 constexpr int kEncoderRounds = 5;
 constexpr double kMaxSerialRatio = 1.05;
 constexpr double kMaxParallelRatio = 1.10;
+constexpr double kMaxLosslessToFloor = 0.80;
+constexpr double kMaxLosslessToJpegtran = 1.25;
 constexpr double kMinVipsSpeedUp = 1.8;
 constexpr double kMinParallelSpeedUp = 1.8;
 constexpr double kMaxMemoryRatio = 1.5;
 constexpr double kMinImageMagickSpeedUp = 2.5;
 constexpr double kMaxEncoderRatio = 1.10;
-constexpr double kMaxLosslessToFloor = 0.80;
-constexpr double kMaxLosslessToJpegtran = 1.25;
 
 std::shared_ptr<LMTextWatermarkItem> textMark(const QString &text, const QRectF &rect, double degree)
 {
@@ -106,7 +108,7 @@ Batch makeBatch(const QStringList &paths, const QString &picturePath, bool water
         auto item = LMImageItemDataItem::initWithPathFile(path);
         if (watermarks) {
             // Photo space is y-up; the rectangles match the ImageMagick script's layers.
-            item->setArrWaterObj({textMark("© Lumora 2024", QRectF(340, 3200, 2400, 420), 15),
+            LMPhotoItemTestPeer::setArrWaterObj(*item, {textMark("© Lumora 2024", QRectF(340, 3200, 2400, 420), 15),
                                   textMark("Tessivo Photography", QRectF(2840, 1800, 2400, 420), -20),
                                   textMark("All rights reserved", QRectF(1240, 380, 2400, 420), 0),
                                   pictureMark(picture, picturePath, QRectF(4600, 3100, 900, 600), -10),
@@ -118,25 +120,25 @@ Batch makeBatch(const QStringList &paths, const QString &picturePath, bool water
 }
 
 // The save as the application runs it: snapshots made here, the loop on its own thread.
-LMOrderedWorkers::Peaks saveBatch(const Batch &batch, const QString &folder, int formatIndex,
-                                  const LMOrderedWorkers::Limits &limits = LMBatchSave::defaultLimits(),
+LMOrderedWorkers::Peaks saveBatch(const Batch &batch, const QString &folder, const QString &fileType,
+                                  const LMOrderedWorkers::Limits &limits = LMPhotoRun::defaultLimits(),
                                   bool keepJpegQuality = false)
 {
-    QList<LMBatchSave::Photo> photos;
+    QList<LMRunPhoto> photos;
     for (const auto &item : batch.items)
-        photos.append(LMBatchSave::Photo::fromSnapshot(item->snapshotForSave()));
+        photos.append(LMRunPhoto::fromSnapshot(item->snapshotForSave()));
     LMSaveOptions options;
-    options.formatIndex = formatIndex;
+    options.fileType = fileType;
     options.keepJpegQuality = keepJpegQuality;
-    LMBatchSave save(folder, options, photos, {});
-    save.setLimits(limits);
-    std::atomic<bool> cancel(false);
-    LMBatchSave::Outcome outcome;
-    std::thread worker([&] { outcome = save.saveData(cancel, [](const QVariantList &) {}); });
+    LMBatchSave save(folder, options);
+    LMPhotoRun run(photos);
+    run.setLimits(limits);
+    LMPhotoRun::Summary summary;
+    std::thread worker([&] { summary = run.run(save, [](const LMPhotoRunEvent &) {}); });
     worker.join();
-    if (outcome.writtenPaths.size() != batch.items.size())
-        qFatal("the save wrote %lld of %lld photos", qint64(outcome.writtenPaths.size()), qint64(batch.items.size()));
-    return save.peaks();
+    if (summary.outputs.size() != batch.items.size())
+        qFatal("the save wrote %lld of %lld photos", qint64(summary.outputs.size()), qint64(batch.items.size()));
+    return run.peaks();
 }
 
 // A copy of the JPEG at path carrying a small EXIF block, so the save copies metadata.
@@ -210,12 +212,12 @@ void settle(const QString &folder)
 void benchOnePhotoMemory(const QString &photo, const QString &picture, const QString &out)
 {
     const double decoded = double(kWidth) * kHeight * 4;
-    for (const auto &[index, type] : {std::pair{0, "jpg"}, std::pair{5, "tiff"}}) {
+    for (const char *type : {"jpg", "tiff"}) {
         const Batch batch = makeBatch({photo}, picture, false);
         malloc_trim(0);
         const long long before = BenchSupport::currentRssBytes();
         BenchSupport::resetPeakRss();
-        saveBatch(batch, out, index);
+        saveBatch(batch, out, QString::fromLatin1(type));
         const double above = double(BenchSupport::peakRssBytes() - before);
         emptyFolder(out);
         std::printf("%s, one photo with EXIF: peak memory above idle %.1f MB; ratio to one decoded photo %.2f\n",
@@ -298,7 +300,7 @@ double peakAboveIdle(const std::function<void()> &work)
 bool benchJpegMemory(const Batch &batch, const QString &out, const LMOrderedWorkers::Limits &serial)
 {
     const double decoded = double(kWidth) * kHeight * 4;
-    const double oneAtATime = peakAboveIdle([&] { saveBatch(batch, out, 0, serial); });
+    const double oneAtATime = peakAboveIdle([&] { saveBatch(batch, out, QStringLiteral("jpg"), serial); });
     emptyFolder(out);
     std::printf("  one photo at a time: peak memory above idle %.1f MB; one decoded photo %.1f MB; ratio %.2f (at "
                 "most %.2f)\n",
@@ -306,12 +308,12 @@ bool benchJpegMemory(const Batch &batch, const QString &out, const LMOrderedWork
     bool ok = verdict(oneAtATime / decoded <= kMaxMemoryRatio);
     LMOrderedWorkers::Peaks peaks;
     const long faultsBefore = minorFaults();
-    const double allCores = peakAboveIdle([&] { peaks = saveBatch(batch, out, 0); });
+    const double allCores = peakAboveIdle([&] { peaks = saveBatch(batch, out, QStringLiteral("jpg")); });
     const long faults = minorFaults() - faultsBefore;
     emptyFolder(out);
     std::printf("  on all cores: %.0f page faults a photo (the whole way)\n", double(faults) / double(batch.items.size()));
     const long losslessBefore = minorFaults();
-    saveBatch(batch, out, 0, LMBatchSave::defaultLimits(), true);
+    saveBatch(batch, out, QStringLiteral("jpg"), LMPhotoRun::defaultLimits(), true);
     std::printf("  on all cores: %.0f page faults a photo (lossless outside the watermarks)\n",
                 double(minorFaults() - losslessBefore) / double(batch.items.size()));
     emptyFolder(out);
@@ -325,7 +327,7 @@ bool benchJpegMemory(const Batch &batch, const QString &out, const LMOrderedWork
 bool benchJpegBatch(const QStringList &photos, const QString &picture, const QString &out, bool againstImageMagick)
 {
     const Batch batch = makeBatch(photos, picture, true);
-    const LMOrderedWorkers::Limits parallel = LMBatchSave::defaultLimits();
+    const LMOrderedWorkers::Limits parallel = LMPhotoRun::defaultLimits();
     const LMOrderedWorkers::Limits serial{1, parallel.memoryBytes};
     const int cores = parallel.workers;
     std::printf("JPEG batch: %lld different photo-like photos of %d x %d with EXIF, 3 text and 2 picture watermarks, "
@@ -341,15 +343,15 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
     };
     std::vector<std::function<void()>> contenders{
          [&] { BenchCodecFloor::reencodeAll(photos, out, 1); },
-         [&] { saveBatch(batch, out, 0, serial); },
+         [&] { saveBatch(batch, out, QStringLiteral("jpg"), serial); },
          [&] { BenchCodecFloor::reencodeAll(photos, out, cores); },
-         [&] { saveBatch(batch, out, 0, parallel); },
+         [&] { saveBatch(batch, out, QStringLiteral("jpg"), parallel); },
          [&] { reencodeWith("vips", 1, photos, out); },
          [&] { reencodeWith("vips", cores, photos, out); },
          [&] { reencodeWith("magick", 1, photos, out); },
          [&] { reencodeWith("magick", cores, photos, out); },
-         [&] { saveBatch(plain, out, 0, serial); },
-         [&] { saveBatch(plain, out, 0, parallel); },
+         [&] { saveBatch(plain, out, QStringLiteral("jpg"), serial); },
+         [&] { saveBatch(plain, out, QStringLiteral("jpg"), parallel); },
          [&] { reencodeWith("djpeg-cjpeg", cores, photos, out); }};
 #ifdef LUMORA_VIPS_BATCH
     contenders.push_back([&] { saveWithVips(1, picture, photos, out); });
@@ -418,7 +420,7 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
 bool benchLosslessJpeg(const QStringList &photos, const QString &picture, const QString &out)
 {
     const Batch batch = makeBatch(photos, picture, true);
-    const LMOrderedWorkers::Limits parallel = LMBatchSave::defaultLimits();
+    const LMOrderedWorkers::Limits parallel = LMPhotoRun::defaultLimits();
     const LMOrderedWorkers::Limits serial{1, parallel.memoryBytes};
     const int cores = parallel.workers;
     std::printf("Lossless JPEG save: the same %lld photos and 5 watermarks, only the touched MCUs coded again; %d "
@@ -433,12 +435,12 @@ bool benchLosslessJpeg(const QStringList &photos, const QString &picture, const 
     const std::vector<double> ms = BenchSupport::roundRobinMedians(
         {[&] { BenchCodecFloor::reencodeAll(photos, out, 1); },
          [&] { BenchCodecFloor::reencodeAll(photos, out, cores); },
-         [&] { saveBatch(batch, out, 0, serial, true); },
-         [&] { saveBatch(batch, out, 0, parallel, true); },
+         [&] { saveBatch(batch, out, QStringLiteral("jpg"), serial, true); },
+         [&] { saveBatch(batch, out, QStringLiteral("jpg"), parallel, true); },
          [&] { reencodeWith("jpegtran", 1, photos, out); },
          [&] { reencodeWith("jpegtran", cores, photos, out); },
          [&] { reencodeWith("djpeg-cjpeg", cores, photos, out); },
-         [&] { saveBatch(batch, out, 0, parallel, false); }},
+         [&] { saveBatch(batch, out, QStringLiteral("jpg"), parallel, false); }},
         kRounds, [&] { settle(out); });
     std::printf("  medians of %d rounds, ms:            serial   on %d cores\n", kRounds, cores);
     std::printf("    codec floor (libjpeg-turbo, synced)  %7.0f  %7.0f\n", ms[FloorSerial], ms[FloorParallel]);
@@ -464,13 +466,13 @@ bool benchEncoders(const QString &photo, const QString &picture, const QString &
 {
     const Batch batch = makeBatch({photo}, picture, false);
     bool ok = true;
-    for (const auto &[index, type] : {std::pair{3, "png"}, std::pair{5, "tiff"}, std::pair{4, "gif"}}) {
+    for (const char *type : {"png", "tiff", "gif"}) {
         if (!runs(type))
             continue;
         const QString saveType = QString::fromLatin1(type);
         const std::vector<double> medians = BenchSupport::roundRobinMedians(
             {[&] { decodeAndEncode({photo}, out, saveType); },
-             [&] { saveBatch(batch, out, index); },
+             [&] { saveBatch(batch, out, saveType); },
              [&] { decodeAndEncodeDurably({photo}, out, saveType); }},
             kEncoderRounds, [&] { settle(out); });
         std::printf("%s, one photo with EXIF: decode + encoder + data sync %.0f ms; Lumora save %.0f ms; ratio %.3f "

@@ -4,7 +4,6 @@
 #include "LMCanvasGeometry.h"
 #include "LMEditingContext.h"
 #include "LMGestureCommand.h"
-#include "LMImageWatermarkItem.h"
 #include "LMInsertWatermarkCommand.h"
 #include "LMMouseEditGeometry.h"
 #include "LMPhotoDocument.h"
@@ -99,7 +98,8 @@ bool LMCanvasEditTool::mouseDown(const QMouseEvent &event, int clickCount)
     if (LMWaterEffectViewDelegate *delegate = m_view.delegate())
         delegate->refreshWaterParaPanel(picked());
 
-    if (clickCount >= 2 && dynamic_cast<LMTextWatermarkItem *>(m_view.objectInWaterArrAtIndex(picked()).get())) {
+    const std::shared_ptr<LMWatermarkBaseItem> pressed = m_view.objectInWaterArrAtIndex(picked());
+    if (clickCount >= 2 && pressed && pressed->hasProperty(LMWatermarkProperty::Text)) {
         m_typing.open(m_view.watermarkInViewRect(picked()));
         m_view.update();
         if (LMWaterEffectViewDelegate *delegate = m_view.delegate())
@@ -143,8 +143,9 @@ void LMCanvasEditTool::stopEditing()
 void LMCanvasEditTool::removeEmptyPickedText(const std::shared_ptr<LMImageItemDataItem> &photo)
 {
     const qint64 index = picked();
-    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(m_view.objectInWaterArrAtIndex(index).get());
-    if (!text || !text->textStorage()->isEmpty())
+    const std::shared_ptr<LMWatermarkBaseItem> entry = m_view.objectInWaterArrAtIndex(index);
+    const std::optional<LMRichText> text = entry ? entry->textValue() : std::nullopt;
+    if (!text || !text->isEmpty())
         return;
     const quint64 gesture = m_typing.types(photo, index) ? m_typing.gesture() : 0;
     pick(-1);
@@ -341,9 +342,9 @@ void LMCanvasEditTool::keyDown(QKeyEvent &event)
     if (!erases || !photo || !entry || !target)
         return;
     QString command;
-    if (dynamic_cast<const LMTextWatermarkItem *>(entry.get()))
+    if (entry->hasProperty(LMWatermarkProperty::Text))
         command = kTextRemovedCommand;
-    else if (dynamic_cast<const LMImageWatermarkItem *>(entry.get()))
+    else if (entry->hasProperty(LMWatermarkProperty::Transparency))
         command = kImageRemovedCommand;
     if (m_hoveredIndex == index)
         m_hoveredIndex = -1;

@@ -62,8 +62,9 @@ int LMGestureCommand::id() const
 
 bool LMGestureCommand::mergeWith(const QUndoCommand *other)
 {
-    const auto *later = dynamic_cast<const LMGestureCommand *>(other);
-    if (!later || later->m_gesture != m_gesture || later->m_photo != m_photo)
+    // The stack merges only commands of equal id, and only this class uses its id.
+    const auto *later = static_cast<const LMGestureCommand *>(other);
+    if (later->m_gesture != m_gesture || later->m_photo != m_photo)
         return false;
     for (std::unique_ptr<QUndoCommand> &step : later->m_steps)
         keep(std::move(step));

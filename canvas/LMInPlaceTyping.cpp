@@ -7,7 +7,6 @@
 #include "LMSetWatermarkValueCommand.h"
 #include "LMTextEditingView.h"
 #include "LMTextEditorGeometry.h"
-#include "LMTextWatermarkItem.h"
 #include "LMWaterEffectView.h"
 
 #include <QApplication>
@@ -28,14 +27,15 @@ LMInPlaceTyping::~LMInPlaceTyping()
 LMTextEditingView *LMInPlaceTyping::newEditingViewWithWaterRect(const QRectF &r) const
 {
     const std::shared_ptr<LMImageItemDataItem> photo = m_view.imageItemData();
-    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(m_view.objectInWaterArrAtIndex(m_view.pickedIndex()).get());
+    const std::shared_ptr<LMWatermarkBaseItem> entry = m_view.objectInWaterArrAtIndex(m_view.pickedIndex());
+    const std::optional<LMRichText> text = entry ? entry->textValue() : std::nullopt;
     if (!photo || !text)
         return nullptr;
     const std::optional<LMTextEditorGeometry::Settings> settings
         = LMTextEditorGeometry::settings(r, m_view.drawImageRectOfImageScale(*photo), photo->photoSize());
     if (!settings)
         return nullptr;
-    return new LMTextEditingView(*settings, *text->textStorage(), m_view.viewToWidgetTransform(), &m_view);
+    return new LMTextEditingView(*settings, *text->toDocument(), m_view.viewToWidgetTransform(), &m_view);
 }
 
 QGraphicsTextItem *LMInPlaceTyping::textItem() const
@@ -51,10 +51,8 @@ bool LMInPlaceTyping::open(const QRectF &r)
         return false;
     const qint64 index = m_view.pickedIndex();
     const std::shared_ptr<LMWatermarkBaseItem> entry = m_view.objectInWaterArrAtIndex(index);
-    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(entry.get());
     m_editor = editor;
-    m_session = Session{m_view.imageItemData(), entry, index, LMRichText::fromDocument(*text->textStorage()),
-                        LMCanvasEditTool::newGestureNumber()};
+    m_session = Session{m_view.imageItemData(), entry, index, *entry->textValue(), LMCanvasEditTool::newGestureNumber()};
     context->setTextEditingIndex(index);
     editor->show();
     editor->setFocus();
@@ -124,10 +122,11 @@ void LMInPlaceTyping::followDocument(const LMDocumentChange &change)
     if (m_committing || !m_session || !m_editor || change.aspect != LMDocumentChange::Aspect::Text
         || change.photo != m_session->photo.lock() || change.watermarkIndex != m_session->index)
         return;
-    const auto *text = dynamic_cast<const LMTextWatermarkItem *>(m_session->watermark.lock().get());
+    const std::shared_ptr<LMWatermarkBaseItem> entry = m_session->watermark.lock();
+    const std::optional<LMRichText> text = entry ? entry->textValue() : std::nullopt;
     if (!text)
         return;
-    m_session->committed = LMRichText::fromDocument(*text->textStorage());
+    m_session->committed = *text;
     QTextDocument &copy = *m_editor->text();
     m_committing = true;
     m_session->committed.applyTo(copy);

@@ -7,7 +7,6 @@
 #include "LMPublicResource.h"
 #include "LMSetWatermarkValueCommand.h"
 #include "LMTextEditingView.h"
-#include "LMTextWatermarkItem.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -558,7 +557,8 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
     const qint64 typed = noShowTextWaterIndex();
     const qint64 picked = pickedIndex();
     const qint64 hovered = m_editTool.hoveredIndex();
-    if (dynamic_cast<const LMTextWatermarkItem *>(entryAt(typed).get()))
+    const std::shared_ptr<LMWatermarkBaseItem> typedEntry = entryAt(typed);
+    if (typedEntry && typedEntry->hasProperty(LMWatermarkProperty::Text))
         drawMouseMoveWaterFrame(painter, watermarkInViewRect(typed));
     if (typed < 0) {
         const std::shared_ptr<LMWatermarkBaseItem> selected = entryAt(picked);

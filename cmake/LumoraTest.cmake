@@ -12,6 +12,11 @@
 # AddressSanitizer on a busy machine: a minute leaves a margin of four, and a hang costs
 # a minute.
 set(LUMORA_TEST_TIMEOUT 60)
+# Under the sanitizers the suites run several times slower, and CTest runs them side by side:
+# four times the time-out keeps a busy machine from ending a suite that is still working.
+if(LUMORA_SANITIZE)
+  math(EXPR LUMORA_TEST_TIMEOUT "${LUMORA_TEST_TIMEOUT} * 4")
+endif()
 
 function(lumora_add_qtest name)
   cmake_parse_arguments(T "XVFB;GUI_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS;RUN_WITH" ${ARGN})

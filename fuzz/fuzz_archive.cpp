@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the keyed unarchiver the way the template lists read stored
 // data: as a text watermark, as a list of watermarks and as a list of template entries.
 // Whatever decodes must archive again to the same content.
+#include "LMComposeMark.h"
 #include "LMImageWatermarkItem.h"
 #include "LMKeyedArchive.h"
 #include "LMRichText.h"
@@ -8,6 +9,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -37,8 +39,31 @@ void exerciseText(const LMTextWatermarkItem &item)
     check(again->photoRotDegree() == item.photoRotDegree());
 }
 
+bool isFinite(const QRectF &rect)
+{
+    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width())
+        && std::isfinite(rect.height());
+}
+
+// What every kind answers: its copy, its placement on photos of other sizes (never a
+// rectangle that is not finite) and its compose mark.
+void exerciseKind(const LMWatermarkBaseItem &item)
+{
+    const std::shared_ptr<LMWatermarkBaseItem> copy = item.clone();
+    check(copy && copy->archiveClassName() == item.archiveClassName());
+    check(copy->value(LMWatermarkProperty::Rect) == item.value(LMWatermarkProperty::Rect));
+    for (const QSizeF &target : {QSizeF(1280, 720), QSizeF(3, 40000), QSizeF(0, 0)}) {
+        if (const std::optional<QRectF> placed = item.placedRect(QSizeF(640, 480), target))
+            check(isFinite(*placed) || !isFinite(item.waterInPhotoRect()));
+    }
+    (void)item.composeMark();
+}
+
 void exerciseWatermark(const std::shared_ptr<LMWatermarkBaseItem> &item)
 {
+    if (!item)
+        return;
+    exerciseKind(*item);
     if (const auto text = std::dynamic_pointer_cast<LMTextWatermarkItem>(item))
         exerciseText(*text);
 }

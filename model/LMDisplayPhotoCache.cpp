@@ -67,14 +67,21 @@ bool LMDisplayPhotoCache::holds(const QString &path) const
     return m_loaded && m_stamp.path == path;
 }
 
-void LMDisplayPhotoCache::install(const FileStamp &stamp, const QImage &full, const QImage &reduction)
+// Called with the lock held.
+bool LMDisplayPhotoCache::install(const Request &job, const FileStamp &stamp, const QImage &full,
+                                  const QImage &reduction)
 {
+    // A photo no longer shown must not push out the one that is, and a decode of a file
+    // checked since must not come back.
+    if (!isWanted(job.path) || job.generation != m_generation)
+        return false;
     m_stamp = stamp;
     m_loaded = true;
     m_full = full;
     m_reduced = reduction;
     if (m_standIn && m_standIn->path == stamp.path)
         m_standIn.reset();
+    return true;
 }
 
 // Called with the lock held.
@@ -90,8 +97,8 @@ LMDisplayPhotoCache::Lookup LMDisplayPhotoCache::lookup(const QString &path, con
 {
     if (!isDisplayable(displaySize))
         return Lookup{true, {}};
-    const Request request{path, displaySize};
     QMutexLocker locker(&m_lock);
+    const Request request{path, displaySize, m_generation};
     m_wanted = path;
     if (m_standIn && m_standIn->path != path)
         m_standIn.reset();
@@ -119,6 +126,7 @@ bool LMDisplayPhotoCache::checkFile(const QString &path)
     if (!m_reduced.isNull())
         m_standIn = StandIn{path, Photo{m_reduced, m_full.size()}};
     forgetKept();
+    ++m_generation;
     return true;
 }
 
@@ -182,10 +190,8 @@ void LMDisplayPhotoCache::process(const Request &job)
     const QImage reduction = reduced(full, job.displaySize);
     {
         QMutexLocker locker(&m_lock);
-        // A photo no longer shown must not push out the one that is.
-        if (!isWanted(job.path))
+        if (!install(job, stamp, full, reduction))
             return;
-        install(stamp, full, reduction);
     }
     emit photoReady(job.path);
 }
@@ -228,6 +234,7 @@ void LMDisplayPhotoCache::clear()
 {
     QMutexLocker locker(&m_lock);
     forgetKept();
+    ++m_generation;
     m_wanted.clear();
     m_standIn.reset();
     m_pending.reset();

@@ -75,6 +75,8 @@ private:
     struct Request {
         QString path;
         QSize displaySize;
+        // The cache's generation when asked: a request of an older one is not answered.
+        quint64 generation = 0;
         bool operator==(const Request &other) const = default;
     };
     struct StandIn {
@@ -88,7 +90,9 @@ private:
     static QImage reduced(const QImage &full, const QSize &displaySize);
 
     bool holds(const QString &path) const;
-    void install(const FileStamp &stamp, const QImage &full, const QImage &reduction);
+    // Keeps what job made, unless the photo is no longer wanted or the file was checked or
+    // the cache cleared since job was asked for; false when nothing was kept.
+    bool install(const Request &job, const FileStamp &stamp, const QImage &full, const QImage &reduction);
     void forgetKept();
     void enqueue(const Request &request);
     void runQueue();
@@ -98,6 +102,9 @@ private:
     bool isSuperseded(const Request &job) const;
 
     mutable QMutex m_lock;
+    // Raised by checkFile() when it forgets a changed file and by clear(): work begun before
+    // is not installed.
+    quint64 m_generation = 0;
     FileStamp m_stamp;
     bool m_loaded = false;
     QImage m_full;

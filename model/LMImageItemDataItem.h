@@ -40,16 +40,14 @@ public:
     const QString &pathFile() const { return m_strOriginPath; }
     QSizeF photoSize() const { return m_photoSize; }
 
-    // The watermarks, read only: in the application they change through LMPhotoDocument,
-    // which says what changed. Setting the list raises the revision.
+    // The watermarks, read only: they change only through LMPhotoDocument, which says
+    // what changed.
     const LMWatermarkList &arrWaterObj() const { return m_arrWaterObj; }
-    void setArrWaterObj(const LMWatermarkList &list);
 
     // Raised, never lowered, by every change of the watermarks (membership, order, frame,
     // angle, style, text): a drawing of them made at one revision is current while the
     // revision stays.
     quint64 revision() const { return m_revision; }
-    void raiseRevision() { ++m_revision; }
 
     double imageScaleValue() const { return m_imageScaleValue; }
     void setImageScaleValue(double scale) { m_imageScaleValue = scale; }
@@ -78,6 +76,13 @@ public:
     LMPhotoSnapshot snapshotForSave() const;
 
 private:
+    // The document's, and the test peer's that sets up photos outside one
+    // (tests/common/LMPhotoItemTestPeer.h). Setting the list raises the revision.
+    friend class LMPhotoDocument;
+    friend struct LMPhotoItemTestPeer;
+    void setArrWaterObj(const LMWatermarkList &list);
+    void raiseRevision() { ++m_revision; }
+
     explicit LMImageItemDataItem(const QString &path);
 
     QString m_strOriginPath;

@@ -25,6 +25,16 @@ public:
     double transparency() const { return m_transparency; }
     void setTransparency(double transparency) { m_transparency = transparency; }
 
+    std::shared_ptr<LMWatermarkBaseItem> clone() const override;
+    // The picture rule: scaled by the smaller ratio, the centre kept along the other axis;
+    // none without ratios (a photo of no size).
+    std::optional<QRectF> placedRect(const QSizeF &referenceSize, const QSizeF &targetSize) const override;
+    LMComposeMark composeMark() const override;
+    // Adds the transparency.
+    bool hasProperty(LMWatermarkProperty property) const override;
+    std::optional<LMWatermarkValue> value(LMWatermarkProperty property) const override;
+    bool setValue(LMWatermarkProperty property, const LMWatermarkValue &value) override;
+
     // The archive form is the base's alone: picture, path and transparency are not
     // kept, and a decoded item has their defaults.
     QString archiveClassName() const override { return kArchiveClassName; }

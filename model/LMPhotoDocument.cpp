@@ -1,8 +1,5 @@
 #include "LMPhotoDocument.h"
 
-#include "LMImageWatermarkItem.h"
-#include "LMTextWatermarkItem.h"
-
 #include <algorithm>
 #include <utility>
 
@@ -177,52 +174,58 @@ bool LMPhotoDocument::moveWatermark(const std::shared_ptr<LMImageItemDataItem> &
     return true;
 }
 
-template <class Item, class Edit>
-bool LMPhotoDocument::editWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index, Aspect aspect,
-                                    Edit edit)
+bool LMPhotoDocument::setWatermarkValue(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
+                                        LMWatermarkProperty property, const LMWatermarkValue &value)
 {
-    auto *entry = dynamic_cast<Item *>(watermark(photo, index).get());
-    if (!entry)
+    const std::shared_ptr<LMWatermarkBaseItem> entry = watermark(photo, index);
+    if (!entry || !entry->setValue(property, value))
         return false;
-    edit(*entry);
-    notify(aspect, photo, index);
+    notify(aspectOf(property), photo, index);
     return true;
+}
+
+Aspect LMPhotoDocument::aspectOf(LMWatermarkProperty property)
+{
+    switch (property) {
+    case LMWatermarkProperty::Rect:
+        return Aspect::Frame;
+    case LMWatermarkProperty::Angle:
+        return Aspect::Angle;
+    case LMWatermarkProperty::Shadow:
+    case LMWatermarkProperty::Transparency:
+        return Aspect::Style;
+    case LMWatermarkProperty::Text:
+        return Aspect::Text;
+    }
+    return Aspect::Style;
 }
 
 bool LMPhotoDocument::setWatermarkRect(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
                                        const QRectF &rect)
 {
-    return editWatermark<LMWatermarkBaseItem>(photo, index, Aspect::Frame,
-                                              [&](LMWatermarkBaseItem &entry) { entry.setWaterInPhotoRect(rect); });
+    return setWatermarkValue(photo, index, LMWatermarkProperty::Rect, rect);
 }
 
 bool LMPhotoDocument::setWatermarkAngle(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
                                         double degree)
 {
-    return editWatermark<LMWatermarkBaseItem>(photo, index, Aspect::Angle,
-                                              [&](LMWatermarkBaseItem &entry) { entry.setPhotoRotDegree(degree); });
+    return setWatermarkValue(photo, index, LMWatermarkProperty::Angle, degree);
 }
 
 bool LMPhotoDocument::setWatermarkShadow(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
                                          const LMShadow &shadow)
 {
-    return editWatermark<LMWatermarkBaseItem>(photo, index, Aspect::Style,
-                                              [&](LMWatermarkBaseItem &entry) { entry.setPhotoShadow(shadow); });
+    return setWatermarkValue(photo, index, LMWatermarkProperty::Shadow, shadow);
 }
 
 bool LMPhotoDocument::setWatermarkTransparency(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
                                                double transparency)
 {
-    return editWatermark<LMImageWatermarkItem>(photo, index, Aspect::Style, [&](LMImageWatermarkItem &entry) {
-        entry.setTransparency(transparency);
-    });
+    return setWatermarkValue(photo, index, LMWatermarkProperty::Transparency, transparency);
 }
 
 bool LMPhotoDocument::setWatermarkText(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
                                        const LMRichText &text)
 {
-    // In place: an editor showing the document keeps showing it.
-    return editWatermark<LMTextWatermarkItem>(photo, index, Aspect::Text, [&](LMTextWatermarkItem &entry) {
-        text.applyTo(*entry.textStorage());
-    });
+    return setWatermarkValue(photo, index, LMWatermarkProperty::Text, text);
 }

@@ -60,10 +60,15 @@ public:
     bool setWatermarkRect(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index, const QRectF &rect);
     bool setWatermarkAngle(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index, double degree);
     bool setWatermarkShadow(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index, const LMShadow &shadow);
+    // Any property the watermark has (LMWatermarkBaseItem::setValue); the operations below
+    // are its short forms.
+    bool setWatermarkValue(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
+                           LMWatermarkProperty property, const LMWatermarkValue &value);
     // Image watermarks only.
     bool setWatermarkTransparency(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
                                   double transparency);
-    // Text watermarks only: content and formats.
+    // Text watermarks only: content and formats, changed in place, so an editor showing
+    // the text keeps showing it.
     bool setWatermarkText(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index, const LMRichText &text);
 
     // The watermark at index of a photo in the list, or nullptr.
@@ -76,10 +81,7 @@ signals:
 private:
     // The indexes in range, each once, highest first.
     QList<qint64> indexesInRange(const QList<qint64> &indexes) const;
-    // Finds the watermark at index as an Item, applies edit to it and notifies aspect.
-    template <class Item, class Edit>
-    bool editWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
-                       LMDocumentChange::Aspect aspect, Edit edit);
+    static LMDocumentChange::Aspect aspectOf(LMWatermarkProperty property);
     void notify(LMDocumentChange::Aspect aspect, const std::shared_ptr<LMImageItemDataItem> &photo,
                 qint64 watermarkIndex, bool added = false);
     void notifyMembership(const LMImageItemList &photos, bool added);

@@ -3,61 +3,6 @@
 #include "LMPhotoSnapshotData.h"
 #include "LMComposer.h"
 #include "LMImageIO.h"
-#include "LMImageWatermarkItem.h"
-#include "LMTextWatermarkItem.h"
-
-#include <vector>
-
-namespace {
-
-// A property id no format uses, set and cleared to make a format detach.
-constexpr int kDetachProperty = QTextFormat::UserProperty + 0x4c4d;
-
-// A copy of a format with a private of its own and its caches (hash, font) filled in,
-// so that other threads only ever read it.
-template <class Format>
-Format detached(const Format &format)
-{
-    Format copy = format;
-    copy.setProperty(kDetachProperty, true);
-    copy.clearProperty(kDetachProperty);
-    (void)(copy == Format());
-    return copy;
-}
-
-QTextCharFormat detachedChar(const QTextCharFormat &format)
-{
-    QTextCharFormat copy = detached(format);
-    (void)copy.font();
-    return copy;
-}
-
-// The text with every format copied apart from the documents it came from.
-LMRichText detachedText(const LMRichText &text)
-{
-    LMRichText copy;
-    copy.setDefaultFont(text.defaultFont().resolve(QFont()));
-    bool first = true;
-    for (const LMRichText::Block &block : text.blocks()) {
-        if (first)
-            copy.setFirstBlockFormat(detached(block.format), detachedChar(block.charFormat));
-        else
-            copy.appendBlock(detached(block.format), detachedChar(block.charFormat));
-        first = false;
-        for (const LMRichText::Fragment &fragment : block.fragments)
-            copy.appendFragment(fragment.text, detachedChar(fragment.format));
-    }
-    return copy;
-}
-
-void copyBase(const LMWatermarkBaseItem &item, LMComposeMark &mark)
-{
-    mark.waterInPhotoRect = item.waterInPhotoRect();
-    mark.photoRotDegree = item.photoRotDegree();
-    mark.photoShadow = item.photoShadow();
-}
-
-} // namespace
 
 LMPhotoSnapshot::LMPhotoSnapshot()
     : d(std::make_shared<Data>())
@@ -87,23 +32,12 @@ LMPhotoSnapshot LMPhotoSnapshot::capture(const QString &path, const QSizeF &phot
     auto data = std::make_shared<Data>();
     data->path = path;
     data->photoSize = photoSize;
+    data->marks.reserve(size_t(watermarks.size()));
     for (qsizetype i = 0; i < watermarks.size(); ++i) {
         const LMWatermarkBaseItem *item = watermarks.at(i).get();
-        LMComposeMark mark;
-        if (const auto *text = dynamic_cast<const LMTextWatermarkItem *>(item)) {
-            if (i == skipTextIndex)
-                continue;
-            mark.kind = LMComposeMark::Kind::Text;
-            mark.text = detachedText(LMRichText::fromDocument(*text->textStorage()));
-        } else if (const auto *image = dynamic_cast<const LMImageWatermarkItem *>(item)) {
-            mark.kind = LMComposeMark::Kind::Image;
-            mark.image = image->image();
-            mark.transparency = image->transparency();
-        } else {
+        if (!item || (i == skipTextIndex && item->hasProperty(LMWatermarkProperty::Text)))
             continue;
-        }
-        copyBase(*item, mark);
-        data->marks.push_back(std::move(mark));
+        data->marks.push_back(item->composeMark());
     }
     LMPhotoSnapshot snapshot;
     snapshot.d = std::move(data);

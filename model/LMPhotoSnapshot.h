@@ -24,7 +24,7 @@ public:
 
     // Copies the watermarks of a photo, in list order, on the thread that owns them.
     // skipTextIndex leaves out the text watermark at that index (the one being edited in
-    // place); -1 keeps all. Entries of neither watermark kind are passed over.
+    // place); -1 keeps all. Every other watermark is drawn, whatever its kind.
     static LMPhotoSnapshot capture(const QString &path, const QSizeF &photoSize,
                                    const LMWatermarkList &watermarks, qint64 skipTextIndex = -1);
 

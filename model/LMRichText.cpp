@@ -13,6 +13,29 @@ namespace {
 const QString kDefaultFontKey = QStringLiteral("LMDefaultFont");
 const QString kBlocksKey = QStringLiteral("LMBlocks");
 const QString kBlockClass = QStringLiteral("LMTextBlock");
+
+// A property id no format uses, set and cleared to make a format detach.
+constexpr int kDetachProperty = QTextFormat::UserProperty + 0x4c4d;
+
+// A copy of a format with a private of its own and its caches (hash, font) filled in,
+// so that other threads only ever read it.
+template <class Format>
+Format detachedFormat(const Format &format)
+{
+    Format copy = format;
+    copy.setProperty(kDetachProperty, true);
+    copy.clearProperty(kDetachProperty);
+    (void)(copy == Format());
+    return copy;
+}
+
+QTextCharFormat detachedChar(const QTextCharFormat &format)
+{
+    QTextCharFormat copy = detachedFormat(format);
+    (void)copy.font();
+    return copy;
+}
+
 const QString kBlockFormatKey = QStringLiteral("LMBlockFormat");
 const QString kBlockCharFormatKey = QStringLiteral("LMBlockCharFormat");
 const QString kFragmentsKey = QStringLiteral("LMFragments");
@@ -198,4 +221,21 @@ bool LMRichText::Block::operator==(const Block &other) const
 bool LMRichText::operator==(const LMRichText &other) const
 {
     return m_defaultFont == other.m_defaultFont && m_blocks == other.m_blocks;
+}
+
+LMRichText LMRichText::detached() const
+{
+    LMRichText copy;
+    copy.setDefaultFont(m_defaultFont.resolve(QFont()));
+    bool first = true;
+    for (const Block &block : m_blocks) {
+        if (first)
+            copy.setFirstBlockFormat(detachedFormat(block.format), detachedChar(block.charFormat));
+        else
+            copy.appendBlock(detachedFormat(block.format), detachedChar(block.charFormat));
+        first = false;
+        for (const Fragment &fragment : block.fragments)
+            copy.appendFragment(fragment.text, detachedChar(fragment.format));
+    }
+    return copy;
 }

@@ -45,6 +45,9 @@ public:
     // not recorded for undo and the document's undo history is cleared.
     void applyTo(QTextDocument &doc) const;
     std::unique_ptr<QTextDocument> toDocument() const;
+    // A copy whose every format has a private of its own with its caches filled in, apart
+    // from the documents it came from, so that other threads only ever read it.
+    LMRichText detached() const;
 
     // Blocks joined by "\n", as QTextDocument::toPlainText gives it.
     QString plainText() const;

@@ -1,8 +1,6 @@
 #include "LMSetWatermarkValueCommand.h"
 
-#include "LMImageWatermarkItem.h"
 #include "LMPhotoDocument.h"
-#include "LMTextWatermarkItem.h"
 
 #include <QCoreApplication>
 
@@ -29,23 +27,6 @@ QString commandText(LMSetWatermarkValueCommand::Property property)
     return QString();
 }
 
-bool holdsTypeOf(LMSetWatermarkValueCommand::Property property, const LMSetWatermarkValueCommand::Value &value)
-{
-    using Property = LMSetWatermarkValueCommand::Property;
-    switch (property) {
-    case Property::Rect:
-        return std::holds_alternative<QRectF>(value);
-    case Property::Angle:
-    case Property::Transparency:
-        return std::holds_alternative<double>(value);
-    case Property::Shadow:
-        return std::holds_alternative<LMShadow>(value);
-    case Property::Text:
-        return std::holds_alternative<LMRichText>(value);
-    }
-    return false;
-}
-
 } // namespace
 
 LMSetWatermarkValueCommand::LMSetWatermarkValueCommand(LMPhotoDocument &document,
@@ -62,7 +43,7 @@ LMSetWatermarkValueCommand::LMSetWatermarkValueCommand(LMPhotoDocument &document
     , m_gesture(gesture)
 {
     const std::optional<Value> before = currentValue(document, m_photo, index, property);
-    if (before && holdsTypeOf(property, m_after))
+    if (before && lmHoldsTypeOf(property, m_after))
         m_before = *before;
     else
         setObsolete(true);
@@ -74,7 +55,7 @@ LMSetWatermarkValueCommand::LMSetWatermarkValueCommand(LMPhotoDocument &document
                                                        QUndoCommand *parent)
     : LMSetWatermarkValueCommand(document, std::move(photo), index, property, std::move(after), gesture, parent)
 {
-    if (holdsTypeOf(property, before))
+    if (lmHoldsTypeOf(property, before))
         m_before = std::move(before);
     else
         setObsolete(true);
@@ -88,23 +69,7 @@ LMSetWatermarkValueCommand::currentValue(const LMPhotoDocument &document,
     const std::shared_ptr<LMWatermarkBaseItem> entry = document.watermark(photo, index);
     if (!entry)
         return std::nullopt;
-    switch (property) {
-    case Property::Rect:
-        return entry->waterInPhotoRect();
-    case Property::Angle:
-        return entry->photoRotDegree();
-    case Property::Shadow:
-        return entry->photoShadow();
-    case Property::Transparency:
-        if (const auto *image = dynamic_cast<const LMImageWatermarkItem *>(entry.get()))
-            return image->transparency();
-        return std::nullopt;
-    case Property::Text:
-        if (const auto *text = dynamic_cast<const LMTextWatermarkItem *>(entry.get()))
-            return LMRichText::fromDocument(*text->textStorage());
-        return std::nullopt;
-    }
-    return std::nullopt;
+    return entry->value(property);
 }
 
 void LMSetWatermarkValueCommand::apply(const Value &value)
@@ -112,23 +77,7 @@ void LMSetWatermarkValueCommand::apply(const Value &value)
     // The list may have changed since: the watermark must still be where it was.
     if (isObsolete() || m_document.watermark(m_photo, m_index) != m_watermark)
         return;
-    switch (m_property) {
-    case Property::Rect:
-        m_document.setWatermarkRect(m_photo, m_index, std::get<QRectF>(value));
-        break;
-    case Property::Angle:
-        m_document.setWatermarkAngle(m_photo, m_index, std::get<double>(value));
-        break;
-    case Property::Shadow:
-        m_document.setWatermarkShadow(m_photo, m_index, std::get<LMShadow>(value));
-        break;
-    case Property::Transparency:
-        m_document.setWatermarkTransparency(m_photo, m_index, std::get<double>(value));
-        break;
-    case Property::Text:
-        m_document.setWatermarkText(m_photo, m_index, std::get<LMRichText>(value));
-        break;
-    }
+    m_document.setWatermarkValue(m_photo, m_index, m_property, value);
 }
 
 void LMSetWatermarkValueCommand::redo()
@@ -148,8 +97,9 @@ int LMSetWatermarkValueCommand::id() const
 
 bool LMSetWatermarkValueCommand::mergeWith(const QUndoCommand *other)
 {
-    const auto *step = dynamic_cast<const LMSetWatermarkValueCommand *>(other);
-    if (!step || step->m_gesture != m_gesture || step->m_watermark != m_watermark || step->m_photo != m_photo || step->m_index != m_index
+    // The stack merges only commands of equal id, and only this class uses these ids.
+    const auto *step = static_cast<const LMSetWatermarkValueCommand *>(other);
+    if (step->m_gesture != m_gesture || step->m_watermark != m_watermark || step->m_photo != m_photo || step->m_index != m_index
         || step->m_property != m_property)
         return false;
     m_after = step->m_after;

@@ -1,13 +1,10 @@
 #pragma once
 
 #include "LMImageItemDataItem.h"
-#include "LMRichText.h"
-#include "LMShadow.h"
+#include "LMWatermarkProperty.h"
 
-#include <QRectF>
 #include <QUndoCommand>
 #include <optional>
-#include <variant>
 
 class LMPhotoDocument;
 
@@ -18,8 +15,8 @@ class LMPhotoDocument;
 class LMSetWatermarkValueCommand : public QUndoCommand
 {
 public:
-    enum class Property { Rect, Angle, Shadow, Transparency, Text };
-    using Value = std::variant<QRectF, double, LMShadow, LMRichText>;
+    using Property = LMWatermarkProperty;
+    using Value = LMWatermarkValue;
 
     // value must be of the property's type (QRectF; double for angle and transparency;
     // LMShadow; LMRichText). A command for a watermark that is not there, or of the wrong
@@ -38,7 +35,8 @@ public:
     int id() const override;
     bool mergeWith(const QUndoCommand *other) override;
 
-    // The property's present value, or nothing for a missing watermark or the wrong kind.
+    // The property's present value, or nothing for a missing watermark or one without the
+    // property.
     static std::optional<Value> currentValue(const LMPhotoDocument &document,
                                              const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
                                              Property property);

@@ -1,9 +1,11 @@
 #include "LMTextWatermarkItem.h"
 
 #include "LMArchiveClassRegistry.h"
+#include "LMComposeMark.h"
 #include "LMKeyedArchiver.h"
 #include "LMKeyedUnarchiver.h"
 #include "LMRichText.h"
+#include "LMWatermarkScaling.h"
 
 LM_REGISTER_ARCHIVE_CLASS(LMTextWatermarkItem);
 
@@ -44,4 +46,51 @@ void LMTextWatermarkItem::encodeWithCoder(LMKeyedArchiver &coder) const
 std::shared_ptr<LMTextWatermarkItem> LMTextWatermarkItem::initWithCoder(LMKeyedUnarchiver &coder)
 {
     return std::make_shared<LMTextWatermarkItem>(coder);
+}
+
+std::shared_ptr<LMWatermarkBaseItem> LMTextWatermarkItem::clone() const
+{
+    auto copy = std::make_shared<LMTextWatermarkItem>();
+    copyBaseTo(*copy);
+    copy->setTextStorage(*m_textStorage);
+    return copy;
+}
+
+std::optional<QRectF> LMTextWatermarkItem::placedRect(const QSizeF &referenceSize, const QSizeF &targetSize) const
+{
+    const QRectF rect = waterInPhotoRect();
+    // A template stored while its photo could not be read has no size to scale from.
+    const std::optional<QRectF> scaled = LMWatermarkScaling::textRect(rect, referenceSize, targetSize);
+    return scaled ? *scaled : LMWatermarkScaling::pullBack(rect, targetSize);
+}
+
+LMComposeMark LMTextWatermarkItem::composeMark() const
+{
+    LMComposeMark mark;
+    mark.kind = LMComposeMark::Kind::Text;
+    copyBaseTo(mark);
+    mark.text = LMRichText::fromDocument(*m_textStorage).detached();
+    return mark;
+}
+
+bool LMTextWatermarkItem::hasProperty(LMWatermarkProperty property) const
+{
+    return property == LMWatermarkProperty::Text || LMWatermarkBaseItem::hasProperty(property);
+}
+
+std::optional<LMWatermarkValue> LMTextWatermarkItem::value(LMWatermarkProperty property) const
+{
+    if (property == LMWatermarkProperty::Text)
+        return LMRichText::fromDocument(*m_textStorage);
+    return LMWatermarkBaseItem::value(property);
+}
+
+bool LMTextWatermarkItem::setValue(LMWatermarkProperty property, const LMWatermarkValue &value)
+{
+    if (property != LMWatermarkProperty::Text)
+        return LMWatermarkBaseItem::setValue(property, value);
+    if (!std::holds_alternative<LMRichText>(value))
+        return false;
+    std::get<LMRichText>(value).applyTo(*m_textStorage);
+    return true;
 }

@@ -26,6 +26,17 @@ public:
     void setTextStorage(const QTextDocument &text);
     void setTextStorage(const LMRichText &text);
 
+    std::shared_ptr<LMWatermarkBaseItem> clone() const override;
+    // The text rule: the origin follows the ratios, the size stays; without ratios (a
+    // reference of no size) the rectangle stays, pulled back onto the target.
+    std::optional<QRectF> placedRect(const QSizeF &referenceSize, const QSizeF &targetSize) const override;
+    LMComposeMark composeMark() const override;
+    // Adds the text; setting it changes the document in place, so an editor showing it
+    // keeps showing it.
+    bool hasProperty(LMWatermarkProperty property) const override;
+    std::optional<LMWatermarkValue> value(LMWatermarkProperty property) const override;
+    bool setValue(LMWatermarkProperty property, const LMWatermarkValue &value) override;
+
     QString archiveClassName() const override { return kArchiveClassName; }
     // The base's keys, then the text with all its attributes under kLMTextStorage.
     void encodeWithCoder(LMKeyedArchiver &coder) const override;

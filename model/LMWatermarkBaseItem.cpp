@@ -1,5 +1,6 @@
 #include "LMWatermarkBaseItem.h"
 
+#include "LMComposeMark.h"
 #include "LMKeyedArchiver.h"
 #include "LMKeyedUnarchiver.h"
 
@@ -33,4 +34,75 @@ void LMWatermarkBaseItem::encodeWithCoder(LMKeyedArchiver &coder) const
                            [this](LMKeyedArchiver &c) { m_photoShadow.encodeWithCoder(c); });
     coder.encodeDouble(kLMPhotoRotDegree, m_photoRotDegree);
     coder.encodeRect(kLMWaterInPhotoRect, waterInPhotoRect());
+}
+
+std::shared_ptr<LMWatermarkBaseItem> LMWatermarkBaseItem::placedCopy(const QSizeF &referenceSize,
+                                                                    const QSizeF &targetSize) const
+{
+    const std::optional<QRectF> rect = placedRect(referenceSize, targetSize);
+    if (!rect)
+        return nullptr;
+    std::shared_ptr<LMWatermarkBaseItem> copy = clone();
+    copy->setWaterInPhotoRect(*rect);
+    return copy;
+}
+
+void LMWatermarkBaseItem::copyBaseTo(LMWatermarkBaseItem &clone) const
+{
+    clone.setPhotoShadow(m_photoShadow);
+    clone.setPhotoRotDegree(m_photoRotDegree);
+    clone.setWaterInPhotoRect(waterInPhotoRect());
+}
+
+void LMWatermarkBaseItem::copyBaseTo(LMComposeMark &mark) const
+{
+    mark.waterInPhotoRect = waterInPhotoRect();
+    mark.photoRotDegree = m_photoRotDegree;
+    mark.photoShadow = m_photoShadow;
+}
+
+bool LMWatermarkBaseItem::hasProperty(LMWatermarkProperty property) const
+{
+    return property == LMWatermarkProperty::Rect || property == LMWatermarkProperty::Angle
+        || property == LMWatermarkProperty::Shadow;
+}
+
+std::optional<LMWatermarkValue> LMWatermarkBaseItem::value(LMWatermarkProperty property) const
+{
+    switch (property) {
+    case LMWatermarkProperty::Rect:
+        return waterInPhotoRect();
+    case LMWatermarkProperty::Angle:
+        return m_photoRotDegree;
+    case LMWatermarkProperty::Shadow:
+        return m_photoShadow;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool LMWatermarkBaseItem::setValue(LMWatermarkProperty property, const LMWatermarkValue &value)
+{
+    if (!hasProperty(property) || !lmHoldsTypeOf(property, value))
+        return false;
+    switch (property) {
+    case LMWatermarkProperty::Rect:
+        setWaterInPhotoRect(std::get<QRectF>(value));
+        return true;
+    case LMWatermarkProperty::Angle:
+        m_photoRotDegree = std::get<double>(value);
+        return true;
+    case LMWatermarkProperty::Shadow:
+        m_photoShadow = std::get<LMShadow>(value);
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<LMRichText> LMWatermarkBaseItem::textValue() const
+{
+    if (!hasProperty(LMWatermarkProperty::Text))
+        return std::nullopt;
+    return std::get<LMRichText>(*value(LMWatermarkProperty::Text));
 }

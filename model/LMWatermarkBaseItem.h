@@ -2,17 +2,22 @@
 
 #include "LMCoding.h"
 #include "LMShadow.h"
+#include "LMWatermarkProperty.h"
 
 #include <QLatin1StringView>
 #include <QList>
 #include <QMutex>
 #include <QRectF>
 #include <memory>
+#include <optional>
+
+struct LMComposeMark;
 
 // What every watermark has: a rectangle in photo space (pixels of the decoded photo,
 // origin at the lower-left corner, y upward; QRectF's y is the bottom edge here), a
 // rotation in degrees about the rectangle's centre (counterclockwise positive) and a
-// shadow. Never made by itself: consumers tell the kind with dynamic_cast.
+// shadow. Never made by itself: each kind answers the operations below, so code that
+// copies, places, composes, archives or edits a watermark does not tell the kinds apart.
 class LMWatermarkBaseItem : public LMCoding
 {
 public:
@@ -37,12 +42,37 @@ public:
     // Writes the shadow, the rotation and the rectangle.
     void encodeWithCoder(LMKeyedArchiver &coder) const override;
 
+    // A new, independent watermark of the same kind with the same values.
+    virtual std::shared_ptr<LMWatermarkBaseItem> clone() const = 0;
+    // Where this watermark, lying at its rectangle on a reference photo of referenceSize
+    // (nominal), goes on a photo of targetSize by its kind's scaling rule; none when it
+    // cannot be placed there.
+    virtual std::optional<QRectF> placedRect(const QSizeF &referenceSize, const QSizeF &targetSize) const = 0;
+    // A clone at placedRect; nullptr when there is none.
+    std::shared_ptr<LMWatermarkBaseItem> placedCopy(const QSizeF &referenceSize, const QSizeF &targetSize) const;
+    // A value copy for the compositor, sharing nothing with this item, that other threads
+    // may read while this one changes the item.
+    virtual LMComposeMark composeMark() const = 0;
+
+    // Whether the watermark has the property; the rectangle, angle and shadow always.
+    virtual bool hasProperty(LMWatermarkProperty property) const;
+    // The property's value; none for a property the watermark does not have.
+    virtual std::optional<LMWatermarkValue> value(LMWatermarkProperty property) const;
+    // False, changing nothing, for a property it does not have or a value of the wrong type.
+    virtual bool setValue(LMWatermarkProperty property, const LMWatermarkValue &value);
+    // The text with its formats, for a watermark that has one (it is typed in place).
+    std::optional<LMRichText> textValue() const;
+
 protected:
     LMWatermarkBaseItem() = default;
     // Decoding, without the defaults of a new item: a missing rotation is 0.0 and a
     // missing rectangle the zero rectangle. The shadow is a value, so a missing shadow
     // leaves the default one.
     explicit LMWatermarkBaseItem(LMKeyedUnarchiver &coder);
+    // Copies the base's values into a clone.
+    void copyBaseTo(LMWatermarkBaseItem &clone) const;
+    // The base's values in a compose mark.
+    void copyBaseTo(LMComposeMark &mark) const;
 
     LMShadow m_photoShadow;
     double m_photoRotDegree = 0.0;

@@ -23,7 +23,7 @@ QString LMSaveNaming::baseName(const QString &photoPath) const
 QString LMSaveNaming::candidate(const QString &photoPath, qint64 index, int k) const
 {
     const QString base = baseName(photoPath);
-    const QString ext = m_options.saveType();
+    const QString ext = m_options.fileType;
     if (k > 0)
         return QStringLiteral("%1_%2.%3").arg(base, QString::number(k), ext);
     if (m_options.keepFileName || m_photoCount == 1)

@@ -2,7 +2,7 @@
 
 #include "LMImageTabViewControllerDelegate.h"
 #include "LMImageBrowserView.h"
-#include "LMImageWaterTemplateItem.h"
+#include "LMImageTemplateStore.h"
 
 #include <QWidget>
 #include <memory>
@@ -21,7 +21,8 @@ class LMImageTabViewController : public QWidget, public LMImageBrowserDataSource
     Q_OBJECT
 
 public:
-    explicit LMImageTabViewController(QWidget *parent = nullptr);
+    // The tab shows and edits the store's templates; the store outlives it.
+    explicit LMImageTabViewController(LMImageTemplateStore &templates, QWidget *parent = nullptr);
     ~LMImageTabViewController() override;
 
     void setDelegate(LMImageTabViewControllerDelegate *delegate) { m_idDelegate = delegate; }
@@ -35,7 +36,8 @@ public:
     bool doesBrowserSelectItem() const;
 
     // The template list, stored by the controller at termination.
-    const LMImageWaterTemplateList &waterImgDataArray() const { return m_waterImgDataArray; }
+    const LMImageWaterTemplateList &waterImgDataArray() const { return m_templates.templates(); }
+    LMImageTemplateStore &templateStore() const { return m_templates; }
 
     QPushButton *btnAddImgWater() const;
     QPushButton *btnApplyImageTemplate() const;
@@ -53,9 +55,6 @@ public:
     // Puts the selected template's picture on the shown photo with default style, through
     // its copy in the temporary folder, as one undo step.
     void applyImageWaterTemplate();
-    // A new, independent image watermark with the source's shadow, rotation, transparency,
-    // rectangle, path and picture.
-    static std::shared_ptr<LMImageWatermarkItem> imageWatermarkItemClone(const LMImageWatermarkItem &source);
     qint64 imageWaterTemplateIndex() const { return m_ImageWaterTemplateIndex; }
     void setImageWaterTemplateScrollviewHidden(bool hidden);
     void setImageWaterTemplateTipsHidden(bool hidden);
@@ -69,23 +68,21 @@ public:
     // LMImageBrowserDelegate
     void imageBrowserSelectionDidChange(LMImageBrowserView *browser) override;
 
+signals:
+    // A template was selected or the selection emptied; the controller sets the enabled states.
+    void templateSelectionChanged();
+
 private:
     void setUpTemplateBrowser();
     void showBrowserOrTips();
     // The new watermark on the shown photo, picked and fitted into the middle cell.
     void insertPickedImageWater(const std::shared_ptr<LMImageWatermarkItem> &watermark, const QString &undoText);
-    // Removes the template's file when it lies in the template folder; false when it
-    // should stay listed (a file there that cannot be removed).
-    static bool removeTemplateFile(const QString &path);
     qint64 m_ImageWaterTemplateIndex = -1;
     // -------------------------------------------------------------------------------------
 
 private:
-    // The stored list; data that cannot be read is kept aside under a key of its own.
-    void readTemplates();
-
     std::unique_ptr<Ui::LMImageTabViewController> m_ui;
-    LMImageWaterTemplateList m_waterImgDataArray;
+    LMImageTemplateStore &m_templates;
     LMImageTabViewControllerDelegate *m_idDelegate = nullptr;
     LMEditingContext *m_context = nullptr;
 };

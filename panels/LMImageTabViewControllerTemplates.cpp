@@ -11,10 +11,8 @@
 #include "LMPhotoDocument.h"
 #include "LMPublicResource.h"
 #include "LMRowContextMenu.h"
+#include "LMTemplateApplication.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 
@@ -23,8 +21,6 @@
 void LMImageTabViewController::setUpTemplateBrowser()
 {
     LMImageBrowserView *browser = m_ui->m_waterImageBrowser;
-    m_ui->m_btnApplyImageTemplate->setEnabled(false);
-    m_ui->m_btnAddImgWater->setEnabled(false);
     browser->setDataSource(this);
     browser->setDelegate(this);
     browser->setAllowsReordering(false);
@@ -37,6 +33,10 @@ void LMImageTabViewController::setUpTemplateBrowser()
     });
     browser->reloadData();
     showBrowserOrTips();
+    connect(&m_templates, &LMImageTemplateStore::changed, this, [this] {
+        showBrowserOrTips();
+        m_ui->m_waterImageBrowser->reloadData();
+    });
     connect(m_ui->m_btnAddImgWater, &QPushButton::clicked, this, &LMImageTabViewController::addImageWater);
     connect(m_ui->m_btnApplyImageTemplate, &QPushButton::clicked, this,
             &LMImageTabViewController::applyImageWaterTemplate);
@@ -59,21 +59,9 @@ void LMImageTabViewController::setImageWaterTemplateTipsHidden(bool hidden)
 
 void LMImageTabViewController::showBrowserOrTips()
 {
-    const bool none = m_waterImgDataArray.isEmpty();
+    const bool none = m_templates.templates().isEmpty();
     setImageWaterTemplateScrollviewHidden(none);
     setImageWaterTemplateTipsHidden(!none);
-}
-
-std::shared_ptr<LMImageWatermarkItem> LMImageTabViewController::imageWatermarkItemClone(const LMImageWatermarkItem &source)
-{
-    auto clone = std::make_shared<LMImageWatermarkItem>();
-    clone->setPhotoShadow(source.photoShadow());
-    clone->setPhotoRotDegree(source.photoRotDegree());
-    clone->setTransparency(source.transparency());
-    clone->setWaterInPhotoRect(source.waterInPhotoRect());
-    clone->setImagePath(source.imagePath());
-    clone->setImage(source.image());
-    return clone;
 }
 
 void LMImageTabViewController::addImageWater()
@@ -117,9 +105,6 @@ void LMImageTabViewController::insertPickedImageWater(const std::shared_ptr<LMIm
     const QRectF drawRect = m_idDelegate->photoDrawRectToLMImageTabViewCtrl(*photo);
     m_idDelegate->initWaterRectInViewAndPhotoToLMImageTabViewCtrl(QSizeF(watermark->image().size()), drawRect);
     undo->endMacro();
-    m_idDelegate->setNeedSaveToLMImageTabViewCtrl(true);
-    m_idDelegate->refreshWaterParaToLMImageTabViewCtrl(index);
-    m_idDelegate->setBtnApplyToAllStatusToLMImageTabViewCtrl();
 }
 
 void LMImageTabViewController::addToImageWaterTemplate()
@@ -130,60 +115,34 @@ void LMImageTabViewController::addToImageWaterTemplate()
     const qint64 editing = m_context->pickedWatermarkIndex();
     if (!photo || editing < 0 || editing >= photo->arrWaterObj().size())
         return;
-    const auto *edited = dynamic_cast<const LMImageWatermarkItem *>(photo->arrWaterObj().at(editing).get());
-    if (!edited)
-        return;
-    const std::shared_ptr<LMImageWatermarkItem> copy = imageWatermarkItemClone(*edited);
-    const QString folder = LMImageWaterTemplateItem::templateFolderPath();
-    // Without the folder, or when the copy fails, the template keeps the picture where it is.
-    if (!folder.isEmpty() && QDir().mkpath(folder)) {
-        const QString name = LMImageWaterTemplateItem::freeTemplateName(folder, QFileInfo(copy->imagePath()).fileName());
-        const QString target = QDir(folder).filePath(name);
-        if (QFile::copy(copy->imagePath(), target))
-            copy->setImagePath(target);
-    }
-    m_waterImgDataArray.append(std::make_shared<LMImageWaterTemplateItem>(copy->imagePath()));
-    showBrowserOrTips();
-    m_ui->m_waterImageBrowser->reloadData();
+    if (const auto *edited = dynamic_cast<const LMImageWatermarkItem *>(photo->arrWaterObj().at(editing).get()))
+        m_templates.addTemplate(edited->imagePath());
 }
 
 void LMImageTabViewController::applyImageWaterTemplate()
 {
-    if (!m_idDelegate || !m_context || m_ImageWaterTemplateIndex < 0
-        || m_ImageWaterTemplateIndex >= m_waterImgDataArray.size())
+    if (!m_idDelegate || !m_context || m_ImageWaterTemplateIndex < 0 || m_ImageWaterTemplateIndex >= m_templates.count())
         return;
     if (!m_context->shownPhoto())
         return;
-    const QString templatePath = m_waterImgDataArray.at(m_ImageWaterTemplateIndex)->watermarkPath();
-    LMImageWatermarkItem fresh;
-    fresh.setImagePath(templatePath);
-    fresh.setImage(LMImageIO::decode(templatePath));
-    if (fresh.image().isNull())
-        return;
-    const std::shared_ptr<LMImageWatermarkItem> copy = imageWatermarkItemClone(fresh);
-    const QString folder = LMImageWaterTemplateItem::temporaryFolderPath();
-    if (!folder.isEmpty() && QDir().mkpath(folder)) {
-        const QString target = QDir(folder).filePath(QFileInfo(templatePath).fileName());
-        // A copy made earlier in the run is used as it is.
-        if (QFileInfo::exists(target) || QFile::copy(templatePath, target))
-            copy->setImagePath(target);
-    }
-    insertPickedImageWater(copy, tr("Apply Template"));
+    const LMImageWaterTemplateItem &entry = *m_templates.templates().at(m_ImageWaterTemplateIndex);
+    if (const std::shared_ptr<LMImageWatermarkItem> watermark = LMTemplateApplication::imageTemplateWatermark(entry))
+        insertPickedImageWater(watermark, tr("Apply Template"));
 }
 
 qint64 LMImageTabViewController::numberOfItemsInImageBrowser(LMImageBrowserView *browser)
 {
     Q_UNUSED(browser);
-    return m_waterImgDataArray.size();
+    return m_templates.templates().size();
 }
 
 std::shared_ptr<LMImageBrowserItem> LMImageTabViewController::imageBrowserItemAtIndex(LMImageBrowserView *browser,
                                                                                    qint64 index)
 {
     Q_UNUSED(browser);
-    if (index < 0 || index >= m_waterImgDataArray.size())
+    if (index < 0 || index >= m_templates.templates().size())
         return nullptr;
-    return m_waterImgDataArray.at(index);
+    return m_templates.templates().at(index);
 }
 
 qint64 LMImageTabViewController::imageBrowserWriteItemsAtIndexesToPasteboard(LMImageBrowserView *browser,
@@ -196,43 +155,21 @@ qint64 LMImageTabViewController::imageBrowserWriteItemsAtIndexesToPasteboard(LMI
     return 0;
 }
 
-bool LMImageTabViewController::removeTemplateFile(const QString &path)
-{
-    // A template that refers to a file elsewhere (the user's own picture) leaves it alone.
-    if (!LMImageWaterTemplateItem::isInTemplateFolder(path))
-        return true;
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return true;
-    return QFile::remove(path);
-}
-
 void LMImageTabViewController::imageBrowserRemoveItemsAtIndexes(LMImageBrowserView *browser, const QList<qint64> &indexes)
 {
     QList<qint64> selected = browser->selectionIndexes();
     Q_UNUSED(indexes);
     std::sort(selected.begin(), selected.end(), std::greater<>());
-    for (const qint64 index : selected) {
-        if (index < 0 || index >= m_waterImgDataArray.size())
-            continue;
-        if (!removeTemplateFile(m_waterImgDataArray.at(index)->watermarkPath()))
-            continue;
-        m_waterImgDataArray.removeAt(index);
-        showBrowserOrTips();
-    }
+    for (const qint64 index : selected)
+        m_templates.removeTemplate(index);
     browser->reloadData();
 }
 
 void LMImageTabViewController::imageBrowserSelectionDidChange(LMImageBrowserView *browser)
 {
     const QList<qint64> selected = browser->selectionIndexes();
-    if (selected.isEmpty()) {
-        m_ImageWaterTemplateIndex = -1;
-        m_ui->m_btnApplyImageTemplate->setEnabled(false);
-        return;
-    }
-    if (m_context && m_context->shownPhoto()) {
-        m_ImageWaterTemplateIndex = selected.first();
-        m_ui->m_btnApplyImageTemplate->setEnabled(true);
-    }
+    // A template is chosen only while there is a photo to put it on.
+    const bool chosen = !selected.isEmpty() && m_context && m_context->shownPhoto();
+    m_ImageWaterTemplateIndex = chosen ? selected.first() : -1;
+    emit templateSelectionChanged();
 }

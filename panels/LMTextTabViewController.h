@@ -4,7 +4,7 @@
 #include "LMImageItemDataItem.h"
 #include "LMTableView.h"
 #include "LMTextTabViewControllerDelegate.h"
-#include "LMTextWaterTemplate.h"
+#include "LMTextTemplateStore.h"
 
 #include <QFont>
 #include <QLoggingCategory>
@@ -36,7 +36,8 @@ class LMTextTabViewController : public QWidget, public LMTableViewDataSource, pu
     Q_INTERFACES(LMFontChangeTarget)
 
 public:
-    explicit LMTextTabViewController(QWidget *parent = nullptr);
+    // The tab shows and edits the store's templates; the store outlives it.
+    explicit LMTextTabViewController(LMTextTemplateStore &templates, QWidget *parent = nullptr);
     ~LMTextTabViewController() override;
 
     void setDelegate(LMTextTabViewControllerDelegate *delegate) { m_idDelegate = delegate; }
@@ -52,7 +53,8 @@ public:
     bool doesTabViewSelectItem() const { return m_TableViewRowIndex >= 0; }
 
     // The template list, stored by the controller at termination.
-    const LMTextWaterTemplateList &waterTxtDataArray() const { return m_waterTxtDataArray; }
+    const LMTextWaterTemplateList &waterTxtDataArray() const { return m_templates.templates(); }
+    LMTextTemplateStore &templateStore() const { return m_templates; }
 
     QPushButton *btnSaveToTextTemplate() const;
     QPushButton *btnApplyTextTemplate() const;
@@ -67,13 +69,6 @@ public:
     Q_INVOKABLE void applyTextWaterTemplate();
     // Deletes the selected template; sent by the table's Delete key.
     Q_INVOKABLE void tableViewRowDeleted();
-    // A new, independent text watermark with the source's shadow, rotation, rectangle and text.
-    static std::shared_ptr<LMTextWatermarkItem> textWatermarkItemClone(const LMTextWatermarkItem &source);
-    // Sets the new watermark's rectangle from the reference's by the text rule, for a
-    // reference photo of referencePhotoSize (nominal); a zero size leaves it unscaled.
-    static void processEachTextWaterArrDataInSameScale(LMTextWatermarkItem &newWater, const LMImageItemDataItem &eachPhoto,
-                                                       const LMTextWatermarkItem &referenceWater,
-                                                       const QSizeF &referencePhotoSize);
     qint64 tableViewRowIndex() const { return m_TableViewRowIndex; }
     // A copy of the row's text, on a clear background.
     std::unique_ptr<QTextDocument> stringAtRow(qint64 row) const;
@@ -85,12 +80,14 @@ public:
     QString tableViewToolTip(LMTableView *table, const QString &column, qint64 row) override;
     void tableViewSelectionDidChange(LMTableView *table) override;
 
+signals:
+    // A template was selected or the selection emptied; the controller sets the enabled states.
+    void templateSelectionChanged();
+
 private:
     void setUpTemplateTable();
     // The text watermark being edited on the shown photo, or nullptr.
     std::shared_ptr<LMTextWatermarkItem> editedTextWatermark(qint64 *index = nullptr) const;
-    // Removes the edited watermark when it is a text without characters (the apply macro's first step).
-    void removeEmptyEditedText(LMPhotoDocument &document, const std::shared_ptr<LMImageItemDataItem> &photo);
     // -------------------------------------------------------------------------------------
 
 public:
@@ -132,12 +129,9 @@ private:
     // -------------------------------------------------------------------------------------
 
 private:
-    // The stored list; data that cannot be read is kept aside under a key of its own.
-    void readTemplates();
-
     std::unique_ptr<Ui::LMTextTabViewController> m_ui;
     qint64 m_TableViewRowIndex = -1;
-    LMTextWaterTemplateList m_waterTxtDataArray;
+    LMTextTemplateStore &m_templates;
     LMTextTabViewControllerDelegate *m_idDelegate = nullptr;
     LMEditingContext *m_context = nullptr;
 };

@@ -3,13 +3,10 @@
 #include "LMEditingContext.h"
 #include "ui_LMTextTabViewController.h"
 
-#include "LMImageIO.h"
-#include "LMInsertWatermarkCommand.h"
 #include "LMPhotoDocument.h"
-#include "LMRemoveWatermarkCommand.h"
 #include "LMRowContextMenu.h"
+#include "LMTemplateApplication.h"
 #include "LMTextLayout.h"
-#include "LMWatermarkScaling.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMenu>
@@ -31,32 +28,9 @@ void LMTextTabViewController::setUpTemplateTable()
     QPalette palette = table->palette();
     palette.setColor(QPalette::Base, Qt::white);
     table->setPalette(palette);
-    m_ui->m_btnApplyTextTemplate->setEnabled(false);
-    table->setEnabled(false);
+    connect(&m_templates, &LMTextTemplateStore::changed, table, &LMTableView::reloadData);
     connect(m_ui->m_btnSaveToTextTemplate, &QPushButton::clicked, this, &LMTextTabViewController::addToTextWaterTemplate);
     connect(m_ui->m_btnApplyTextTemplate, &QPushButton::clicked, this, &LMTextTabViewController::applyTextWaterTemplate);
-}
-
-std::shared_ptr<LMTextWatermarkItem> LMTextTabViewController::textWatermarkItemClone(const LMTextWatermarkItem &source)
-{
-    auto clone = std::make_shared<LMTextWatermarkItem>();
-    clone->setPhotoShadow(source.photoShadow());
-    clone->setPhotoRotDegree(source.photoRotDegree());
-    clone->setWaterInPhotoRect(source.waterInPhotoRect());
-    clone->setTextStorage(*source.textStorage());
-    return clone;
-}
-
-void LMTextTabViewController::processEachTextWaterArrDataInSameScale(LMTextWatermarkItem &newWater,
-                                                                      const LMImageItemDataItem &eachPhoto,
-                                                                      const LMTextWatermarkItem &referenceWater,
-                                                                      const QSizeF &referencePhotoSize)
-{
-    const QRectF rect = referenceWater.waterInPhotoRect();
-    const QSizeF target = eachPhoto.photoSize();
-    // A template stored while its photo could not be read has no size to scale from.
-    const std::optional<QRectF> scaled = LMWatermarkScaling::textRect(rect, referencePhotoSize, target);
-    newWater.setWaterInPhotoRect(scaled ? *scaled : LMWatermarkScaling::pullBack(rect, target));
 }
 
 std::shared_ptr<LMTextWatermarkItem> LMTextTabViewController::editedTextWatermark(qint64 *index) const
@@ -76,67 +50,41 @@ void LMTextTabViewController::addToTextWaterTemplate()
 {
     const std::shared_ptr<LMTextWatermarkItem> edited = editedTextWatermark();
     const std::shared_ptr<LMImageItemDataItem> photo = m_context ? m_context->shownPhoto() : nullptr;
-    if (!edited || !photo)
-        return;
-    LMTextWaterTemplate entry;
-    entry.item = textWatermarkItemClone(*edited);
-    const QSizeF nominal = LMImageIO::nominalSize(photo->pathFile());
-    entry.photoSize = nominal.isValid() ? nominal : QSizeF(0.0, 0.0);
-    m_waterTxtDataArray.append(entry);
-    m_ui->m_waterTextTableView->reloadData();
-}
-
-void LMTextTabViewController::removeEmptyEditedText(LMPhotoDocument &document,
-                                                    const std::shared_ptr<LMImageItemDataItem> &photo)
-{
-    qint64 index = -1;
-    const std::shared_ptr<LMTextWatermarkItem> edited = editedTextWatermark(&index);
-    if (!edited || !edited->textStorage()->isEmpty())
-        return;
-    // The pick goes first, so that the change's panel refresh does not load another watermark.
-    m_context->setPickedWatermarkIndex(-1);
-    document.undoStack()->push(new LMRemoveWatermarkCommand(document, photo, index));
+    if (edited && photo)
+        m_templates.addTemplate(*edited, photo->pathFile());
 }
 
 void LMTextTabViewController::applyTextWaterTemplate()
 {
-    if (!m_idDelegate || !m_context || m_TableViewRowIndex < 0 || m_TableViewRowIndex >= m_waterTxtDataArray.size())
+    if (!m_context || m_TableViewRowIndex < 0 || m_TableViewRowIndex >= m_templates.count())
         return;
     const std::shared_ptr<LMImageItemDataItem> photo = m_context->shownPhoto();
     LMPhotoDocument *document = &m_context->document();
     if (!photo)
         return;
-    const LMTextWaterTemplate &entry = m_waterTxtDataArray.at(m_TableViewRowIndex);
-    QUndoStack *undo = document->undoStack();
-    undo->beginMacro(tr("Apply Template"));
-    removeEmptyEditedText(*document, photo);
-    if (m_context->isTextEditing())
-        m_context->requestStopTextEditing();
-    const std::shared_ptr<LMTextWatermarkItem> copy = textWatermarkItemClone(*entry.item);
-    processEachTextWaterArrDataInSameScale(*copy, *photo, *entry.item, entry.photoSize);
-    const qint64 index = photo->arrWaterObj().size();
-    // Picked before it goes in, so that the change loads its values into the panel.
-    m_context->setPickedWatermarkIndex(index);
-    undo->push(new LMInsertWatermarkCommand(*document, photo, index, copy));
-    undo->endMacro();
-    m_idDelegate->setNeedSaveToLMTextTabViewCtrl(true);
-    m_idDelegate->refreshWaterParaToLMTextTabViewCtrl(index);
-    m_idDelegate->setBtnApplyToAllStatusToLMTextTabViewCtrl();
+    qint64 edited = -1;
+    editedTextWatermark(&edited);
+    LMTemplateApplication::Hooks hooks;
+    // Each pick goes first, so that the change's panel refresh loads the right watermark.
+    hooks.pick = [this](qint64 index) { m_context->setPickedWatermarkIndex(index); };
+    hooks.beforeInsert = [this] {
+        if (m_context->isTextEditing())
+            m_context->requestStopTextEditing();
+    };
+    LMTemplateApplication::applyTextTemplate(*document, photo, m_templates.templates().at(m_TableViewRowIndex), edited,
+                                             hooks);
 }
 
 void LMTextTabViewController::tableViewRowDeleted()
 {
-    if (m_TableViewRowIndex < 0 || m_TableViewRowIndex >= m_waterTxtDataArray.size())
-        return;
-    m_waterTxtDataArray.removeAt(m_TableViewRowIndex);
-    m_ui->m_waterTextTableView->reloadData();
+    m_templates.removeTemplate(m_TableViewRowIndex);
 }
 
 std::unique_ptr<QTextDocument> LMTextTabViewController::stringAtRow(qint64 row) const
 {
-    if (row < 0 || row >= m_waterTxtDataArray.size() || !m_waterTxtDataArray.at(row).item)
+    if (row < 0 || row >= m_templates.templates().size() || !m_templates.templates().at(row).item)
         return nullptr;
-    std::unique_ptr<QTextDocument> text(m_waterTxtDataArray.at(row).item->textStorage()->clone());
+    std::unique_ptr<QTextDocument> text(m_templates.templates().at(row).item->textStorage()->clone());
     QTextCursor all(text.get());
     all.select(QTextCursor::Document);
     QTextCharFormat clear;
@@ -148,7 +96,7 @@ std::unique_ptr<QTextDocument> LMTextTabViewController::stringAtRow(qint64 row) 
 qint64 LMTextTabViewController::numberOfRowsInTableView(LMTableView *table)
 {
     Q_UNUSED(table);
-    return m_waterTxtDataArray.size();
+    return m_templates.templates().size();
 }
 
 std::unique_ptr<QTextDocument> LMTextTabViewController::tableViewObjectValue(LMTableView *table, const QString &column,
@@ -174,14 +122,14 @@ double LMTextTabViewController::tableViewHeightOfRow(LMTableView *table, qint64 
 QString LMTextTabViewController::tableViewToolTip(LMTableView *table, const QString &column, qint64 row)
 {
     Q_UNUSED(table);
-    if (column != LMTableView::kTextValueColumn || row < 0 || row >= m_waterTxtDataArray.size()
-        || !m_waterTxtDataArray.at(row).item)
+    if (column != LMTableView::kTextValueColumn || row < 0 || row >= m_templates.templates().size()
+        || !m_templates.templates().at(row).item)
         return {};
-    return m_waterTxtDataArray.at(row).item->textStorage()->toPlainText();
+    return m_templates.templates().at(row).item->textStorage()->toPlainText();
 }
 
 void LMTextTabViewController::tableViewSelectionDidChange(LMTableView *table)
 {
     m_TableViewRowIndex = table->selectedRow();
-    m_ui->m_btnApplyTextTemplate->setEnabled(m_TableViewRowIndex >= 0);
+    emit templateSelectionChanged();
 }

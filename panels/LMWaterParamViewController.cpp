@@ -4,10 +4,8 @@
 #include "ui_LMWaterParamViewController.h"
 
 #include "LMGestureNumber.h"
-#include "LMImageWatermarkItem.h"
 #include "LMPhotoDocument.h"
 #include "LMTextLayout.h"
-#include "LMTextWatermarkItem.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -106,11 +104,11 @@ namespace {
 
 // The text with every character in the colour of its first one at the given alpha; a
 // first character without a colour of its own is drawn black. None for an empty text.
-std::optional<LMRichText> textAtAlpha(const QTextDocument &storage, double alpha)
+std::optional<LMRichText> textAtAlpha(const LMRichText &text, double alpha)
 {
-    if (storage.isEmpty())
+    if (text.isEmpty())
         return std::nullopt;
-    const std::unique_ptr<QTextDocument> copy = LMRichText::fromDocument(storage).toDocument();
+    const std::unique_ptr<QTextDocument> copy = text.toDocument();
     QTextCharFormat format;
     for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
         if (!block.begin().atEnd()) {
@@ -137,10 +135,13 @@ void LMWaterParamViewController::setWaterTransparency()
     const std::shared_ptr<LMWatermarkBaseItem> watermark = watermarkBaseItem();
     const double value = slider->doubleValue();
     const quint64 gesture = gestureOf(slider, m_transparencyGesture);
-    if (const auto *text = dynamic_cast<const LMTextWatermarkItem *>(watermark.get())) {
-        if (std::optional<LMRichText> changed = textAtAlpha(*text->textStorage(), value))
+    if (!watermark)
+        return;
+    // A text's transparency is its colour's alpha, a picture's a property of its own.
+    if (const std::optional<LMRichText> text = watermark->textValue()) {
+        if (std::optional<LMRichText> changed = textAtAlpha(*text, value))
             pushValue(LMSetWatermarkValueCommand::Property::Text, std::move(*changed), gesture);
-    } else if (dynamic_cast<const LMImageWatermarkItem *>(watermark.get())) {
+    } else if (watermark->hasProperty(LMWatermarkProperty::Transparency)) {
         pushValue(LMSetWatermarkValueCommand::Property::Transparency, value, gesture);
     }
 }
@@ -200,7 +201,8 @@ void LMWaterParamViewController::changeWatermarkPosition()
         return;
     // The grid is off while the editor is open; ending the editing also ends the pick, so
     // there is then nothing left to place.
-    if (dynamic_cast<const LMTextWatermarkItem *>(watermarkBaseItem().get()) && m_context->isTextEditing())
+    const std::shared_ptr<LMWatermarkBaseItem> picked = watermarkBaseItem();
+    if (picked && picked->hasProperty(LMWatermarkProperty::Text) && m_context->isTextEditing())
         m_context->requestStopTextEditing();
     const std::shared_ptr<LMImageItemDataItem> photo = imageItemData();
     if (!photo || photo->arrWaterObj().isEmpty())

@@ -1,5 +1,6 @@
 #include "LMSaveOptionViewController.h"
 
+#include "LMFileTypes.h"
 #include "LMPublicResource.h"
 #include "LMUserDefaults.h"
 #include "ui_LMSaveOptionViewController.h"
@@ -35,7 +36,7 @@ LMSaveOptions LMSaveOptionViewController::saveOptions() const
     options.commonName = ui->m_nameTextField->text();
     if (options.commonName.isEmpty())
         options.commonName = ui->m_nameTextField->placeholderText();
-    options.formatIndex = ui->m_formatComboBox->currentIndex();
+    options.fileType = LMFileTypes::saveFormat(ui->m_formatComboBox->currentIndex()).extension;
     options.keepJpegQuality = ui->m_keepJpegQualityBtn->isChecked();
     return options;
 }

@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "AppDelegate.h"
 #include "LMEditingContext.h"
 #include "LMPhotoListController.h"
@@ -75,7 +76,7 @@ private:
 
     static void addWatermark(LMImageItemDataItem &photo)
     {
-        photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
+        LMPhotoItemTestPeer::setArrWaterObj(photo, photo.arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
     }
 
 private slots:

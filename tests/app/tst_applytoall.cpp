@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "AppDelegate.h"
 #include "LMAnsweringDialogs.h"
 #include "LMComposeFixture.h"
@@ -121,7 +122,7 @@ private slots:
         Fixture f({photo(tag + QStringLiteral("_ref"), reference, dpi), photo(tag + QStringLiteral("_target"), target)}, 0);
         const std::shared_ptr<LMWatermarkBaseItem> mark
             = isText ? std::shared_ptr<LMWatermarkBaseItem>(text(QStringLiteral("Tessivo"), rect)) : picture(rect);
-        f.photo(0)->setArrWaterObj({mark});
+        LMPhotoItemTestPeer::setArrWaterObj(*f.photo(0), {mark});
 
         f.app.applyWaterToAll();
 
@@ -147,10 +148,10 @@ private slots:
         Fixture f({path, path, path}, 1);
         const LMWatermarkList firstBefore{picture(QRectF(1, 2, 30, 40)), text(QStringLiteral("old"), QRectF(5, 5, 50, 20))};
         const LMWatermarkList thirdBefore{picture(QRectF(9, 9, 9, 9))};
-        f.photo(0)->setArrWaterObj(firstBefore);
-        f.photo(2)->setArrWaterObj(thirdBefore);
+        LMPhotoItemTestPeer::setArrWaterObj(*f.photo(0), firstBefore);
+        LMPhotoItemTestPeer::setArrWaterObj(*f.photo(2), thirdBefore);
         const LMWatermarkList reference{text(QStringLiteral("Tessivo"), QRectF(10, 20, 100, 30))};
-        f.photo(1)->setArrWaterObj(reference);
+        LMPhotoItemTestPeer::setArrWaterObj(*f.photo(1), reference);
         const int stepsBefore = f.app.document().undoStack()->count();
 
         f.app.applyWaterToAll();
@@ -190,9 +191,9 @@ private slots:
     {
         const QString reference = photo(QStringLiteral("gone"), QSize(400, 300));
         Fixture f({reference, photo(QStringLiteral("kept"), QSize(200, 100))}, 0);
-        f.photo(0)->setArrWaterObj({picture(QRectF(10, 10, 40, 20))});
+        LMPhotoItemTestPeer::setArrWaterObj(*f.photo(0), {picture(QRectF(10, 10, 40, 20))});
         const LMWatermarkList own{text(QStringLiteral("own"), QRectF(1, 1, 10, 10))};
-        f.photo(1)->setArrWaterObj(own);
+        LMPhotoItemTestPeer::setArrWaterObj(*f.photo(1), own);
         QVERIFY(QFile::remove(reference));
         const int steps = f.app.document().undoStack()->count();
 
@@ -213,7 +214,7 @@ private slots:
         file.close();
         Fixture f({photo(QStringLiteral("good"), QSize(400, 300)), broken}, 0);
         QCOMPARE(f.photo(1)->photoSize(), QSizeF(0, 0));
-        f.photo(0)->setArrWaterObj({picture(QRectF(10, 10, 40, 20)), text(QStringLiteral("t"), QRectF(10, 10, 40, 20))});
+        LMPhotoItemTestPeer::setArrWaterObj(*f.photo(0), {picture(QRectF(10, 10, 40, 20)), text(QStringLiteral("t"), QRectF(10, 10, 40, 20))});
 
         f.app.applyWaterToAll();
 

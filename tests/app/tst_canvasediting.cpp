@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "AppDelegate.h"
 #include "LMEditingContext.h"
 #include "LMPhotoListController.h"
@@ -178,7 +179,7 @@ private slots:
         auto text = std::make_shared<LMTextWatermarkItem>();
         QTextCursor(text->textStorage()).insertText(QStringLiteral("Tessivo"));
         text->setWaterInPhotoRect(QRectF(100, 100, 200, 100));
-        first->setArrWaterObj({text});
+        LMPhotoItemTestPeer::setArrWaterObj(*first, {text});
         const QRectF mark = f.canvas().watermarkInViewRect(0);
         f.drag(mark.center(), mark.center() + QPointF(40, 0));
         QVERIFY(text->waterInPhotoRect() != QRectF(100, 100, 200, 100));

@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "AppDelegate.h"
 #include "LMEditingContext.h"
 #include "LMPhotoListController.h"
@@ -49,7 +50,7 @@ class TestChangePath : public QObject
             dialogs.answerPanel(LMDialogs::PanelOK, {photo, photo});
             shown = app.shownPhoto();
             other = app.imgDataArray().at(1);
-            shown->setArrWaterObj(textAndPicture());
+            LMPhotoItemTestPeer::setArrWaterObj(*shown, textAndPicture());
             app.setIsNeedSave(false);
         }
         static LMWatermarkList textAndPicture()
@@ -121,7 +122,7 @@ private slots:
     {
         QFETCH(QString, edit);
         Fixture f(m_photo);
-        f.other->setArrWaterObj(Fixture::textAndPicture());
+        LMPhotoItemTestPeer::setArrWaterObj(*f.other, Fixture::textAndPicture());
         // A blur no watermark here has and the launch state does not show.
         constexpr double kUntouched = 33.0;
         LMDoubleSlider *blur = f.panel()->waterShadowRadiusSlider();
@@ -170,7 +171,7 @@ private slots:
         QFETCH(bool, flagAfterUndo);
         Fixture f(m_photo);
         if (otherMarked)
-            f.other->setArrWaterObj({std::make_shared<LMImageWatermarkItem>()});
+            LMPhotoItemTestPeer::setArrWaterObj(*f.other, {std::make_shared<LMImageWatermarkItem>()});
         f.push(new QUndoCommand(QStringLiteral("Earlier")));
         f.app.setIsNeedSave(flagBefore);
         if (edit == "removeAll") {

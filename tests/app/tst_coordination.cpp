@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "AppDelegate.h"
 #include "LMEditingContext.h"
 #include "LMAnsweringDialogs.h"
@@ -108,7 +109,7 @@ private slots:
         const auto photo = f.app.imgDataArray().first();
         const auto text = textMark(QStringLiteral("©"), 1.0);
         const auto image = imageMark(1.0);
-        photo->setArrWaterObj({text, image});
+        LMPhotoItemTestPeer::setArrWaterObj(*photo, {text, image});
         QCOMPARE(f.canvas()->imageItemData(), photo);
         QCOMPARE(f.app.waterParamViewCtrl()->imageItemData(), photo);
         QCOMPARE(f.canvas()->pickedIndex(), -1);
@@ -147,7 +148,7 @@ private slots:
         shadow.blurRadius = 7.5;
         shadow.offset = QSizeF(4.0, -3.0);
         mark->setPhotoShadow(shadow);
-        f.app.shownPhoto()->setArrWaterObj({imageMark(1.0), mark});
+        LMPhotoItemTestPeer::setArrWaterObj(*f.app.shownPhoto(), {imageMark(1.0), mark});
         if (tab == QLatin1String("textTab"))
             f.app.selectImageWaterTabViewItem();
 
@@ -201,7 +202,7 @@ private slots:
         QFETCH(bool, reset);
         Fixture f({m_photo, m_photo});
         if (otherPhotoMarked)
-            f.app.imgDataArray()[1]->setArrWaterObj(f.app.imgDataArray()[1]->arrWaterObj() + LMWatermarkList{textMark(QStringLiteral("x"), 1.0)});
+            LMPhotoItemTestPeer::setArrWaterObj(*f.app.imgDataArray()[1], f.app.imgDataArray()[1]->arrWaterObj() + LMWatermarkList{textMark(QStringLiteral("x"), 1.0)});
         f.app.setIsNeedSave(false);
         f.app.setTextWaterParameterControlStatus(true);
         f.panel()->setWaterTranspSliderValue(0.25);
@@ -250,7 +251,7 @@ private slots:
         Fixture f({m_photo});
         const auto mark = textMark(QStringLiteral("x"), 1.0);
         mark->setWaterInPhotoRect(QRectF(1, 2, 3, 4));
-        f.app.shownPhoto()->setArrWaterObj({mark});
+        LMPhotoItemTestPeer::setArrWaterObj(*f.app.shownPhoto(), {mark});
         const QRectF canvasRect(300, 200, 120, 40);
         f.app.setWatermarkInPhotoRect(canvasRect);
         QCOMPARE(mark->waterInPhotoRect(), QRectF(1, 2, 3, 4));
@@ -338,7 +339,7 @@ private slots:
     {
         Fixture f({m_photo, m_photo});
         const auto mark = textMark(QStringLiteral("x"), 1.0);
-        f.app.shownPhoto()->setArrWaterObj({mark});
+        LMPhotoItemTestPeer::setArrWaterObj(*f.app.shownPhoto(), {mark});
         f.canvas()->editingContext()->setPickedWatermarkIndex(0);
         f.app.refreshWaterParaPanel(0);
         f.button("m_btnImagemarkTabItem")->click();

@@ -18,7 +18,7 @@
 #include <QTextDocument>
 #include <QUndoStack>
 
-// A run of the window that uses every pool, left at once: the save thread, the
+// A run of the window that uses every pool, left at once: the save run, the
 // compositor's helpers, the strip's thumbnail loader and the display cache decoding the
 // photo just picked. Run in a child process of its own (LM_REPORT_THREADS), whose test main
 // reports the threads left once the application object is gone.

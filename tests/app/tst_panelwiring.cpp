@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "AppDelegate.h"
 #include "LMEditingContext.h"
 #include "LMPhotoListController.h"
@@ -84,7 +85,7 @@ struct Fixture {
     // Puts the watermarks on the shown photo and picks one as a press on the canvas does.
     void pick(const LMWatermarkList &watermarks, qint64 index)
     {
-        photo->setArrWaterObj(watermarks);
+        LMPhotoItemTestPeer::setArrWaterObj(*photo, watermarks);
         app.waterEffectView()->editingContext()->setPickedWatermarkIndex(index);
         app.refreshWaterParaPanel(index);
     }
@@ -305,7 +306,7 @@ private slots:
         QTextCursor whole(marked->textStorage());
         whole.select(QTextCursor::Document);
         whole.mergeCharFormat(underlined);
-        f.photo->setArrWaterObj({plain, marked});
+        LMPhotoItemTestPeer::setArrWaterObj(*f.photo, {plain, marked});
         f.press(marked);
         LMFontPanel *panel = f.openFontPanel();
         QVERIFY(panel && panel->isVisible());
@@ -362,7 +363,7 @@ private slots:
         whole.select(QTextCursor::Document);
         whole.mergeCharFormat(marks);
         auto picked = twoRunText(QRectF(100, 600, 700, 200));
-        f.photo->setArrWaterObj({other, picked});
+        LMPhotoItemTestPeer::setArrWaterObj(*f.photo, {other, picked});
         f.press(other);
         LMFontPanel *panel = f.openFontPanel();
         QVERIFY(panel);
@@ -401,7 +402,7 @@ private slots:
         auto text = ComposeFixture::textMark(QRectF(100, 100, 500, 150), QStringLiteral("Tessivo"), 57.0,
                                              QColor(20, 30, 40),
                                              ComposeFixture::shadow(QColor(10, 220, 30), QSizeF(6.5, -4.0), 9.0));
-        f.photo->setArrWaterObj({text});
+        LMPhotoItemTestPeer::setArrWaterObj(*f.photo, {text});
         f.press(text);
         const auto shown = [&] {
             if (shadow)

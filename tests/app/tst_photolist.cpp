@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "AppDelegate.h"
 #include "LMPhotoListController.h"
 #include "LMAnsweringDialogs.h"
@@ -184,7 +185,7 @@ private slots:
         // Each addition is its own photo with its own watermarks.
         const auto &list = f.app.imgDataArray();
         QVERIFY(list[list.size() - 1] != list[list.size() - 2]);
-        list[list.size() - 1]->setArrWaterObj(list[list.size() - 1]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
+        LMPhotoItemTestPeer::setArrWaterObj(*list[list.size() - 1], list[list.size() - 1]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         QCOMPARE(list[list.size() - 2]->arrWaterObj().size(), 0);
     }
 
@@ -457,9 +458,9 @@ private slots:
         Fixture f;
         f.addFiles(paths({"a", "b", "c", "d", "e"}));
         const auto &list = f.app.imgDataArray();
-        list[1]->setArrWaterObj(list[1]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
+        LMPhotoItemTestPeer::setArrWaterObj(*list[1], list[1]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         if (remainingMarked)
-            list[4]->setArrWaterObj(list[4]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
+            LMPhotoItemTestPeer::setArrWaterObj(*list[4], list[4]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         f.app.setIsNeedSave(true);
         LMImageBrowserView *strip = f.app.imageBrowser();
         strip->setSelectionIndexes({1, 3}, false);
@@ -483,7 +484,7 @@ private slots:
     {
         Fixture f;
         f.addFiles(paths({"a", "b"}));
-        f.app.imgDataArray()[0]->setArrWaterObj(f.app.imgDataArray()[0]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
+        LMPhotoItemTestPeer::setArrWaterObj(*f.app.imgDataArray()[0], f.app.imgDataArray()[0]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         f.app.setIsNeedSave(true);
         f.app.imageBrowser()->setSelectionIndexes({0, 1}, false);
         f.app.photoList().imageBrowserRemoveItemsAtIndexes(f.app.imageBrowser(), {0, 1});
@@ -509,7 +510,7 @@ private slots:
         QFETCH(bool, cleared);
         Fixture f;
         f.addFiles(paths({"a", "b"}));
-        f.app.imgDataArray()[0]->setArrWaterObj(f.app.imgDataArray()[0]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
+        LMPhotoItemTestPeer::setArrWaterObj(*f.app.imgDataArray()[0], f.app.imgDataArray()[0]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         f.app.setIsNeedSave(true);
         f.dialogs.modalAnswer = answer;
         f.app.clearPhotos();
@@ -539,7 +540,7 @@ private slots:
         f.addFiles(paths({"a", "b", "c"}));
         f.app.setIsNeedSaveOfAllPhoto();
         QVERIFY(!f.app.isNeedSave());
-        f.app.imgDataArray()[2]->setArrWaterObj(f.app.imgDataArray()[2]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
+        LMPhotoItemTestPeer::setArrWaterObj(*f.app.imgDataArray()[2], f.app.imgDataArray()[2]->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         f.app.setIsNeedSaveOfAllPhoto();
         QVERIFY(f.app.isNeedSave());
     }

@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "AppDelegate.h"
 #include "LMAnsweringDialogs.h"
 #include "LMComposeFixture.h"
@@ -41,7 +42,7 @@ class TestFloatingPanelsOnScreen : public QObject
                 qFatal("the window never showed");
             app.addFiles();
             dialogs.answerPanel(LMDialogs::PanelOK, {photo});
-            app.shownPhoto()->setArrWaterObj({ComposeFixture::textMark(QRectF(100, 300, 600, 200), QStringLiteral("Tessivo"))});
+            LMPhotoItemTestPeer::setArrWaterObj(*app.shownPhoto(), {ComposeFixture::textMark(QRectF(100, 300, 600, 200), QStringLiteral("Tessivo"))});
             app.waterEffectView()->editingContext()->setPickedWatermarkIndex(0);
             app.refreshWaterParaPanel(0);
         }

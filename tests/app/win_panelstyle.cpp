@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "AppDelegate.h"
 #include "LMAnsweringDialogs.h"
 #include "LMComposeFixture.h"
@@ -69,7 +70,7 @@ private slots:
 
         const auto text = ComposeFixture::textMark(QRectF(100, 500, 800, 300), QStringLiteral("Tessivo"), 40.0,
                                                    Qt::black);
-        app.shownPhoto()->setArrWaterObj({text});
+        LMPhotoItemTestPeer::setArrWaterObj(*app.shownPhoto(), {text});
         // Picked as a press on it does.
         canvas->editingContext()->setPickedWatermarkIndex(0);
         app.refreshWaterParaPanel(0);

@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMComposeFixture.h"
 #include "LMCanvasFixture.h"
 #include "LMTestRegistry.h"
@@ -36,7 +37,7 @@ void decorate(LMImageItemDataItem &photo)
         p.setBrush(QColor(250, 240, 20));
         p.drawEllipse(10, 10, 280, 180);
     }
-    photo.setArrWaterObj({
+    LMPhotoItemTestPeer::setArrWaterObj(photo, {
         textMark(QRectF(300, 900, 1400, 420), QStringLiteral("Summer by the sea\nLumora 2026"), 130.0,
                  QColor(255, 255, 255, 220), shadow(QColor(0, 0, 0, 160), QSizeF(8, -8), 10.0), 21.7),
         pictureMark(QRectF(1500, 200, 600, 400), logo, 0.5, shadow(QColor(0, 0, 0, 120), QSizeF(-12, -6), 6.0),
@@ -85,7 +86,7 @@ private:
     std::shared_ptr<LMImageWatermarkItem> addGreenPicture(LMImageItemDataItem &photo, const QRectF &rect)
     {
         auto mark = pictureMark(rect, solidPicture(QSize(8, 8), QColor(0, 200, 0)));
-        photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{mark});
+        LMPhotoItemTestPeer::setArrWaterObj(photo, photo.arrWaterObj() + LMWatermarkList{mark});
         return mark;
     }
 
@@ -181,7 +182,7 @@ private slots:
         QVERIFY(isGreen(widgetPixelAtPhotoPoint(canvas, kept, *photo, before)));
         QVERIFY(!isGreen(widgetPixelAtPhotoPoint(canvas, kept, *photo, after)));
 
-        photo->raiseRevision();
+        LMPhotoItemTestPeer::raiseRevision(*photo);
         const QImage recomposed = LMCanvasFixture::grabShown(canvas);
         QVERIFY(!isGreen(widgetPixelAtPhotoPoint(canvas, recomposed, *photo, before)));
         QVERIFY(isGreen(widgetPixelAtPhotoPoint(canvas, recomposed, *photo, after)));
@@ -201,7 +202,7 @@ private slots:
         LMWaterEffectView &canvas = controller.canvas();
         const auto first = controller.showFitted(m_grey);
         const auto mark = addGreenPicture(*first, QRectF(100, 100, 100, 100));
-        first->setArrWaterObj(first->arrWaterObj() + LMWatermarkList{textMark(QRectF(0, 0, 10, 10), QStringLiteral("x"))});
+        LMPhotoItemTestPeer::setArrWaterObj(*first, first->arrWaterObj() + LMWatermarkList{textMark(QRectF(0, 0, 10, 10), QStringLiteral("x"))});
         if (change == 2)
             canvas.editingContext()->setTextEditingIndex(1);
         LMCanvasFixture::grabShown(canvas);
@@ -212,7 +213,7 @@ private slots:
         case 0:
             shown = controller.addAndSelect(m_grey);
             canvas.setAdaptViewFrameImageScale(*shown);
-            shown->setArrWaterObj({mark});
+            LMPhotoItemTestPeer::setArrWaterObj(*shown, {mark});
             break;
         case 1:
             first->setIsAdaptViewFrame(false);

@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMCanvasFixture.h"
 #include "LMCanvasGeometry.h"
 #include "LMImageWatermarkItem.h"
@@ -68,7 +69,7 @@ std::shared_ptr<LMImageWatermarkItem> addPicture(LMImageItemDataItem &photo, con
     watermark->setImage(solidPicture(colour));
     watermark->setWaterInPhotoRect(photoRect);
     watermark->setPhotoRotDegree(degree);
-    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{watermark});
+    LMPhotoItemTestPeer::setArrWaterObj(photo, photo.arrWaterObj() + LMWatermarkList{watermark});
     return watermark;
 }
 
@@ -175,10 +176,10 @@ private slots:
 
         const QImage exact = grabCanvas(canvas);
         watermark->setPhotoRotDegree(30.0);
-        photo->raiseRevision();
+        LMPhotoItemTestPeer::raiseRevision(*photo);
         const QImage whole = grabCanvas(canvas);
         watermark->setPhotoRotDegree(31.0);
-        photo->raiseRevision();
+        LMPhotoItemTestPeer::raiseRevision(*photo);
         const QImage next = grabCanvas(canvas);
         QVERIFY(sameImage(exact, whole, "whole-degrees"));
         QVERIFY(exact != next);
@@ -276,7 +277,7 @@ private slots:
             QTextCursor(text->textStorage()).insertText(QStringLiteral("Typed"), format);
             text->setWaterInPhotoRect(rect);
             text->setPhotoRotDegree(25.0);
-            photo->setArrWaterObj(photo->arrWaterObj() + LMWatermarkList{text});
+            LMPhotoItemTestPeer::setArrWaterObj(*photo, photo->arrWaterObj() + LMWatermarkList{text});
             canvas.editingContext()->setPickedWatermarkIndex(0);
             canvas.editingContext()->setTextEditingIndex(0);
         } else {

@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMCanvasCursors.h"
 #include "LMCanvasFixture.h"
 #include "LMImageWatermarkItem.h"
@@ -23,7 +24,7 @@ struct HoverFixture {
         text->setWaterInPhotoRect(QRectF(100, 100, 200, 100));
         picture->setWaterInPhotoRect(QRectF(500, 300, 100, 100));
         picture->setPhotoRotDegree(45.0);
-        photo->setArrWaterObj({text, picture});
+        LMPhotoItemTestPeer::setArrWaterObj(*photo, {text, picture});
         canvas().window()->activateWindow();
     }
     LMWaterEffectView &canvas() { return controller.canvas(); }

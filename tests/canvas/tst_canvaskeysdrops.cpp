@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMCanvasFixture.h"
 #include "LMImageWatermarkItem.h"
 #include "LMTestRegistry.h"
@@ -24,7 +25,7 @@ class TestCanvasKeysDrops : public QObject
             QTextCursor(text->textStorage()).insertText(QStringLiteral("Tessivo"));
             text->setWaterInPhotoRect(QRectF(100, 100, 200, 100));
             picture->setWaterInPhotoRect(QRectF(500, 300, 100, 100));
-            photo->setArrWaterObj({text, picture});
+            LMPhotoItemTestPeer::setArrWaterObj(*photo, {text, picture});
             controller.m_commands.clear();
         }
         LMWaterEffectView &canvas() { return controller.canvas(); }

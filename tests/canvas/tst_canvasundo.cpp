@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMCanvasFixture.h"
 #include "LMImageWatermarkItem.h"
 #include "LMRichText.h"
@@ -50,7 +51,7 @@ struct UndoFixture {
         picture->setWaterInPhotoRect(QRectF(500, 300, 100, 100));
         QTextCursor(text->textStorage()).insertText(QStringLiteral("Tessivo"));
         text->setWaterInPhotoRect(QRectF(100, 100, 200, 100));
-        photo->setArrWaterObj({picture, text});
+        LMPhotoItemTestPeer::setArrWaterObj(*photo, {picture, text});
         canvas().window()->activateWindow();
     }
     LMWaterEffectView &canvas() { return controller.canvas(); }
@@ -211,7 +212,7 @@ private slots:
         auto other = std::make_shared<LMTextWatermarkItem>();
         QTextCursor(other->textStorage()).insertText(QStringLiteral("Other"));
         other->setWaterInPhotoRect(QRectF(100, 100, 200, 100));
-        second->setArrWaterObj({other});
+        LMPhotoItemTestPeer::setArrWaterObj(*second, {other});
         f.controller.select(0);
 
         drag(f.canvas(), QPointF(200, 150), steps({200, 150}, {260, 110}, 4));

@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMCanvasFixture.h"
 #include "LMCanvasGeometry.h"
 #include "LMImageWatermarkItem.h"
@@ -39,7 +40,7 @@ struct EditFixture {
         QTextCursor(text->textStorage()).insertText(QStringLiteral("Tessivo"));
         text->setWaterInPhotoRect(rect);
         text->setPhotoRotDegree(degree);
-        photo->setArrWaterObj(photo->arrWaterObj() + LMWatermarkList{text});
+        LMPhotoItemTestPeer::setArrWaterObj(*photo, photo->arrWaterObj() + LMWatermarkList{text});
         return text;
     }
 
@@ -268,7 +269,7 @@ private slots:
         QCOMPARE(photo->photoSize(), QSizeF(0, 0));
         auto text = std::make_shared<LMTextWatermarkItem>();
         text->setWaterInPhotoRect(QRectF(10, 10, 50, 20));
-        photo->setArrWaterObj({text});
+        LMPhotoItemTestPeer::setArrWaterObj(*photo, {text});
         for (const QPointF &press : {QPointF(0, 0), QPointF(0, 9), QPointF(3, 0)}) {
             drag(f.canvas(), press, steps(press, QPointF(40, 30), 3));
             drag(f.canvas(), press, {press});

@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMCanvasFixture.h"
 #include "LMImageWatermarkItem.h"
 #include "LMRichText.h"
@@ -33,7 +34,7 @@ struct EditorFixture {
         QTextCursor(text->textStorage()).insertText(content);
         text->setWaterInPhotoRect(rect);
         text->setPhotoRotDegree(degree);
-        photo->setArrWaterObj(photo->arrWaterObj() + LMWatermarkList{text});
+        LMPhotoItemTestPeer::setArrWaterObj(*photo, photo->arrWaterObj() + LMWatermarkList{text});
         return text;
     }
     void type(const QString &text)
@@ -82,7 +83,7 @@ private slots:
         EditorFixture f(m_photoPath);
         auto picture = std::make_shared<LMImageWatermarkItem>();
         picture->setWaterInPhotoRect(QRectF(100, 100, 200, 100));
-        f.photo->setArrWaterObj({picture});
+        LMPhotoItemTestPeer::setArrWaterObj(*f.photo, {picture});
         doubleClick(f.canvas(), QPointF(200, 150));
         QCOMPARE(f.canvas().textView(), nullptr);
         QCOMPARE(f.canvas().noShowTextWaterIndex(), -1);

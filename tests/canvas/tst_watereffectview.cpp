@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMCanvasFixture.h"
 #include "LMCanvasGeometry.h"
 #include "LMImageWatermarkItem.h"
@@ -28,7 +29,7 @@ std::shared_ptr<LMImageWatermarkItem> addImageWatermark(LMImageItemDataItem &pho
 {
     auto watermark = std::make_shared<LMImageWatermarkItem>();
     watermark->setWaterInPhotoRect(photoRect);
-    photo.setArrWaterObj(photo.arrWaterObj() + LMWatermarkList{watermark});
+    LMPhotoItemTestPeer::setArrWaterObj(photo, photo.arrWaterObj() + LMWatermarkList{watermark});
     return watermark;
 }
 
@@ -207,7 +208,7 @@ private slots:
         LMFakeCanvasController controller(QSize(400, 300));
         LMWaterEffectView &canvas = controller.canvas();
         const auto photo = controller.addAndSelect(LMCanvasFixture::writePhoto(m_dir, "edit.png", QSize(40, 30)));
-        photo->setArrWaterObj(photo->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
+        LMPhotoItemTestPeer::setArrWaterObj(*photo, photo->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         canvas.editingContext()->setPickedWatermarkIndex(0);
         canvas.window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(canvas.window()));
@@ -242,7 +243,7 @@ private slots:
         fixed->setImageScaleValue(1.5);
         broken->setImageScaleValue(0.9);
         controller.select(0);
-        fitted->setArrWaterObj(fitted->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
+        LMPhotoItemTestPeer::setArrWaterObj(*fitted, fitted->arrWaterObj() + LMWatermarkList{std::make_shared<LMTextWatermarkItem>()});
         canvas.editingContext()->setPickedWatermarkIndex(0);
         QVERIFY(canvas.editTool().typing().open(canvas.watermarkInViewRect(0)));
         controller.m_commands.clear();

@@ -1,4 +1,6 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMBatchSave.h"
+#include "LMPhotoRun.h"
 #include "LMComposeFixture.h"
 #include "LMImageIO.h"
 #include "LMPhotoSnapshot.h"
@@ -32,16 +34,16 @@ private:
 private slots:
     void saveFile_data()
     {
-        QTest::addColumn<int>("formatIndex");
+        QTest::addColumn<QString>("fileType");
         QTest::addColumn<int>("tolerance");
-        QTest::newRow("png") << 3 << 0;
-        QTest::newRow("jpg") << 0 << 40;
-        QTest::newRow("gif") << 4 << 40;
-        QTest::newRow("tiff") << 5 << 0;
+        QTest::newRow("png") << QStringLiteral("png") << 0;
+        QTest::newRow("jpg") << QStringLiteral("jpg") << 40;
+        QTest::newRow("gif") << QStringLiteral("gif") << 40;
+        QTest::newRow("tiff") << QStringLiteral("tiff") << 0;
     }
     void saveFile()
     {
-        QFETCH(int, formatIndex);
+        QFETCH(QString, fileType);
         QFETCH(int, tolerance);
         QTemporaryDir sources;
         QTemporaryDir target;
@@ -50,25 +52,25 @@ private slots:
         auto photo = LMImageItemDataItem::initWithPathFile(path);
         const QRectF textRect(20, 110, 280, 70);
         const QRectF pictureRect(200, 20, 80, 60);
-        photo->setArrWaterObj({textMark(textRect, QStringLiteral("HHHH"), 48.0, Qt::black),
+        LMPhotoItemTestPeer::setArrWaterObj(*photo, {textMark(textRect, QStringLiteral("HHHH"), 48.0, Qt::black),
                                pictureMark(pictureRect, solidPicture(QSize(8, 6), Qt::red))});
         const LMPhotoSnapshot snapshot = photo->snapshotForSave();
 
         LMSaveOptions options;
-        options.formatIndex = formatIndex;
-        LMBatchSave save(target.path(), options, {LMBatchSave::Photo::fromSnapshot(snapshot)}, {});
-        const std::atomic<bool> cancel(false);
-        const LMBatchSave::Outcome outcome = save.saveData(cancel, [](const QVariantList &) {});
+        options.fileType = fileType;
+        LMBatchSave save(target.path(), options);
+        LMPhotoRun run({LMRunPhoto::fromSnapshot(snapshot)});
+        const LMPhotoRun::Summary outcome = run.run(save, [](const LMPhotoRunEvent &) {});
 
-        const QString written = target.filePath(QStringLiteral("Beach.") + options.saveType());
-        QCOMPARE(outcome.writtenPaths, QStringList{written});
+        const QString written = target.filePath(QStringLiteral("Beach.") + options.fileType);
+        QCOMPARE(outcome.outputs, QStringList{written});
         const QImage saved = LMImageIO::decode(written);
         QCOMPARE(saved.size(), QSize(320, 200));
         QVERIFY(near(photoPixel(saved, 240, 50), Qt::red, tolerance));
         QVERIFY(near(photoPixel(saved, 100, 50), paper, tolerance));
         const QRect ink = inkInPhoto(saved.copy(0, 0, 320, 100), paper, 100);
         QVERIFY2(!ink.isEmpty() && textRect.contains(QRectF(ink).translated(0, 100)),
-                 qPrintable(LMTestSupport::saveForInspection(QStringLiteral("headless-") + options.saveType(), saved,
+                 qPrintable(LMTestSupport::saveForInspection(QStringLiteral("headless-") + options.fileType, saved,
                                                              snapshot.composeForSave())));
 
         // Nothing here made or loaded widget code.

@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMComposer.h"
 #include "LMImageIO.h"
 #include "LMPhotoSnapshot.h"
@@ -40,19 +41,19 @@ private slots:
         file.write("not an image at all");
         file.close();
         auto item = LMImageItemDataItem::initWithPathFile(path);
-        item->setArrWaterObj(item->arrWaterObj() + LMWatermarkList{pictureMark(QRectF(0, 0, 10, 10), solidPicture(QSize(4, 4), Qt::red))});
+        LMPhotoItemTestPeer::setArrWaterObj(*item, item->arrWaterObj() + LMWatermarkList{pictureMark(QRectF(0, 0, 10, 10), solidPicture(QSize(4, 4), Qt::red))});
         QVERIFY(item->snapshotForSave().composeForSave().isNull());
     }
 
     void laterWatermarkLiesOnTop()
     {
         auto item = whitePhoto();
-        item->setArrWaterObj({pictureMark(QRectF(50, 50, 100, 100), solidPicture(QSize(8, 8), Qt::red)),
+        LMPhotoItemTestPeer::setArrWaterObj(*item, {pictureMark(QRectF(50, 50, 100, 100), solidPicture(QSize(8, 8), Qt::red)),
                                pictureMark(QRectF(100, 80, 100, 100), solidPicture(QSize(8, 8), Qt::blue))});
         QImage image = item->snapshotForSave().composeForSave();
         QCOMPARE(photoPixel(image, 120, 120), QColor(Qt::blue));
         QCOMPARE(photoPixel(image, 60, 60), QColor(Qt::red));
-        item->setArrWaterObj({item->arrWaterObj()[1], item->arrWaterObj()[0]});
+        LMPhotoItemTestPeer::setArrWaterObj(*item, {item->arrWaterObj()[1], item->arrWaterObj()[0]});
         image = item->snapshotForSave().composeForSave();
         QCOMPARE(photoPixel(image, 120, 120), QColor(Qt::red));
         QCOMPARE(photoPixel(image, 180, 170), QColor(Qt::blue));
@@ -76,7 +77,7 @@ private slots:
         QFETCH(QList<bool>, shown);
         auto item = whitePhoto(QSize(400, 100));
         const QString block(QChar(0x2588));
-        item->setArrWaterObj({textMark(QRectF(0, 0, 100, 100), block, 40.0, Qt::black),
+        LMPhotoItemTestPeer::setArrWaterObj(*item, {textMark(QRectF(0, 0, 100, 100), block, 40.0, Qt::black),
                                pictureMark(QRectF(100, 0, 100, 100), solidPicture(QSize(8, 8), Qt::red)),
                                textMark(QRectF(200, 0, 100, 100), block, 40.0, Qt::black),
                                pictureMark(QRectF(300, 0, 100, 100), solidPicture(QSize(8, 8), Qt::red))});
@@ -110,7 +111,7 @@ private slots:
         QFETCH(double, next);
         const auto render = [this](double degree) {
             auto item = whitePhoto();
-            item->setArrWaterObj({
+            LMPhotoItemTestPeer::setArrWaterObj(*item, {
                 pictureMark(QRectF(60, 40, 180, 120), solidPicture(QSize(8, 8), Qt::darkGreen), 1.0, noShadow(), degree),
                 textMark(QRectF(60, 40, 180, 120), QStringLiteral("Tilt"), 50.0, Qt::white, noShadow(), degree)});
             return item->snapshotForSave().composeForSave();
@@ -146,7 +147,7 @@ private slots:
         QFETCH(QPoint, corner);
         QFETCH(bool, topLeft);
         auto item = whitePhoto();
-        item->setArrWaterObj({textMark(QRectF(40, 30, 200, 100), QString(QChar(0x2588)), 40.0, Qt::black,
+        LMPhotoItemTestPeer::setArrWaterObj(*item, {textMark(QRectF(40, 30, 200, 100), QString(QChar(0x2588)), 40.0, Qt::black,
                                         noShadow(), angle)});
         const QImage image = item->snapshotForSave().composeForSave();
         const QRect ink = inkInPhoto(image, Qt::white, 100);
@@ -173,7 +174,7 @@ private slots:
         QFETCH(double, transparency);
         QFETCH(QColor, expected);
         auto item = whitePhoto();
-        item->setArrWaterObj({pictureMark(QRectF(50, 50, 100, 100), solidPicture(QSize(8, 8), Qt::red), transparency)});
+        LMPhotoItemTestPeer::setArrWaterObj(*item, {pictureMark(QRectF(50, 50, 100, 100), solidPicture(QSize(8, 8), Qt::red), transparency)});
         const QColor actual = photoPixel(item->snapshotForSave().composeForSave(), 100, 100);
         QVERIFY2(near(actual, expected, 2), qPrintable(actual.name()));
     }
@@ -185,7 +186,7 @@ private slots:
         picture.fill(Qt::blue);
         QPainter(&picture).fillRect(0, 0, 100, 25, Qt::red);
         auto item = whitePhoto(QSize(300, 300));
-        item->setArrWaterObj({pictureMark(QRectF(50, 40, 200, 200), picture)});
+        LMPhotoItemTestPeer::setArrWaterObj(*item, {pictureMark(QRectF(50, 40, 200, 200), picture)});
         const QImage image = item->snapshotForSave().composeForSave();
         QCOMPARE(inkInPhoto(image, Qt::white), QRect(50, 40, 200, 200));
         QCOMPARE(photoPixel(image, 51, 238), QColor(Qt::red));
@@ -198,7 +199,7 @@ private slots:
     {
         auto item = whitePhoto();
         const QImage plain = item->snapshotForSave().composeForSave();
-        item->setArrWaterObj({pictureMark(QRectF(10, 10, 0, 50), solidPicture(QSize(4, 4), Qt::red)),
+        LMPhotoItemTestPeer::setArrWaterObj(*item, {pictureMark(QRectF(10, 10, 0, 50), solidPicture(QSize(4, 4), Qt::red)),
                                pictureMark(QRectF(10, 10, 50, 50), QImage()),
                                textMark(QRectF(10, 10, -40, 50), QStringLiteral("x")),
                                pictureMark(QRectF(1e12, -1e12, 1e13, 5), solidPicture(QSize(4, 4), Qt::red), 1.0,

@@ -3,6 +3,7 @@
 #include "LMPhotoSnapshot.h"
 #include "LMTestRegistry.h"
 #include "LMComposeFixture.h"
+#include "LMPhotoItemTestPeer.h"
 
 using namespace ComposeFixture;
 
@@ -22,7 +23,7 @@ private:
     {
         auto item = LMImageItemDataItem::initWithPathFile(
             writePhoto(m_dir, QStringLiteral("gradient.png"), m_size, Qt::white, true));
-        item->setArrWaterObj(marks);
+        LMPhotoItemTestPeer::setArrWaterObj(*item, marks);
         return item->snapshotForSave();
     }
 

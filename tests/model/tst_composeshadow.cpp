@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMComposer.h"
 #include "LMImageIO.h"
 #include "LMPhotoSnapshot.h"
@@ -18,7 +19,7 @@ private:
     {
         auto item = LMImageItemDataItem::initWithPathFile(
             writePhoto(m_dir, QStringLiteral("white.png"), QSize(240, 220)));
-        item->setArrWaterObj(marks);
+        LMPhotoItemTestPeer::setArrWaterObj(*item, marks);
         return item->snapshotForSave().composeForSave();
     }
 
@@ -158,7 +159,7 @@ private slots:
                                       double radius) {
             auto item = LMImageItemDataItem::initWithPathFile(writePhoto(m_dir, name, photoSize, Qt::white, true));
             const LMShadow soft = shadow(QColor(0, 0, 0, 160), QSizeF(4, -6), radius);
-            item->setArrWaterObj(
+            LMPhotoItemTestPeer::setArrWaterObj(*item,
                 {textMark(QRectF(10, 150, 260, 70), words, 40.0, Qt::yellow, soft, degree),
                  pictureMark(QRectF(120, 30, 60, 50), solidPicture(QSize(6, 5), Qt::red), 0.8, soft, -20.0)});
             return item;
@@ -193,13 +194,13 @@ private slots:
         const QString path = writePhoto(m_dir, QStringLiteral("gradient.png"), QSize(600, 500), Qt::white, true);
         auto item = LMImageItemDataItem::initWithPathFile(path);
         const LMShadow soft = shadow(QColor(0, 0, 0, 160), QSizeF(4, -6), 3.0);
-        item->setArrWaterObj({textMark(QRectF(10, 150, 200, 60), QStringLiteral("Ahead"), 40.0, Qt::yellow, soft, 12.0),
+        LMPhotoItemTestPeer::setArrWaterObj(*item, {textMark(QRectF(10, 150, 200, 60), QStringLiteral("Ahead"), 40.0, Qt::yellow, soft, 12.0),
                                pictureMark(QRectF(30, 40, 50, 40), solidPicture(QSize(5, 4), Qt::blue), 0.6),
                                pictureMark(QRectF(120, 30, 60, 50), solidPicture(QSize(6, 5), Qt::red), 0.8, soft, -20.0)});
         if (overBudget) {
             LMWatermarkList marks = item->arrWaterObj();
             marks.insert(1, pictureMark(QRectF(0, 0, 600, 500), solidPicture(QSize(4, 4), Qt::green), 0.3, soft));
-            item->setArrWaterObj(marks);
+            LMPhotoItemTestPeer::setArrWaterObj(*item, marks);
         }
         const LMPhotoSnapshot snapshot = item->snapshotForSave();
         QImage expected = LMImageIO::decode(path);

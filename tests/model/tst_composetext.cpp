@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMTestRegistry.h"
 #include "LMTextLayout.h"
 #include "LMComposeFixture.h"
@@ -20,7 +21,7 @@ private:
                   const QColor &color = Qt::black)
     {
         auto item = LMImageItemDataItem::initWithPathFile(photo);
-        item->setArrWaterObj({textMark(rect, text, size, color)});
+        LMPhotoItemTestPeer::setArrWaterObj(*item, {textMark(rect, text, size, color)});
         return item->snapshotForSave().composeForSave();
     }
 

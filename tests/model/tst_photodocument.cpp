@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMInsertWatermarkCommand.h"
 #include "LMPhotoDocument.h"
 #include "LMRaiseWatermarkCommand.h"
@@ -33,10 +34,10 @@ QList<MarkState> stateOf(const LMImageItemDataItem &photo)
     QList<MarkState> state;
     for (const std::shared_ptr<LMWatermarkBaseItem> &mark : photo.arrWaterObj()) {
         MarkState s{mark.get(), mark->waterInPhotoRect(), mark->photoRotDegree(), mark->photoShadow(), {}, {}};
-        if (const auto *image = dynamic_cast<const LMImageWatermarkItem *>(mark.get()))
-            s.transparency = image->transparency();
-        if (const auto *text = dynamic_cast<const LMTextWatermarkItem *>(mark.get()))
-            s.text = LMRichText::fromDocument(*text->textStorage());
+        if (const std::optional<LMWatermarkValue> transparency = mark->value(Property::Transparency))
+            s.transparency = std::get<double>(*transparency);
+        if (const std::optional<LMWatermarkValue> text = mark->value(Property::Text))
+            s.text = std::get<LMRichText>(*text);
         state.append(s);
     }
     return state;
@@ -198,7 +199,7 @@ private slots:
     {
         Fixture f(m_path);
         auto stranger = LMImageItemDataItem::initWithPathFile(m_path);
-        stranger->setArrWaterObj({std::make_shared<LMImageWatermarkItem>()});
+        LMPhotoItemTestPeer::setArrWaterObj(*stranger, {std::make_shared<LMImageWatermarkItem>()});
         const QList<MarkState> before = stateOf(*f.photo);
         QSignalSpy changes(&f.document, &LMPhotoDocument::changed);
         QVERIFY(!f.document.setWatermarkRect(f.photo, 3, QRectF(1, 1, 1, 1)));

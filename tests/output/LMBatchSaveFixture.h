@@ -2,6 +2,8 @@
 
 #include "LMBatchSave.h"
 #include "LMImageIO.h"
+#include "LMPhotoRun.h"
+#include "LMRunPhaseText.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,20 +52,20 @@ struct PhotoFolder {
     }
 };
 
-inline QList<LMBatchSave::Photo> photosFor(const QStringList &paths)
+inline QList<LMRunPhoto> photosFor(const QStringList &paths)
 {
-    QList<LMBatchSave::Photo> photos;
+    QList<LMRunPhoto> photos;
     for (const QString &path : paths)
         photos.append({path, [path] { return LMImageIO::decode(path); }, QSize()});
     return photos;
 }
 
-inline LMSaveOptions options(bool keep, const QString &name, int formatIndex)
+inline LMSaveOptions options(bool keep, const QString &name, const QString &fileType)
 {
     LMSaveOptions o;
     o.keepFileName = keep;
     o.commonName = name;
-    o.formatIndex = formatIndex;
+    o.fileType = fileType;
     return o;
 }
 
@@ -75,12 +77,43 @@ inline QStringList fileNames(const QStringList &paths)
     return names;
 }
 
-inline QList<QVariantList> runCollecting(LMBatchSave &save, LMBatchSave::Outcome *outcome,
-                                  const std::atomic<bool> &cancel = std::atomic<bool>(false))
+// A photo's event as the sheet's phase message: the phase's name, the file name, the text
+// and, once the photo is done, the progress.
+inline QVariantList phaseMessage(const LMPhotoRunEvent &event)
 {
-    QList<QVariantList> messages;
-    *outcome = save.saveData(cancel, [&](const QVariantList &m) { messages << m; });
-    return messages;
+    using Phase = LMPhotoRunEvent::Phase;
+    static const char *const names[] = {"LMInitUpload", "LMBeginUpload", "LMProcessUpload", "LMEndUpload"};
+    QVariantList message{QString::fromLatin1(names[int(event.phase)])};
+    if (event.phase == Phase::Begin || event.phase == Phase::Process)
+        message << event.fileName;
+    message << LMRunPhaseText::text(event);
+    if (event.phase == Phase::Process)
+        message << event.percentDone;
+    return message;
 }
+
+// A save over photos, run on the calling thread.
+struct SaveRun {
+    LMBatchSave save;
+    LMPhotoRun run;
+    LMPhotoRun::Summary summary;
+
+    SaveRun(const QString &folder, const LMSaveOptions &options, QList<LMRunPhoto> photos,
+            QList<qint64> selection = {})
+        : save(folder, options, std::move(selection))
+        , run(std::move(photos))
+    {
+    }
+    // Runs the save; the photos' lines as the sheet's phase messages.
+    QList<QVariantList> collect()
+    {
+        QList<QVariantList> messages;
+        summary = run.run(save, [&](const LMPhotoRunEvent &event) {
+            if (event.phase == LMPhotoRunEvent::Phase::Begin || event.phase == LMPhotoRunEvent::Phase::Process)
+                messages << phaseMessage(event);
+        });
+        return messages;
+    }
+};
 
 } // namespace LMBatchSaveFixture

@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "LMBatchSaveFixture.h"
 #include "LMImageItemDataItem.h"
 #include "LMImageWatermarkItem.h"
@@ -108,11 +109,11 @@ QString writeTexturedPhoto(const QTemporaryDir &dir, int seed, QSize size)
 
 // Different photos of one size with the same shadowed text and translucent picture, as a
 // batch carries them (so their layers are shared between the workers).
-QList<LMBatchSave::Photo> decoratedPhotos(const QTemporaryDir &dir, int count)
+QList<LMRunPhoto> decoratedPhotos(const QTemporaryDir &dir, int count)
 {
     QImage logo(90, 60, QImage::Format_ARGB32_Premultiplied);
     logo.fill(QColor(200, 30, 90, 200));
-    QList<LMBatchSave::Photo> photos;
+    QList<LMRunPhoto> photos;
     for (int i = 0; i < count; ++i) {
         auto item = LMImageItemDataItem::initWithPathFile(writeTexturedPhoto(dir, i, QSize(900, 640)));
         auto text = std::make_shared<LMTextWatermarkItem>();
@@ -130,8 +131,8 @@ QList<LMBatchSave::Photo> decoratedPhotos(const QTemporaryDir &dir, int count)
         picture->setImage(logo);
         picture->setWaterInPhotoRect(QRectF(600, 400, 180, 120));
         picture->setTransparency(0.3);
-        item->setArrWaterObj({text, picture});
-        photos.append(LMBatchSave::Photo::fromSnapshot(item->snapshotForSave()));
+        LMPhotoItemTestPeer::setArrWaterObj(*item, {text, picture});
+        photos.append(LMRunPhoto::fromSnapshot(item->snapshotForSave()));
     }
     return photos;
 }
@@ -154,12 +155,12 @@ private slots:
     {
         PhotoFolder folder;
         const QStringList paths = numberedPhotos(folder, 4);
-        LMBatchSave save(folder.target.path(), options(false, "S", 3), photosFor(paths), {});
-        save.setLimits({4, qint64(1) << 30});
+        SaveRun save(folder.target.path(), options(false, "S", "png"), photosFor(paths), {});
+        save.run.setLimits({4, qint64(1) << 30});
         Meeting meeting;
         int othersEncoded = 0;
         bool othersCameFirst = false;
-        save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
+        save.save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
                                  const LMEmbeddedMetadata &metadata) {
             if (photoNumber(image) == 1)
                 othersCameFirst = meeting.waitFor([&] { return othersEncoded == 3; });
@@ -168,35 +169,32 @@ private slots:
                 meeting.note([&] { ++othersEncoded; });
             return ok;
         });
-        LMBatchSave::Outcome outcome;
-        const QList<QVariantList> lines = runCollecting(save, &outcome);
+        const QList<QVariantList> lines = save.collect();
 
         QVERIFY(othersCameFirst);
         QCOMPARE(lines, serialLines(paths));
-        QCOMPARE(fileNames(outcome.writtenPaths), (QStringList{"S1.png", "S2.png", "S3.png", "S4.png"}));
+        QCOMPARE(fileNames(save.summary.outputs), (QStringList{"S1.png", "S2.png", "S3.png", "S4.png"}));
     }
 
     void cancelFinishesEveryPhotoInHand()
     {
         PhotoFolder folder;
         const QStringList paths = numberedPhotos(folder, 7);
-        LMBatchSave save(folder.target.path(), options(false, "C", 3), photosFor(paths), {});
-        save.setLimits({3, qint64(1) << 30});
-        std::atomic<bool> cancel(false);
+        SaveRun save(folder.target.path(), options(false, "C", "png"), photosFor(paths), {});
+        save.run.setLimits({3, qint64(1) << 30});
         Meeting meeting;
         // Cancel comes while three photos are being encoded.
-        save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
+        save.save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
                                  const LMEmbeddedMetadata &metadata) {
             if (meeting.meet(3))
-                cancel = true;
+                save.run.cancel();
             return LMBatchSave::encode(image, device, type, metadata);
         });
-        LMBatchSave::Outcome outcome;
-        const QList<QVariantList> lines = runCollecting(save, &outcome, cancel);
+        const QList<QVariantList> lines = save.collect();
 
         QCOMPARE(meeting.most(), 3);
-        QVERIFY(outcome.cancelled);
-        QCOMPARE(fileNames(outcome.writtenPaths), (QStringList{"C1.png", "C2.png", "C3.png"}));
+        QVERIFY(save.summary.cancelled);
+        QCOMPARE(fileNames(save.summary.outputs), (QStringList{"C1.png", "C2.png", "C3.png"}));
         QCOMPARE(folder.targetEntries(), (QStringList{"C1.png", "C2.png", "C3.png"}));
         QCOMPARE(lines, serialLines(paths).mid(0, 6));
     }
@@ -205,10 +203,10 @@ private slots:
     {
         PhotoFolder folder;
         const QStringList paths = numberedPhotos(folder, 5);
-        LMBatchSave save(folder.target.path(), options(true, "", 3), photosFor(paths), {});
-        save.setLimits({5, qint64(1) << 30});
+        SaveRun save(folder.target.path(), options(true, "", "png"), photosFor(paths), {});
+        save.run.setLimits({5, qint64(1) << 30});
         Meeting meeting;
-        save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
+        save.save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
                                  const LMEmbeddedMetadata &metadata) {
             meeting.meet(5);
             if (photoNumber(image) == 3) {
@@ -217,12 +215,11 @@ private slots:
             }
             return LMBatchSave::encode(image, device, type, metadata);
         });
-        LMBatchSave::Outcome outcome;
-        const QList<QVariantList> lines = runCollecting(save, &outcome);
+        const QList<QVariantList> lines = save.collect();
 
         QCOMPARE(meeting.most(), 5);
         QCOMPARE(lines, serialLines(paths, {2}));
-        QCOMPARE(outcome.failedNames, QStringList{"p3.png"});
+        QCOMPARE(save.summary.failedNames, QStringList{"p3.png"});
         QCOMPARE(folder.targetEntries(), (QStringList{"p1.png", "p2.png", "p4.png", "p5.png"}));
     }
 
@@ -231,24 +228,23 @@ private slots:
     {
         PhotoFolder folder;
         const QStringList paths = numberedPhotos(folder, 4);
-        LMBatchSave save(folder.target.path(), options(false, "T", 3), photosFor(paths), {});
-        save.setLimits({4, qint64(1) << 30});
+        SaveRun save(folder.target.path(), options(false, "T", "png"), photosFor(paths), {});
+        save.run.setLimits({4, qint64(1) << 30});
         Meeting meeting;
-        save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
+        save.save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
                                  const LMEmbeddedMetadata &metadata) {
             meeting.meet(4);
             return LMBatchSave::encode(image, device, type, metadata);
         });
-        save.setBeforePlaceHook([&](const QString &finalPath) {
+        save.save.setBeforePlaceHook([&](const QString &finalPath) {
             // Taken by someone else once the first photo is placed: the third moves on.
             if (QFileInfo(finalPath).fileName() == "T2.png")
                 folder.occupy("T3.png");
         });
-        LMBatchSave::Outcome outcome;
-        runCollecting(save, &outcome);
+        save.collect();
 
         QCOMPARE(meeting.most(), 4);
-        QCOMPARE(fileNames(outcome.writtenPaths), (QStringList{"T1.png", "T2.png", "T_1.png", "T4.png"}));
+        QCOMPARE(fileNames(save.summary.outputs), (QStringList{"T1.png", "T2.png", "T_1.png", "T4.png"}));
         QCOMPARE(contents(folder.target.filePath("T3.png")), QByteArray("occupied"));
     }
 
@@ -269,28 +265,27 @@ private slots:
         PhotoFolder folder;
         const QSize size(64, 48);
         const QStringList paths = numberedPhotos(folder, 8, size);
-        QList<LMBatchSave::Photo> photos = photosFor(paths);
-        for (LMBatchSave::Photo &photo : photos)
+        QList<LMRunPhoto> photos = photosFor(paths);
+        for (LMRunPhoto &photo : photos)
             photo.pixelSize = size;
-        LMBatchSave save(folder.target.path(), options(true, "", 3), photos, {});
-        const qint64 onePhoto = LMBatchSave::bytesInHand(size);
-        save.setLimits({4, qint64(budgetInPhotos * double(onePhoto))});
+        SaveRun save(folder.target.path(), options(true, "", "png"), photos, {});
+        const qint64 onePhoto = LMPhotoRun::bytesInHand(size);
+        save.run.setLimits({4, qint64(budgetInPhotos * double(onePhoto))});
         Meeting meeting;
         bool metEveryTime = true;
-        save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
+        save.save.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
                                  const LMEmbeddedMetadata &metadata) {
             // The first photos wait for as many as the budget admits; more would show in the peak.
             if (photoNumber(image) <= inHand && !meeting.meet(inHand))
                 metEveryTime = false;
             return LMBatchSave::encode(image, device, type, metadata);
         });
-        LMBatchSave::Outcome outcome;
-        runCollecting(save, &outcome);
+        save.collect();
 
         QVERIFY(metEveryTime);
-        QCOMPARE(save.peaks().itemsInHand, inHand);
-        QVERIFY(save.peaks().bytesInHand <= std::max(onePhoto, qint64(budgetInPhotos * double(onePhoto))));
-        QCOMPARE(outcome.writtenPaths.size(), 8);
+        QCOMPARE(save.run.peaks().itemsInHand, inHand);
+        QVERIFY(save.run.peaks().bytesInHand <= std::max(onePhoto, qint64(budgetInPhotos * double(onePhoto))));
+        QCOMPARE(save.summary.outputs.size(), 8);
     }
 
     void filesEqualThoseOfOneWorker_data()
@@ -304,20 +299,19 @@ private slots:
     {
         QFETCH(bool, keepJpegQuality);
         QTemporaryDir sources;
-        const QList<LMBatchSave::Photo> photos = decoratedPhotos(sources, 6);
+        const QList<LMRunPhoto> photos = decoratedPhotos(sources, 6);
         QByteArrayList written[2];
         const int workers[2] = {1, 6};
-        for (int run = 0; run < 2; ++run) {
+        for (int round = 0; round < 2; ++round) {
             QTemporaryDir target;
-            LMSaveOptions jpeg = options(true, "", 0);
+            LMSaveOptions jpeg = options(true, "", "jpg");
             jpeg.keepJpegQuality = keepJpegQuality;
-            LMBatchSave save(target.path(), jpeg, photos, {});
-            save.setLimits({workers[run], qint64(1) << 32});
-            LMBatchSave::Outcome outcome;
-            runCollecting(save, &outcome);
-            QCOMPARE(outcome.writtenPaths.size(), 6);
-            for (const QString &path : outcome.writtenPaths)
-                written[run] << contents(path);
+            SaveRun save(target.path(), jpeg, photos, {});
+            save.run.setLimits({workers[round], qint64(1) << 32});
+            save.collect();
+            QCOMPARE(save.summary.outputs.size(), 6);
+            for (const QString &path : save.summary.outputs)
+                written[round] << contents(path);
         }
         for (int i = 0; i < 6; ++i) {
             QVERIFY(written[0][i].size() > 1000);

@@ -1,3 +1,4 @@
+#include "LMPhotoItemTestPeer.h"
 #include "AppDelegate.h"
 #include "LMImageIO.h"
 #include "LMImageWatermarkItem.h"
@@ -45,7 +46,7 @@ std::shared_ptr<LMImageWatermarkItem> pictureMark(const QRectF &rect)
 
 } // namespace
 
-// The save thread composes and writes while the main thread redraws the canvas with the
+// The save run composes and writes while the main thread redraws the canvas with the
 // same photos' watermarks and serves the sheet: nothing may be shared unsynchronised.
 class TestSaveWhileRedrawing : public QObject
 {
@@ -73,7 +74,7 @@ private slots:
         dialogs.answerFiles(paths);
         QCOMPARE(app.imgDataArray().size(), 4);
         for (const auto &photo : app.imgDataArray()) {
-            photo->setArrWaterObj({textMark("© Lumora", QRectF(40, 40, 300, 60), 15),
+            LMPhotoItemTestPeer::setArrWaterObj(*photo, {textMark("© Lumora", QRectF(40, 40, 300, 60), 15),
                                    textMark("Second line", QRectF(200, 300, 260, 60), -30),
                                    pictureMark(QRectF(400, 100, 120, 80))});
         }
@@ -88,7 +89,7 @@ private slots:
         timer.start();
         while (app.isNeedSave() && timer.elapsed() < 60000) {
             // Each redraw composes the shown photo's watermarks anew.
-            app.shownPhoto()->raiseRevision();
+            LMPhotoItemTestPeer::raiseRevision(*app.shownPhoto());
             canvas->grab();
             ++redraws;
             QCoreApplication::processEvents();

@@ -3,7 +3,7 @@
 
 #include "LMBatchSave.h"
 #include "LMProgressWndController.h"
-#include "LMSaveThread.h"
+#include "LMPhotoRun.h"
 
 #include <QDir>
 #include <QLabel>
@@ -16,7 +16,7 @@
 #include <condition_variable>
 #include <mutex>
 
-// Cancel on the sheet while the save thread is inside a slow encoder: the sheet says it is
+// Cancel on the sheet while the save run is inside a slow encoder: the sheet says it is
 // stopping, with its button off, at once, not when the photo in hand is done; that photo
 // is still written and no later one is begun.
 class TestSaveCancelState : public QObject
@@ -59,24 +59,28 @@ private slots:
         window.resize(600, 400);
         window.show();
         LMProgressWndController sheet;
-        std::atomic<bool> cancel = false;
-        connect(&sheet, &LMProgressWndController::LMCancelProgress, this, [&cancel] { cancel = true; });
 
-        QList<LMBatchSave::Photo> photos;
+        QList<LMRunPhoto> photos;
         for (int i = 0; i < 3; ++i)
             photos.append({QStringLiteral("/photos/p%1.png").arg(i), [] {
                                QImage image(64, 48, QImage::Format_RGB32);
                                image.fill(Qt::darkRed);
                                return image;
-                           }});
+                           }, QSize()});
         LMSaveOptions options;
-        options.formatIndex = 3; // png
-        LMBatchSave batch(folder.path(), options, photos, {});
+        options.fileType = QStringLiteral("png");
+        auto batch = std::make_shared<LMBatchSave>(folder.path(), options);
+        LMPhotoRun run(photos);
+        int cancels = 0;
+        connect(&sheet, &LMProgressWndController::LMCancelProgress, this, [&] {
+            ++cancels;
+            run.cancel();
+        });
         Gate gate;
         std::atomic<int> encoded = 0;
         // One photo in hand at a time, so the cancel leaves exactly the first one to finish.
-        batch.setLimits({1, qint64(1) << 30});
-        batch.setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
+        run.setLimits({1, qint64(1) << 30});
+        batch->setEncoder([&](const QImage &image, QIODevice *device, const QString &type,
                              const LMEmbeddedMetadata &metadata) {
             if (encoded++ == 0)
                 gate.enterAndWait();
@@ -84,10 +88,10 @@ private slots:
         });
 
         sheet.beginSheetForModalWindow(&window, QStringLiteral("Ready to save photos..."));
-        std::atomic<bool> ended = false;
-        LMSaveThread run([&](LMSaveThread &thread) {
-            thread.setOutcome(batch.saveData(cancel, [](const QVariantList &) {}));
+        bool ended = false;
+        run.start(batch, this, [](const LMPhotoRunEvent &) {}, [&](const LMPhotoRun::Summary &summary) {
             ended = true;
+            QVERIFY(summary.cancelled);
         });
         QVERIFY(gate.waitEntered());
         QVERIFY(sheet.cancelButton()->isEnabled());
@@ -102,14 +106,12 @@ private slots:
         sheet.validString(QStringLiteral("p0.png"), QStringLiteral(" successfully saved,3 in total."));
         QCOMPARE(sheet.message(), QStringLiteral("Stopping: the photos already being saved are finished first…"));
         // Further presses post nothing more.
-        cancel = false;
         sheet.cancelProgress();
-        QVERIFY(!cancel);
-        cancel = true;
+        QCOMPARE(cancels, 1);
 
         gate.release();
-        run.join();
-        QVERIFY(ended);
+        // The run ends on this thread's event loop.
+        LM_TRY_VERIFY(ended);
         QCOMPARE(encoded.load(), 1);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("p0.png")});
 

@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "LMImageIO.h"
+#include "LMPhotoRunEvent.h"
 #include "LMProgressWndController.h"
 #include "LMSaveOptionViewController.h"
 #include "LMSaveTestDesktop.h"
@@ -129,6 +130,36 @@ private slots:
         QCOMPARE(options->nameTextField()->text(), QStringLiteral("Trip"));
         QCOMPARE(options->formatComboBox()->currentIndex(), 3);
         f.dialogs.answerFolder(LMDialogs::PanelCancel, QString());
+    }
+
+    // The sheet as an upload drives it: opened with its message, each line, the bar, and at
+    // the end the note, after which it closes.
+    void uploadEventsOnTheSheet()
+    {
+        Fixture f(1);
+        LMPhotoRunEvent event;
+        event.activity = LMPhotoRunEvent::Activity::Uploading;
+        event.photoCount = 5;
+        f.app.uploadMessage(event);
+        LMProgressWndController *sheet = f.app.progressWndCtr();
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->message(), QStringLiteral("Ready to start uploading photos..."));
+        QCOMPARE(sheet->progress(), 0.0);
+
+        event.phase = LMPhotoRunEvent::Phase::Process;
+        event.state = LMPhotoRunEvent::State::Failed;
+        event.fileName = QStringLiteral("DSC_0004.jpg");
+        event.percentDone = 42.5;
+        f.app.uploadMessage(event);
+        QCOMPARE(sheet->message(), QStringLiteral("DSC_0004.jpg failed to be uploaded,5 in total."));
+        QCOMPARE(sheet->progress(), 42.5);
+
+        event.phase = LMPhotoRunEvent::Phase::End;
+        event.succeeded = 3;
+        f.app.uploadMessage(event);
+        QCOMPARE(f.dialogs.notes, QStringList{"Note\n3 photos have been uploaded,5 in total."});
+        QCOMPARE(sheet->progress(), 100.0);
+        QVERIFY(!sheet->isVisible());
     }
 
     void unsavedPhotosAreListedAtTheEnd()

@@ -21,40 +21,40 @@ private slots:
         QTest::addColumn<QStringList>("photos");
         QTest::addColumn<bool>("keep");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("format");
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QList<qint64>>("selection");
         QTest::addColumn<QStringList>("written");
 
         const QStringList three{"a.png", "b.png", "c.png"};
-        QTest::newRow("numbered") << three << false << "Trip" << 3 << QStringList() << QList<qint64>()
+        QTest::newRow("numbered") << three << false << "Trip" << "png" << QStringList() << QList<qint64>()
                                   << QStringList{"Trip1.png", "Trip2.png", "Trip3.png"};
         QTest::newRow("numbered name taken")
-            << three << false << "Trip" << 3 << QStringList{"Trip2.png"} << QList<qint64>()
+            << three << false << "Trip" << "png" << QStringList{"Trip2.png"} << QList<qint64>()
             << QStringList{"Trip1.png", "Trip_1.png", "Trip3.png"};
         QTest::newRow("first counter taken too")
-            << three << false << "Trip" << 3 << QStringList{"Trip2.png", "Trip_1.png"} << QList<qint64>()
+            << three << false << "Trip" << "png" << QStringList{"Trip2.png", "Trip_1.png"} << QList<qint64>()
             << QStringList{"Trip1.png", "Trip_2.png", "Trip3.png"};
         QTest::newRow("folder takes a name")
-            << three << false << "Trip" << 3 << QStringList{"Trip1.png/"} << QList<qint64>()
+            << three << false << "Trip" << "png" << QStringList{"Trip1.png/"} << QList<qint64>()
             << QStringList{"Trip_1.png", "Trip2.png", "Trip3.png"};
         QTest::newRow("one photo, no number")
-            << QStringList{"x.png"} << false << "B" << 2 << QStringList() << QList<qint64>() << QStringList{"B.bmp"};
+            << QStringList{"x.png"} << false << "B" << "bmp" << QStringList() << QList<qint64>() << QStringList{"B.bmp"};
         QTest::newRow("kept names collide")
-            << QStringList{"a/IMG.jpg", "b/IMG.jpg"} << true << "" << 0 << QStringList() << QList<qint64>()
+            << QStringList{"a/IMG.jpg", "b/IMG.jpg"} << true << "" << "jpg" << QStringList() << QList<qint64>()
             << QStringList{"IMG.jpg", "IMG_1.jpg"};
         QTest::newRow("extension replaced")
-            << QStringList{"Beach.JPG"} << true << "" << 1 << QStringList() << QList<qint64>() << QStringList{"Beach.jpeg"};
+            << QStringList{"Beach.JPG"} << true << "" << "jpeg" << QStringList() << QList<qint64>() << QStringList{"Beach.jpeg"};
         QTest::newRow("inner dots kept")
-            << QStringList{"my.trip.png"} << true << "" << 3 << QStringList() << QList<qint64>() << QStringList{"my.trip.png"};
+            << QStringList{"my.trip.png"} << true << "" << "png" << QStringList() << QList<qint64>() << QStringList{"my.trip.png"};
         QTest::newRow("selection keeps list positions")
-            << QStringList{"1.png", "2.png", "3.png", "4.png", "5.png"} << false << "P" << 3 << QStringList()
+            << QStringList{"1.png", "2.png", "3.png", "4.png", "5.png"} << false << "P" << "png" << QStringList()
             << QList<qint64>{3, 1} << QStringList{"P2.png", "P4.png"};
         QTest::newRow("a typed path stays in the folder")
-            << QStringList{"a.png"} << false << "../up/x" << 3 << QStringList() << QList<qint64>()
+            << QStringList{"a.png"} << false << "../up/x" << "png" << QStringList() << QList<qint64>()
             << QStringList{".._up_x.png"};
         QTest::newRow("percent signs are plain text")
-            << QStringList{"a.png", "b.png"} << false << "%1%2" << 3 << QStringList() << QList<qint64>()
+            << QStringList{"a.png", "b.png"} << false << "%1%2" << "png" << QStringList() << QList<qint64>()
             << QStringList{"%1%21.png", "%1%22.png"};
     }
 
@@ -63,7 +63,7 @@ private slots:
         QFETCH(QStringList, photos);
         QFETCH(bool, keep);
         QFETCH(QString, name);
-        QFETCH(int, format);
+        QFETCH(QString, format);
         QFETCH(QStringList, existing);
         QFETCH(QList<qint64>, selection);
         QFETCH(QStringList, written);
@@ -79,12 +79,11 @@ private slots:
                 folder.occupy(entry);
         }
 
-        LMBatchSave save(folder.target.path(), options(keep, name, format), photosFor(paths), selection);
-        LMBatchSave::Outcome outcome;
-        runCollecting(save, &outcome);
+        SaveRun save(folder.target.path(), options(keep, name, format), photosFor(paths), selection);
+        save.collect();
 
-        QCOMPARE(fileNames(outcome.writtenPaths), written);
-        QVERIFY(outcome.failedNames.isEmpty());
+        QCOMPARE(fileNames(save.summary.outputs), written);
+        QVERIFY(save.summary.failedNames.isEmpty());
         QStringList expectedEntries = written;
         for (const QString &entry : existing)
             expectedEntries << (entry.endsWith('/') ? entry.chopped(1) : entry);
@@ -105,9 +104,8 @@ private slots:
         QStringList paths;
         for (int i = 1; i <= 5; ++i)
             paths << folder.addPhoto(QStringLiteral("DSC_000%1.png").arg(i));
-        LMBatchSave save(folder.target.path(), options(false, "P", 3), photosFor(paths), {1, 3});
-        LMBatchSave::Outcome outcome;
-        const QList<QVariantList> messages = runCollecting(save, &outcome);
+        SaveRun save(folder.target.path(), options(false, "P", "png"), photosFor(paths), {1, 3});
+        const QList<QVariantList> messages = save.collect();
 
         const QList<QVariantList> expected{
             {"LMBeginUpload", "DSC_0002.png", " being saved,5 in total."},
@@ -117,41 +115,40 @@ private slots:
         };
         QCOMPARE(messages, expected);
         QCOMPARE(messages.last().at(3).metaType(), QMetaType::fromType<double>());
-        QCOMPARE(fileNames(outcome.writtenPaths), (QStringList{"P2.png", "P4.png"}));
+        QCOMPARE(fileNames(save.summary.outputs), (QStringList{"P2.png", "P4.png"}));
     }
 
     void everyFormatDecodesToTheComposedSize_data()
     {
-        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("format");
         QTest::addColumn<QByteArray>("decodedAs");
-        QTest::newRow("0 jpg") << 0 << QByteArray("jpeg");
-        QTest::newRow("1 jpeg") << 1 << QByteArray("jpeg");
-        QTest::newRow("2 bmp") << 2 << QByteArray("bmp");
-        QTest::newRow("3 png") << 3 << QByteArray("png");
-        QTest::newRow("4 gif") << 4 << QByteArray("gif");
-        QTest::newRow("5 tiff") << 5 << QByteArray("tiff");
+        QTest::newRow("jpg") << QStringLiteral("jpg") << QByteArray("jpeg");
+        QTest::newRow("jpeg") << QStringLiteral("jpeg") << QByteArray("jpeg");
+        QTest::newRow("bmp") << QStringLiteral("bmp") << QByteArray("bmp");
+        QTest::newRow("png") << QStringLiteral("png") << QByteArray("png");
+        QTest::newRow("gif") << QStringLiteral("gif") << QByteArray("gif");
+        QTest::newRow("tiff") << QStringLiteral("tiff") << QByteArray("tiff");
     }
 
     void everyFormatDecodesToTheComposedSize()
     {
-        QFETCH(int, format);
+        QFETCH(QString, format);
         QFETCH(QByteArray, decodedAs);
         PhotoFolder folder;
         const QString path = folder.addPhoto("photo.png", QSize(64, 40), QColor(200, 40, 40));
         // The composed image differs from the file, as a watermarked photo does.
         const QSize composedSize(80, 50);
-        QList<LMBatchSave::Photo> photos{{path, [composedSize] {
+        QList<LMRunPhoto> photos{{path, [composedSize] {
             QImage image(composedSize, QImage::Format_ARGB32_Premultiplied);
             image.fill(QColor(20, 120, 220));
             return image;
         }, QSize()}};
-        LMBatchSave save(folder.target.path(), options(true, "", format), photos, {});
-        LMBatchSave::Outcome outcome;
-        runCollecting(save, &outcome);
+        SaveRun save(folder.target.path(), options(true, "", format), photos, {});
+        save.collect();
 
-        QCOMPARE(outcome.writtenPaths.size(), 1);
-        const QString written = outcome.writtenPaths.first();
-        QCOMPARE(QFileInfo(written).suffix(), LMBatchSave::encodingForIndex(format));
+        QCOMPARE(save.summary.outputs.size(), 1);
+        const QString written = save.summary.outputs.first();
+        QCOMPARE(QFileInfo(written).suffix(), format);
         QImageReader reader(written);
         QCOMPARE(reader.format(), decodedAs);
         const QImage decoded = reader.read();
@@ -165,16 +162,15 @@ private slots:
     {
         PhotoFolder folder;
         const QStringList paths{folder.addPhoto("a.png"), folder.addPhoto("b.png")};
-        LMBatchSave save(folder.target.path(), options(false, "Trip", 3), photosFor(paths), {});
+        SaveRun save(folder.target.path(), options(false, "Trip", "png"), photosFor(paths), {});
         const QByteArray intruder("someone else's file, written meanwhile");
-        save.setBeforePlaceHook([&](const QString &finalPath) {
+        save.save.setBeforePlaceHook([&](const QString &finalPath) {
             if (QFileInfo(finalPath).fileName() == "Trip2.png")
                 folder.occupy("Trip2.png", intruder);
         });
-        LMBatchSave::Outcome outcome;
-        runCollecting(save, &outcome);
+        save.collect();
 
-        QCOMPARE(fileNames(outcome.writtenPaths), (QStringList{"Trip1.png", "Trip_1.png"}));
+        QCOMPARE(fileNames(save.summary.outputs), (QStringList{"Trip1.png", "Trip_1.png"}));
         QFile kept(folder.target.filePath("Trip2.png"));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), intruder);
@@ -202,10 +198,10 @@ private slots:
             paths[1] = folder.addGarbage("broken.png");
         if (fault == "readonly" && ::geteuid() == 0)
             QSKIP("root writes into read-only folders; the failing encoder row covers a write that fails");
-        LMBatchSave save(folder.target.path(), options(true, "", 3), photosFor(paths), {});
+        SaveRun save(folder.target.path(), options(true, "", "png"), photosFor(paths), {});
         if (fault == "encoder") {
             // A device that stops taking data half way, as on a full disk.
-            save.setEncoder([secondColor](const QImage &image, QIODevice *device, const QString &type,
+            save.save.setEncoder([secondColor](const QImage &image, QIODevice *device, const QString &type,
                                  const LMEmbeddedMetadata &metadata) {
                 if (image.pixelColor(0, 0) == secondColor) {
                     device->write(QByteArray(4096, 'x'));
@@ -216,8 +212,7 @@ private slots:
         } else if (fault == "readonly") {
             QVERIFY(QFile::setPermissions(folder.target.path(), QFile::ReadOwner | QFile::ExeOwner));
         }
-        LMBatchSave::Outcome outcome;
-        const QList<QVariantList> messages = runCollecting(save, &outcome);
+        const QList<QVariantList> messages = save.collect();
         QFile::setPermissions(folder.target.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         const bool allFail = fault == "readonly";
@@ -225,12 +220,12 @@ private slots:
         QCOMPARE(messages.size(), 6);
         QCOMPARE(messages[3], (QVariantList{"LMProcessUpload", failedName, " could not be saved,3 in total.", 200.0 / 3}));
         if (allFail) {
-            QVERIFY(outcome.writtenPaths.isEmpty());
-            QCOMPARE(outcome.failedNames.size(), 3);
+            QVERIFY(save.summary.outputs.isEmpty());
+            QCOMPARE(save.summary.failedNames.size(), 3);
             QVERIFY(folder.targetEntries().isEmpty());
             return;
         }
-        QCOMPARE(outcome.failedNames, QStringList{failedName});
+        QCOMPARE(save.summary.failedNames, QStringList{failedName});
         QCOMPARE(messages[5].at(2).toString(), QStringLiteral(" successfully saved,3 in total."));
         QCOMPARE(messages[5].at(3).toDouble(), 100.0);
         // No partial file under any name, no temporary file left behind.
@@ -242,11 +237,10 @@ private slots:
         PhotoFolder folder;
         folder.occupy("not-a-folder");
         const QStringList paths{folder.addPhoto("one.png"), folder.addPhoto("two.png")};
-        LMBatchSave save(folder.target.filePath("not-a-folder"), options(true, "", 3), photosFor(paths), {});
-        LMBatchSave::Outcome outcome;
-        runCollecting(save, &outcome);
-        QVERIFY(outcome.writtenPaths.isEmpty());
-        QCOMPARE(outcome.failedNames, (QStringList{"one.png", "two.png"}));
+        SaveRun save(folder.target.filePath("not-a-folder"), options(true, "", "png"), photosFor(paths), {});
+        save.collect();
+        QVERIFY(save.summary.outputs.isEmpty());
+        QCOMPARE(save.summary.failedNames, (QStringList{"one.png", "two.png"}));
         QCOMPARE(folder.targetEntries(), QStringList{"not-a-folder"});
     }
 
@@ -256,18 +250,16 @@ private slots:
         QStringList paths;
         for (int i = 1; i <= 5; ++i)
             paths << folder.addPhoto(QStringLiteral("p%1.png").arg(i), QSize(300, 200));
-        LMBatchSave save(folder.target.path(), options(false, "C", 3), photosFor(paths), {});
-        save.setLimits({1, qint64(1) << 30});
-        std::atomic<bool> cancel(false);
-        save.setBeforePlaceHook([&](const QString &finalPath) {
+        SaveRun save(folder.target.path(), options(false, "C", "png"), photosFor(paths), {});
+        save.run.setLimits({1, qint64(1) << 30});
+        save.save.setBeforePlaceHook([&](const QString &finalPath) {
             if (finalPath.endsWith("C3.png"))
-                cancel = true;
+                save.run.cancel();
         });
-        LMBatchSave::Outcome outcome;
-        const QList<QVariantList> messages = runCollecting(save, &outcome, cancel);
+        const QList<QVariantList> messages = save.collect();
 
-        QVERIFY(outcome.cancelled);
-        QCOMPARE(fileNames(outcome.writtenPaths), (QStringList{"C1.png", "C2.png", "C3.png"}));
+        QVERIFY(save.summary.cancelled);
+        QCOMPARE(fileNames(save.summary.outputs), (QStringList{"C1.png", "C2.png", "C3.png"}));
         QCOMPARE(QImage(folder.target.filePath("C3.png")).size(), QSize(300, 200));
         QCOMPARE(folder.targetEntries(), (QStringList{"C1.png", "C2.png", "C3.png"}));
         QCOMPARE(messages.size(), 6);

@@ -1,6 +1,8 @@
 #include "LMBatchSave.h"
+#include "LMRunPhoto.h"
 #include "LMBatchSaveFixture.h"
 #include "LMComposeFixture.h"
+#include "LMPhotoItemTestPeer.h"
 #include "LMImageIO.h"
 #include "LMJpegCodec.h"
 #include "LMJpegFixture.h"
@@ -39,7 +41,7 @@ QByteArray readFile(const QString &path)
 LMPhotoSnapshot snapshotOf(const QString &path, const LMWatermarkList &marks)
 {
     auto item = LMImageItemDataItem::initWithPathFile(path);
-    item->setArrWaterObj(marks);
+    LMPhotoItemTestPeer::setArrWaterObj(*item, marks);
     return item->snapshotForSave();
 }
 
@@ -305,27 +307,26 @@ private slots:
         const QString arith = writeFile(m_dir, QStringLiteral("batch-arith.jpg"),
                                         makeJpeg(photoLike(QSize(64, 48)), s420(), arithmetic));
         const LMWatermarkList marks{pictureMark(QRectF(8, 8, 40, 30), softPicture())};
-        LMSaveOptions options = LMBatchSaveFixture::options(true, QString(), 0);
+        LMSaveOptions options = LMBatchSaveFixture::options(true, QString(), QStringLiteral("jpg"));
         options.keepJpegQuality = keep;
-        LMBatchSave save(folder.target.path(), options,
-                         {LMBatchSave::Photo::fromSnapshot(snapshotOf(path, marks)),
-                          LMBatchSave::Photo::fromSnapshot(snapshotOf(arith, marks))},
-                         {});
-        LMBatchSave::Outcome outcome;
-        LMBatchSaveFixture::runCollecting(save, &outcome);
-        QCOMPARE(outcome.writtenPaths.size(), 2);
-        const Coefficients written = readCoefficients(readFile(outcome.writtenPaths.at(0)));
+        LMBatchSaveFixture::SaveRun save(folder.target.path(), options,
+                                         {LMRunPhoto::fromSnapshot(snapshotOf(path, marks)),
+                                          LMRunPhoto::fromSnapshot(snapshotOf(arith, marks))});
+        save.collect();
+        const QStringList written = save.summary.outputs;
+        QCOMPARE(written.size(), 2);
+        const Coefficients first = readCoefficients(readFile(written.at(0)));
         std::vector<QPoint> changed;
-        const int differing = differingMcus(readCoefficients(source), written, &changed);
+        const int differing = differingMcus(readCoefficients(source), first, &changed);
         if (keep) {
             QVERIFY(differing > 0);
-            QVERIFY(changesStayUnderTheMarks(changed, written.mcu(), marks, 128));
+            QVERIFY(changesStayUnderTheMarks(changed, first.mcu(), marks, 128));
         } else {
             // Encoded anew at 4:2:0.
             QCOMPARE(differing, -1);
         }
         // The arithmetic-coded photo takes the whole way either way.
-        QCOMPARE(LMImageIO::pixelSize(outcome.writtenPaths.at(1)), QSize(64, 48));
+        QCOMPARE(LMImageIO::pixelSize(written.at(1)), QSize(64, 48));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "LMBatchSave.h"
+#include "LMPhotoRun.h"
 #include "LMImageIO.h"
 #include "LMMetadataCopier.h"
 #include "LMTestRegistry.h"
@@ -104,35 +105,35 @@ private slots:
 
     void keepsMetadataAndProfile_data()
     {
-        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("format");
         QTest::addColumn<bool>("composedKeepsColorSpace");
-        QTest::newRow("jpg") << 0 << true;
-        QTest::newRow("tiff") << 5 << true;
-        QTest::newRow("png") << 3 << true;
+        QTest::newRow("jpg") << QStringLiteral("jpg") << true;
+        QTest::newRow("tiff") << QStringLiteral("tiff") << true;
+        QTest::newRow("png") << QStringLiteral("png") << true;
         // Turning a photo upright may lose the decoded image's profile: the file's one counts.
-        QTest::newRow("jpg, composed without profile") << 0 << false;
-        QTest::newRow("tiff, composed without profile") << 5 << false;
-        QTest::newRow("png, composed without profile") << 3 << false;
+        QTest::newRow("jpg, composed without profile") << QStringLiteral("jpg") << false;
+        QTest::newRow("tiff, composed without profile") << QStringLiteral("tiff") << false;
+        QTest::newRow("png, composed without profile") << QStringLiteral("png") << false;
     }
 
     void keepsMetadataAndProfile()
     {
-        QFETCH(int, format);
+        QFETCH(QString, format);
         QFETCH(bool, composedKeepsColorSpace);
         QTemporaryDir target;
         const QString source = m_camera;
         LMSaveOptions options;
-        options.formatIndex = format;
-        QList<LMBatchSave::Photo> photos{{source, [source, composedKeepsColorSpace] {
+        options.fileType = format;
+        QList<LMRunPhoto> photos{{source, [source, composedKeepsColorSpace] {
             QImage image = LMImageIO::decode(source);
             if (!composedKeepsColorSpace)
                 image.setColorSpace(QColorSpace());
             return image;
         }, QSize()}};
-        LMBatchSave save(target.path(), options, photos, {});
-        const LMBatchSave::Outcome outcome = save.saveData(std::atomic<bool>(false), [](const QVariantList &) {});
-        QCOMPARE(outcome.writtenPaths.size(), 1);
-        const QString written = outcome.writtenPaths.first();
+        LMBatchSave save(target.path(), options);
+        const LMPhotoRun::Summary outcome = LMPhotoRun(photos).run(save, [](const LMPhotoRunEvent &) {});
+        QCOMPARE(outcome.outputs.size(), 1);
+        const QString written = outcome.outputs.first();
 
         auto image = Exiv2::ImageFactory::open(native(written));
         image->readMetadata();
@@ -143,7 +144,7 @@ private slots:
         QCOMPARE(exifValue(exif, "Exif.Photo.DateTimeOriginal"), QStringLiteral("2024:05:06 07:08:09"));
         QCOMPARE(exifValue(exif, "Exif.Image.Orientation"), QStringLiteral("1"));
         // Compressed data's own description, wrong in an uncompressed TIFF.
-        QCOMPARE(exifValue(exif, "Exif.Photo.ComponentsConfiguration").isEmpty(), format == 5);
+        QCOMPARE(exifValue(exif, "Exif.Photo.ComponentsConfiguration").isEmpty(), format == "tiff");
         QCOMPARE(Exiv2::ExifThumbC(exif).copy().size_, 0L);
         auto keyword = image->iptcData().findKey(Exiv2::IptcKey("Iptc.Application2.Keywords"));
         QVERIFY(keyword != image->iptcData().end());
@@ -203,22 +204,23 @@ private slots:
 
     void formatsWithoutMetadataStillSave_data()
     {
-        QTest::addColumn<int>("format");
-        QTest::newRow("bmp") << 2;
-        QTest::newRow("gif") << 4;
+        QTest::addColumn<QString>("format");
+        QTest::newRow("bmp") << QStringLiteral("bmp");
+        QTest::newRow("gif") << QStringLiteral("gif");
     }
 
     void formatsWithoutMetadataStillSave()
     {
-        QFETCH(int, format);
+        QFETCH(QString, format);
         QTemporaryDir target;
         const QString source = m_camera;
         LMSaveOptions options;
-        options.formatIndex = format;
-        LMBatchSave save(target.path(), options, {{source, [source] { return LMImageIO::decode(source); }, QSize()}}, {});
-        const LMBatchSave::Outcome outcome = save.saveData(std::atomic<bool>(false), [](const QVariantList &) {});
-        QCOMPARE(outcome.writtenPaths.size(), 1);
-        QCOMPARE(LMImageIO::decode(outcome.writtenPaths.first()).size(), QSize(40, 60));
+        options.fileType = format;
+        LMBatchSave save(target.path(), options);
+        LMPhotoRun run({{source, [source] { return LMImageIO::decode(source); }, QSize()}});
+        const LMPhotoRun::Summary outcome = run.run(save, [](const LMPhotoRunEvent &) {});
+        QCOMPARE(outcome.outputs.size(), 1);
+        QCOMPARE(LMImageIO::decode(outcome.outputs.first()).size(), QSize(40, 60));
     }
 
 private:

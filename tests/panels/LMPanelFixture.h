@@ -4,6 +4,7 @@
 // photo, shown, the editing context the panels are given and, for the text tab, an
 // in-place editor.
 
+#include "LMPhotoItemTestPeer.h"
 #include "LMComposeFixture.h"
 #include "LMEditingContext.h"
 #include "LMPhotoDocument.h"
@@ -31,7 +32,7 @@ public:
     // Puts the watermarks on the photo and picks one of them (-1: none).
     void setWatermarks(const LMWatermarkList &list, qint64 picked)
     {
-        photo()->setArrWaterObj(list);
+        LMPhotoItemTestPeer::setArrWaterObj(*photo(), list);
         m_context.setPickedWatermarkIndex(picked);
     }
     void pick(qint64 index) { m_context.setPickedWatermarkIndex(index); }

@@ -87,7 +87,8 @@ qreal laidOutHeight(const QList<Run> &runs, qreal width)
 
 struct TabFixture {
     LMFakePanelController controller;
-    LMTextTabViewController tab;
+    LMTextTemplateStore templates;
+    LMTextTabViewController tab{templates};
     LMFontManager &manager = LMFontManager::sharedFontManager();
 
     TabFixture()

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
 
@@ -24,7 +25,8 @@ class TestTextTemplates : public QObject
 
     struct Fixture {
         LMTabTestDelegate delegate;
-        LMTextTabViewController tab;
+        LMTextTemplateStore templates;
+        LMTextTabViewController tab{templates};
 
         explicit Fixture(const QStringList &photos)
         {
@@ -46,6 +48,7 @@ class TestTextTemplates : public QObject
             const std::shared_ptr<LMImageItemDataItem> shown = delegate.shownPhoto();
             delegate.document.insertWatermark(shown, shown->arrWaterObj().size(), watermark);
             delegate.pick(shown->arrWaterObj().size() - 1);
+            delegate.forget();
         }
         QStringList templateTexts() const
         {
@@ -142,8 +145,10 @@ private slots:
         }
         f.delegate.context.setShownPhotoIndex(1);
         f.delegate.pick(-1);
+        QSignalSpy selectionChanged(&f.tab, &LMTextTabViewController::templateSelectionChanged);
         f.table()->selectRow(f.tab.waterTxtDataArray().size() - 1);
-        QVERIFY(f.tab.btnApplyTextTemplate()->isEnabled());
+        QVERIFY(f.tab.doesTabViewSelectItem());
+        QCOMPARE(selectionChanged.count(), 1);
 
         f.tab.applyTextWaterTemplate();
 
@@ -178,7 +183,8 @@ private slots:
         QCOMPARE(photo->arrWaterObj().size(), 2);
         QCOMPARE(photo->arrWaterObj().at(0), before.at(0));
         QCOMPARE(plainText(photo->arrWaterObj().at(1)), QStringLiteral("Tessivo"));
-        QCOMPARE(f.delegate.calls, QStringList({QStringLiteral("stopEditing 1"), QStringLiteral("refresh")}));
+        QCOMPARE(f.delegate.calls, QStringList({QStringLiteral("refresh -1"), QStringLiteral("stopEditing 1"),
+                                                QStringLiteral("refresh 1")}));
         QCOMPARE(f.delegate.editing(), 1);
         QUndoStack *undo = f.delegate.document.undoStack();
         QCOMPARE(undo->count(), steps + 1);
@@ -192,7 +198,7 @@ private slots:
         f.storeTemplate(text(QStringLiteral("Tessivo"), QRectF(10, 10, 100, 40)));
         f.tab.applyTextWaterTemplate();
         QCOMPARE(f.photo(0)->arrWaterObj().size(), 1);
-        QVERIFY(!f.tab.btnApplyTextTemplate()->isEnabled());
+        QVERIFY(!f.tab.doesTabViewSelectItem());
         f.table()->selectRow(0);
         f.delegate.document.clearPhotos();
         f.tab.applyTextWaterTemplate();
@@ -225,7 +231,7 @@ private slots:
         QCOMPARE(f.templateTexts(), left);
         QCOMPARE(f.table()->model()->rowCount(), left.size());
         QCOMPARE(f.tab.tableViewRowIndex(), qint64(-1));
-        QVERIFY(!f.tab.btnApplyTextTemplate()->isEnabled());
+        QVERIFY(!f.tab.doesTabViewSelectItem());
     }
 
     void contextMenuDeletesAsTheDeleteKeyDoes_data()

@@ -159,8 +159,7 @@ private slots:
         QCOMPARE(view.formatComboBox()->currentIndex(), 0);
         const LMSaveOptions options = view.saveOptions();
         QVERIFY(options.keepFileName);
-        QCOMPARE(options.formatIndex, 0);
-        QCOMPARE(options.saveType(), QStringLiteral("jpg"));
+        QCOMPARE(options.fileType, QStringLiteral("jpg"));
     }
 
     void keepJpegQualityIsOnByDefaultAndRemembered()
@@ -201,8 +200,7 @@ private slots:
         LMSaveOptions options = view.saveOptions();
         QVERIFY(!options.keepFileName);
         QCOMPARE(options.commonName, QStringLiteral("Trip"));
-        QCOMPARE(options.formatIndex, 3);
-        QCOMPARE(options.saveType(), QStringLiteral("png"));
+        QCOMPARE(options.fileType, QStringLiteral("png"));
 
         QTest::mouseClick(view.cheekBtn(), Qt::LeftButton);
         QVERIFY(!view.nameTextField()->isEnabled());

@@ -62,8 +62,6 @@ using LMImageWaterTemplateList = QList<std::shared_ptr<LMImageWaterTemplateItem>
 
 // The keyed archive of the list, as it is stored under kLMImageWaterTemplateData.
 QByteArray archivedImageWaterTemplates(const LMImageWaterTemplateList &templates);
-// The list read back, unreadable entries left out; none when the data is not an archive
-// of a template list.
 // None when data holds no template list. Entries that cannot be decoded are left out
 // and counted in lost, so the caller can keep the stored data aside.
 std::optional<LMImageWaterTemplateList> unarchivedImageWaterTemplates(const QByteArray &data, qsizetype *lost = nullptr);

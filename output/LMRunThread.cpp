@@ -1,42 +1,53 @@
-#include "LMSaveThread.h"
+#include "LMRunThread.h"
 
 #include <QMetaObject>
 #include <condition_variable>
 #include <mutex>
 
 // Lives as long as the last call posted to the receiver, which may outlive the thread.
-struct LMSaveThread::Shared {
+struct LMRunThread::Shared {
     std::mutex lock;
     std::condition_variable changed;
-    QList<QVariantList> messages;
-    LMBatchSave::Outcome outcome;
+    QList<LMPhotoRunEvent> events;
     bool givenUp = false;
 };
 
-LMSaveThread::LMSaveThread(std::function<void(LMSaveThread &)> work)
+LMRunThread::LMRunThread(std::function<void(LMRunThread &)> work)
     : m_shared(std::make_shared<Shared>())
 {
     m_thread = std::thread([this, work = std::move(work)] { work(*this); });
 }
 
-LMSaveThread::~LMSaveThread()
+LMRunThread::~LMRunThread()
 {
     join();
 }
 
-void LMSaveThread::pushMessage(const QVariantList &message)
+void LMRunThread::post(QObject *receiver, const LMPhotoRunEvent &event, const Events &handler)
 {
-    const std::lock_guard<std::mutex> guard(m_shared->lock);
-    m_shared->messages.append(message);
+    {
+        const std::lock_guard<std::mutex> guard(m_shared->lock);
+        if (m_shared->givenUp)
+            return;
+        m_shared->events.append(event);
+    }
+    QMetaObject::invokeMethod(
+        receiver,
+        [shared = m_shared, handler] {
+            QList<LMPhotoRunEvent> events;
+            {
+                const std::lock_guard<std::mutex> guard(shared->lock);
+                if (shared->givenUp)
+                    return;
+                events = std::exchange(shared->events, {});
+            }
+            for (const LMPhotoRunEvent &event : events)
+                handler(event);
+        },
+        Qt::QueuedConnection);
 }
 
-void LMSaveThread::setOutcome(const LMBatchSave::Outcome &outcome)
-{
-    const std::lock_guard<std::mutex> guard(m_shared->lock);
-    m_shared->outcome = outcome;
-}
-
-bool LMSaveThread::callAndWait(QObject *receiver, std::function<void()> call)
+bool LMRunThread::callAndWait(QObject *receiver, std::function<void()> call)
 {
     auto ran = std::make_shared<bool>(false);
     {
@@ -63,25 +74,13 @@ bool LMSaveThread::callAndWait(QObject *receiver, std::function<void()> call)
     return *ran;
 }
 
-QList<QVariantList> LMSaveThread::takeMessages()
-{
-    const std::lock_guard<std::mutex> guard(m_shared->lock);
-    return std::exchange(m_shared->messages, {});
-}
-
-LMBatchSave::Outcome LMSaveThread::takeOutcome()
-{
-    const std::lock_guard<std::mutex> guard(m_shared->lock);
-    return std::exchange(m_shared->outcome, {});
-}
-
-void LMSaveThread::join()
+void LMRunThread::join()
 {
     if (m_thread.joinable())
         m_thread.join();
 }
 
-void LMSaveThread::finishWithoutEventLoop()
+void LMRunThread::finishWithoutEventLoop()
 {
     {
         const std::lock_guard<std::mutex> guard(m_shared->lock);

@@ -28,8 +28,6 @@ using LMTextWaterTemplateList = QList<LMTextWaterTemplate>;
 
 // The keyed archive of the list, as it is stored under kLMTextWaterTemplateData.
 QByteArray archivedTextWaterTemplates(const LMTextWaterTemplateList &templates);
-// The list read back; templates without a readable watermark are left out. None when the
-// data is not an archive of a template list.
 // None when data holds no template list. Entries that cannot be decoded are left out
 // and counted in lost, so the caller can keep the stored data aside.
 std::optional<LMTextWaterTemplateList> unarchivedTextWaterTemplates(const QByteArray &data, qsizetype *lost = nullptr);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "LMRichText.h"
+#include "LMShadow.h"
+
+#include <QRectF>
+#include <variant>
+
+// The properties a watermark may have, and their values: rectangle (QRectF), angle
+// (double), shadow (LMShadow), transparency of a picture (double) and text with its
+// formats (LMRichText). Every watermark has the first three; a kind adds its own.
+enum class LMWatermarkProperty { Rect, Angle, Shadow, Transparency, Text };
+using LMWatermarkValue = std::variant<QRectF, double, LMShadow, LMRichText>;
+
+// Whether value holds the type the property takes.
+inline bool lmHoldsTypeOf(LMWatermarkProperty property, const LMWatermarkValue &value)
+{
+    switch (property) {
+    case LMWatermarkProperty::Rect:
+        return std::holds_alternative<QRectF>(value);
+    case LMWatermarkProperty::Angle:
+    case LMWatermarkProperty::Transparency:
+        return std::holds_alternative<double>(value);
+    case LMWatermarkProperty::Shadow:
+        return std::holds_alternative<LMShadow>(value);
+    case LMWatermarkProperty::Text:
+        return std::holds_alternative<LMRichText>(value);
+    }
+    return false;
+}

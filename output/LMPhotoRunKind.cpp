@@ -1,0 +1,8 @@
+#include "LMPhotoRunKind.h"
+
+bool LMPhotoRunKind::takes(qint64) const
+{
+    return true;
+}
+
+void LMPhotoRunKind::runStarts(const QList<LMRunPhoto> &) {}
