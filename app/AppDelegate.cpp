@@ -96,7 +96,7 @@ void AppDelegate::awakeFromNib()
     LMWindowChrome::Handlers handlers;
     handlers.beforeUndoRedo = [canvas] { canvas->stopEditing(); };
     handlers.areaResized = [this] { windowDidResize(); };
-    handlers.zoom = [this](int tag) { setViewFrameType(tag); };
+    handlers.zoom = [this](int tag, const QPointF &keptPoint) { setViewFrameType(tag, keptPoint); };
     handlers.updateActions = [this] { updateActions(); };
     handlers.newText = [this] { newTextWatermark(); };
     m_chrome = std::make_unique<LMWindowChrome>(

@@ -102,7 +102,9 @@ public:
     std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItem() const;
     void setWatermarkInPhotoRect(const QRectF &canvasRect);
     // Zoom buttons by tag: 1 out, 2 in, 3 actual size, 4 fit.
-    void setViewFrameType(int tag);
+    // Zooms by the button's tag; the photo point under keptPoint of the canvas area's
+    // viewport (by default its centre) stays where it is seen.
+    void setViewFrameType(int tag, std::optional<QPointF> keptPoint = std::nullopt);
     void selectTextWaterTabViewItem();
     void selectImageWaterTabViewItem();
 
@@ -186,8 +188,8 @@ private:
     std::unique_ptr<LMPhotoRun> m_photoRun;
     // Snapshots the photos and starts the save run on them.
     void startSaveRun(const QString &folder, bool normalMode);
-    // Edit > New Text Watermark: a text frame in the middle of the shown photo, picked, the
-    // editor open on it, as one "New Text" step.
+    // Edit > New Text Watermark: the canvas makes a text frame in the middle of the shown
+    // photo, picked, its editor open.
     void newTextWatermark();
     // The shown photo's name in the title, marked while work is unsaved.
     void showWindowTitle(const QString &shownName);

@@ -2,12 +2,8 @@
 #include "ui_MainWindow.h"
 
 #include "LMCanvasEditTool.h"
-#include "LMGestureCommand.h"
-#include "LMInPlaceTyping.h"
-#include "LMInsertWatermarkCommand.h"
 #include "LMPanelCoordinator.h"
 #include "LMStatusBar.h"
-#include "LMTextWatermarkItem.h"
 #include "LMWaterEffectView.h"
 
 #include <QFileInfo>
@@ -87,27 +83,12 @@ void AppDelegate::updateStatusBar()
 
 void AppDelegate::newTextWatermark()
 {
-    const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
     LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
-    if (!photo || !isShownPhotoReadable())
+    if (!shownPhoto() || !isShownPhotoReadable())
         return;
     canvas->stopEditing();
     selectTextWaterTabViewItem();
-    const QRectF area = canvas->drawImageRectOfImageScale(*photo);
-    if (area.isEmpty())
-        return;
-    // Room for a line of the editor's default size; the frame grows with what is typed.
-    const QSizeF size(std::min(area.width(), 320.0), std::min(area.height(), 40.0));
-    const QRectF frame(area.center() - QPointF(size.width() / 2.0, size.height() / 2.0), size);
-    LMCanvasEditTool &tool = canvas->editTool();
-    const qint64 index = photo->arrWaterObj().size();
-    // Picked before it goes in, so that the change loads its values into the panels.
-    m_context.setPickedWatermarkIndex(index);
-    tool.pushGesture(tr("New Text"), LMCanvasEditTool::newGestureNumber(), photo, [&](LMGestureCommand &step) {
-        step.addStep(new LMInsertWatermarkCommand(m_document, photo, index, std::make_shared<LMTextWatermarkItem>()));
-        step.addStep(tool.rectStep(photo, index, frame, 0));
-    });
-    tool.typing().open(frame);
+    canvas->editTool().createTextInMiddle();
 }
 
 void AppDelegate::showWindowTitle(const QString &shownName)
@@ -119,12 +100,13 @@ void AppDelegate::showWindowTitle(const QString &shownName)
     m_lumoraWnd->setWindowModified(m_needsSaving.isOn());
 }
 
-void AppDelegate::setViewFrameType(int tag)
+void AppDelegate::setViewFrameType(int tag, std::optional<QPointF> keptPoint)
 {
     const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
     if (!photo)
         return;
     LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
+    const std::optional<LMWaterEffectView::ZoomAnchor> anchor = canvas->zoomAnchor(keptPoint);
     const double scale = photo->imageScaleValue();
     switch (tag) {
     case 1:
@@ -150,6 +132,8 @@ void AppDelegate::setViewFrameType(int tag)
     }
     canvas->setViewFrame();
     canvas->setScaleFromPhotoRect(*photo);
+    if (anchor)
+        canvas->scrollToZoomAnchor(*anchor);
     canvas->update();
     updateActions();
 }

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QRadioButton>
 
-
 LMSaveOptionViewController::LMSaveOptionViewController(QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::LMSaveOptionViewController>())
@@ -22,6 +21,12 @@ LMSaveOptionViewController::LMSaveOptionViewController(QWidget *parent)
     restoreChoices();
     connect(ui->m_cheekBtn, &QCheckBox::toggled, this, &LMSaveOptionViewController::changeCheekBtnState);
     changeCheekBtnState();
+    LMUserDefaults &defaults = LMUserDefaults::standardUserDefaults();
+    ui->m_keepJpegQualityBtn->setChecked(defaults.stringForKey(QString::fromLatin1(kKeepJpegQualityKey)) != QLatin1String("0"));
+    connect(ui->m_keepJpegQualityBtn, &QCheckBox::toggled, this, [](bool on) {
+        LMUserDefaults::standardUserDefaults().setString(QString::fromLatin1(kKeepJpegQualityKey),
+                                                         on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
     addPhotoChoice();
 }
 
@@ -112,6 +117,7 @@ LMSaveOptionViewController::~LMSaveOptionViewController() = default;
 QCheckBox *LMSaveOptionViewController::cheekBtn() const { return ui->m_cheekBtn; }
 QLineEdit *LMSaveOptionViewController::nameTextField() const { return ui->m_nameTextField; }
 QComboBox *LMSaveOptionViewController::formatComboBox() const { return ui->m_formatComboBox; }
+QCheckBox *LMSaveOptionViewController::keepJpegQualityBtn() const { return ui->m_keepJpegQualityBtn; }
 
 LMSaveOptions LMSaveOptionViewController::saveOptions() const
 {
@@ -121,6 +127,7 @@ LMSaveOptions LMSaveOptionViewController::saveOptions() const
     if (options.commonName.isEmpty())
         options.commonName = ui->m_nameTextField->placeholderText();
     options.fileType = LMFileTypes::saveFormat(ui->m_formatComboBox->currentIndex()).extension;
+    options.keepJpegQuality = ui->m_keepJpegQualityBtn->isChecked();
     return options;
 }
 

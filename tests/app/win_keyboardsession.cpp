@@ -18,7 +18,8 @@
 
 // A session without the mouse on the real window: Tab moves through the window, Ctrl+T
 // makes a text in the middle of the photo with the editor open, typing fills it, Escape
-// ends the typing, Ctrl+S saves, and the saved photo carries the text.
+// ends the typing, the arrows move it, Ctrl+S saves, and the saved photo carries the text
+// where it was moved.
 class TestKeyboardSession : public QObject
 {
     Q_OBJECT
@@ -79,6 +80,18 @@ private slots:
         QCOMPARE(app.shownPhoto()->arrWaterObj().size(), 1);
         QVERIFY(window->isWindowModified());
 
+        // The arrows move the text that stays picked: a screen pixel a press, ten with Shift.
+        QCOMPARE(app.waterEffectView()->editingContext()->pickedWatermarkIndex(), 0);
+        for (int i = 0; i < 3; ++i)
+            press(Qt::Key_Right);
+        press(Qt::Key_Up, Qt::ShiftModifier);
+        const QRectF moved = app.shownPhoto()->arrWaterObj().first()->waterInPhotoRect();
+        // A screen pixel is about 1 / zoom photo units (the axes fit apart by a little).
+        const double pixel = 1.0 / app.shownPhoto()->imageScaleValue();
+        const double dx = moved.x() - frame.x(), dy = moved.y() - frame.y();
+        QVERIFY2(qAbs(dx / (3.0 * pixel) - 1.0) < 0.1 && qAbs(dy / (10.0 * pixel) - 1.0) < 0.1,
+                 qPrintable(QStringLiteral("%1,%2 from %3,%4").arg(moved.x()).arg(moved.y()).arg(frame.x()).arg(frame.y())));
+
         // Ctrl+S and the folder panel save it.
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_S,
                         Qt::ControlModifier);
@@ -91,7 +104,7 @@ private slots:
         QCOMPARE(saved.size(), QSize(900, 600));
         const QRect ink = ComposeFixture::inkInPhoto(saved, paper, 80);
         QVERIFY(!ink.isEmpty());
-        QVERIFY(frame.adjusted(-2, -2, 2, 2).contains(QRectF(ink)));
+        QVERIFY(moved.adjusted(-2, -2, 2, 2).contains(QRectF(ink)));
         QVERIFY(!window->isWindowModified());
     }
 };
