@@ -78,6 +78,9 @@ LMPlacement LMPlacement::clamped() const
 
 void LMPlacement::encodeWithCoder(LMKeyedArchiver &coder) const
 {
+    // A scaled watermark is archived as it always was.
+    if (!isAnchored())
+        return;
     coder.encodeBool(kLMPlacementAnchored, isAnchored());
     coder.encodeInt64(kLMPlacementCell, cell);
     coder.encodeDouble(kLMPlacementMargin, marginPercent);

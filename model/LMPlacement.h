@@ -35,7 +35,8 @@ struct LMPlacement {
     // Values out of range brought into it; anything not finite gives the default.
     LMPlacement clamped() const;
 
-    // Optional keys: an archive without them decodes as Scaled.
+    // Optional keys, written for an anchored placement only: an archive without them
+    // decodes as Scaled.
     void encodeWithCoder(LMKeyedArchiver &coder) const;
     static LMPlacement initWithCoder(const LMKeyedUnarchiver &coder);
 };
