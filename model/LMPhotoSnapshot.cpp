@@ -63,6 +63,16 @@ LMPhotoSnapshot LMPhotoSnapshot::capture(const QString &path, const QSizeF &phot
     return snapshot;
 }
 
+QStringList LMPhotoSnapshot::markTexts() const
+{
+    QStringList texts;
+    for (const LMComposeMark &mark : d->marks) {
+        if (mark.kind == LMComposeMark::Kind::Text)
+            texts.append(mark.text.plainText());
+    }
+    return texts;
+}
+
 QString LMPhotoSnapshot::path() const { return d->path; }
 
 QSizeF LMPhotoSnapshot::photoSize() const { return d->photoSize; }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 struct LMComposeMark;
@@ -34,6 +35,8 @@ public:
     QSizeF photoSize() const;
     // Watermarks that will be drawn.
     int markCount() const;
+    // The plain texts the text watermarks draw, tokens filled in, in drawing order.
+    QStringList markTexts() const;
 
     // Decodes the photo afresh and draws every watermark at full resolution; a null
     // image when the photo cannot be decoded. Keeps nothing afterwards.
