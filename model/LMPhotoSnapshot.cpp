@@ -5,6 +5,9 @@
 #include "LMImageIO.h"
 #include "LMTextTokens.h"
 
+#include <algorithm>
+#include <cmath>
+
 LMPhotoSnapshot::LMPhotoSnapshot()
     : d(std::make_shared<Data>())
 {
@@ -78,6 +81,31 @@ QString LMPhotoSnapshot::path() const { return d->path; }
 QSizeF LMPhotoSnapshot::photoSize() const { return d->photoSize; }
 
 int LMPhotoSnapshot::markCount() const { return int(d->marks.size()); }
+
+QSize LMPhotoSnapshot::outputSize(const QSizeF &photoSize, int longEdge)
+{
+    const QSize full = photoSize.toSize();
+    const int own = std::max(full.width(), full.height());
+    if (longEdge <= 0 || longEdge >= own)
+        return full;
+    const double factor = double(longEdge) / own;
+    return QSize(std::max(1, int(std::lround(full.width() * factor))), std::max(1, int(std::lround(full.height() * factor))));
+}
+
+QImage LMPhotoSnapshot::composeForSave(int longEdge) const
+{
+    const QSize size = outputSize(d->photoSize, longEdge);
+    if (size == d->photoSize.toSize())
+        return composeForSave();
+    QImage photo = LMImageIO::decodeScaled(d->path, size);
+    if (photo.isNull())
+        return {};
+    if (photo.size() != size)
+        photo = LMImageIO::resizedForDisplay(photo, size);
+    LMComposer::compose(photo, *this,
+                        QSizeF(size.width() / d->photoSize.width(), size.height() / d->photoSize.height()));
+    return photo;
+}
 
 QImage LMPhotoSnapshot::composeForSave() const
 {

@@ -41,6 +41,12 @@ public:
     // Decodes the photo afresh and draws every watermark at full resolution; a null
     // image when the photo cannot be decoded. Keeps nothing afterwards.
     QImage composeForSave() const;
+    // At an output size: the photo reduced so that its long edge is longEdge pixels (never
+    // enlarged; 0 or more than its own long edge keeps its size) and the watermarks drawn
+    // at that size, so text stays sharp rather than being reduced with the photo.
+    QImage composeForSave(int longEdge) const;
+    // The size composeForSave(longEdge) gives a photo of photoSize.
+    static QSize outputSize(const QSizeF &photoSize, int longEdge);
 
 private:
     friend class LMComposer;

@@ -4,11 +4,11 @@
 
 #include <QFileInfo>
 
-LMRunPhoto LMRunPhoto::fromSnapshot(LMPhotoSnapshot snapshot)
+LMRunPhoto LMRunPhoto::fromSnapshot(LMPhotoSnapshot snapshot, int longEdge)
 {
     const QString path = snapshot.path();
     const QSize pixelSize = snapshot.photoSize().toSize();
-    return {path, [snapshot = std::move(snapshot)] { return snapshot.composeForSave(); }, pixelSize};
+    return {path, [snapshot = std::move(snapshot), longEdge] { return snapshot.composeForSave(longEdge); }, pixelSize};
 }
 
 QString LMRunPhoto::fileName() const

@@ -14,8 +14,9 @@ struct LMRunPhoto {
     std::function<QImage()> compose; // the photo with its watermarks, null when undecodable
     QSize pixelSize;                 // from its header, for the memory it takes in hand
 
-    // The photo of a snapshot, composed from it on a worker.
-    static LMRunPhoto fromSnapshot(LMPhotoSnapshot snapshot);
+    // The photo of a snapshot, composed from it on a worker, at the output size of
+    // longEdge (LMPhotoSnapshot::composeForSave; 0: the photo's own size).
+    static LMRunPhoto fromSnapshot(LMPhotoSnapshot snapshot, int longEdge = 0);
     // The last component of path.
     QString fileName() const;
 };

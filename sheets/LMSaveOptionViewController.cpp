@@ -4,6 +4,9 @@
 #include "LMPublicResource.h"
 #include "ui_LMSaveOptionViewController.h"
 
+#include <QLabel>
+#include <QSpinBox>
+
 LMSaveOptionViewController::LMSaveOptionViewController(QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::LMSaveOptionViewController>())
@@ -11,6 +14,7 @@ LMSaveOptionViewController::LMSaveOptionViewController(QWidget *parent)
     ui->setupUi(this);
     ui->m_formatComboBox->addItems(LMPublicResource::saveTypes());
     ui->m_formatComboBox->setCurrentIndex(0);
+    addLongEdgeBox();
     connect(ui->m_cheekBtn, &QCheckBox::toggled, this, &LMSaveOptionViewController::changeCheekBtnState);
     changeCheekBtnState();
 }
@@ -21,6 +25,23 @@ QCheckBox *LMSaveOptionViewController::cheekBtn() const { return ui->m_cheekBtn;
 QLineEdit *LMSaveOptionViewController::nameTextField() const { return ui->m_nameTextField; }
 QComboBox *LMSaveOptionViewController::formatComboBox() const { return ui->m_formatComboBox; }
 
+void LMSaveOptionViewController::addLongEdgeBox()
+{
+    m_longEdgeBox = new QSpinBox(this);
+    m_longEdgeBox->setObjectName(QStringLiteral("m_longEdgeBox"));
+    m_longEdgeBox->setRange(0, 65535);
+    m_longEdgeBox->setSingleStep(256);
+    m_longEdgeBox->setSuffix(tr(" px"));
+    m_longEdgeBox->setSpecialValueText(tr("Original"));
+    m_longEdgeBox->setValue(0);
+    m_longEdgeBox->setToolTip(tr("Long edge of the saved photos in pixels; photos are never enlarged. "
+                                 "Original keeps each photo's size."));
+    m_longEdgeBox->setAccessibleName(tr("Output long edge"));
+    auto *label = new QLabel(tr("Long edge:"), this);
+    label->setBuddy(m_longEdgeBox);
+    ui->formLayout->addRow(label, m_longEdgeBox);
+}
+
 LMSaveOptions LMSaveOptionViewController::saveOptions() const
 {
     LMSaveOptions options;
@@ -29,6 +50,7 @@ LMSaveOptions LMSaveOptionViewController::saveOptions() const
     if (options.commonName.isEmpty())
         options.commonName = ui->m_nameTextField->placeholderText();
     options.fileType = LMFileTypes::saveFormat(ui->m_formatComboBox->currentIndex()).extension;
+    options.longEdge = m_longEdgeBox->value();
     return options;
 }
 

@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QSpinBox;
 
 namespace Ui {
 class LMSaveOptionViewController;
@@ -26,6 +27,8 @@ public:
     QCheckBox *cheekBtn() const;
     QLineEdit *nameTextField() const;
     QComboBox *formatComboBox() const;
+    // The output size: 0 ("Original") or the long edge in pixels.
+    QSpinBox *longEdgeBox() const { return m_longEdgeBox; }
 
     // The options as they stand: the field's placeholder stands in for an empty name.
     LMSaveOptions saveOptions() const;
@@ -35,5 +38,8 @@ public slots:
     void changeCheekBtnState();
 
 private:
+    void addLongEdgeBox();
+
     std::unique_ptr<Ui::LMSaveOptionViewController> ui;
+    QSpinBox *m_longEdgeBox = nullptr;
 };
