@@ -1,5 +1,7 @@
 #include "LMPhotoFacts.h"
 
+#include "LMExiv2Setup.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -64,6 +66,7 @@ LMPhotoFacts LMPhotoFacts::read(const QString &path, const QSize &pixelSize)
     facts.filePath = path;
     facts.pixelSize = pixelSize;
     facts.date = QFileInfo(path).lastModified();
+    lmSetUpExiv2();
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         image->readMetadata();
