@@ -8,7 +8,8 @@ LMRunPhoto LMRunPhoto::fromSnapshot(LMPhotoSnapshot snapshot, int longEdge)
 {
     const QString path = snapshot.path();
     const QSize pixelSize = snapshot.photoSize().toSize();
-    return {path, [snapshot = std::move(snapshot), longEdge] { return snapshot.composeForSave(longEdge); }, pixelSize};
+    auto shared = std::make_shared<const LMPhotoSnapshot>(std::move(snapshot));
+    return {path, [shared, longEdge] { return shared->composeForSave(longEdge); }, pixelSize, shared};
 }
 
 QString LMRunPhoto::fileName() const

@@ -8,9 +8,12 @@ struct LMSaveOptions {
     QString commonName;                 // the name field's text, or its placeholder when empty
     QString fileType = QStringLiteral("jpg"); // the format's file-type key (LMFileTypes::saveFormats()),
                                         // also the written file's extension
+    // JPEG photos saved as JPEG at their size keep every block outside their watermarks.
+    bool keepJpegQuality = true;
     int longEdge = 0;                   // output size: the long edge in pixels, never enlarged;
                                         // 0 is "Original", the photo's own size
 
-    // Whether the photos are resized on saving (then their files cannot be copied as they are).
+    // Whether the photos are resized on saving (keepJpegQuality then does not apply:
+    // the photo is encoded afresh).
     bool hasOutputSize() const { return longEdge > 0; }
 };

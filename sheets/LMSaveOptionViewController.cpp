@@ -2,6 +2,7 @@
 
 #include "LMFileTypes.h"
 #include "LMPublicResource.h"
+#include "LMUserDefaults.h"
 #include "ui_LMSaveOptionViewController.h"
 
 #include <QLabel>
@@ -17,6 +18,14 @@ LMSaveOptionViewController::LMSaveOptionViewController(QWidget *parent)
     addLongEdgeBox();
     connect(ui->m_cheekBtn, &QCheckBox::toggled, this, &LMSaveOptionViewController::changeCheekBtnState);
     changeCheekBtnState();
+    LMUserDefaults &defaults = LMUserDefaults::standardUserDefaults();
+    ui->m_keepJpegQualityBtn->setChecked(defaults.stringForKey(QString::fromLatin1(kKeepJpegQualityKey)) != QLatin1String("0"));
+    connect(ui->m_keepJpegQualityBtn, &QCheckBox::toggled, this, [](bool on) {
+        LMUserDefaults::standardUserDefaults().setString(QString::fromLatin1(kKeepJpegQualityKey),
+                                                         on ? QStringLiteral("1") : QStringLiteral("0"));
+    });    // A resized photo is encoded afresh: there is nothing to keep.
+    connect(m_longEdgeBox, &QSpinBox::valueChanged, ui->m_keepJpegQualityBtn,
+            [this](int longEdge) { ui->m_keepJpegQualityBtn->setEnabled(longEdge == 0); });
 }
 
 LMSaveOptionViewController::~LMSaveOptionViewController() = default;
@@ -24,6 +33,7 @@ LMSaveOptionViewController::~LMSaveOptionViewController() = default;
 QCheckBox *LMSaveOptionViewController::cheekBtn() const { return ui->m_cheekBtn; }
 QLineEdit *LMSaveOptionViewController::nameTextField() const { return ui->m_nameTextField; }
 QComboBox *LMSaveOptionViewController::formatComboBox() const { return ui->m_formatComboBox; }
+QCheckBox *LMSaveOptionViewController::keepJpegQualityBtn() const { return ui->m_keepJpegQualityBtn; }
 
 void LMSaveOptionViewController::addLongEdgeBox()
 {
@@ -51,6 +61,7 @@ LMSaveOptions LMSaveOptionViewController::saveOptions() const
         options.commonName = ui->m_nameTextField->placeholderText();
     options.fileType = LMFileTypes::saveFormat(ui->m_formatComboBox->currentIndex()).extension;
     options.longEdge = m_longEdgeBox->value();
+    options.keepJpegQuality = ui->m_keepJpegQualityBtn->isChecked();
     return options;
 }
 

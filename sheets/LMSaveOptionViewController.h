@@ -21,6 +21,9 @@ class LMSaveOptionViewController : public QWidget
     Q_OBJECT
 
 public:
+    // The user-defaults key of the "Keep JPEG quality" box ("1" on, "0" off; on when absent).
+    static constexpr char kKeepJpegQualityKey[] = "LMKeepJpegQuality";
+
     explicit LMSaveOptionViewController(QWidget *parent = nullptr);
     ~LMSaveOptionViewController() override;
 
@@ -29,6 +32,8 @@ public:
     QComboBox *formatComboBox() const;
     // The output size: 0 ("Original") or the long edge in pixels.
     QSpinBox *longEdgeBox() const { return m_longEdgeBox; }
+    // On by default; its state is remembered in the user defaults.
+    QCheckBox *keepJpegQualityBtn() const;
 
     // The options as they stand: the field's placeholder stands in for an empty name.
     LMSaveOptions saveOptions() const;
