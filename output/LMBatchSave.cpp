@@ -58,7 +58,8 @@ std::unique_ptr<LMSafeFileWriter> LMBatchSave::writePhoto(const LMRunPhoto &phot
 
 std::unique_ptr<LMSafeFileWriter> LMBatchSave::saveLosslessJpeg(const LMRunPhoto &photo) const
 {
-    if (!m_options.keepJpegQuality || !photo.snapshot || !LMLosslessJpegSave::servesSaveType(m_options.fileType))
+    if (!m_options.keepJpegQuality || m_options.hasOutputSize() || !photo.snapshot
+        || !LMLosslessJpegSave::servesSaveType(m_options.fileType))
         return {};
     auto writer = std::make_unique<LMSafeFileWriter>(m_folder);
     if (!writer->write([&](QIODevice *device) { return LMLosslessJpegSave::save(*photo.snapshot, device); }))
