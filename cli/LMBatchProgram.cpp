@@ -60,7 +60,7 @@ QList<LMRunPhoto> runPhotos(const QStringList &paths, const QList<bool> &taken, 
         }
         const LMImageItemDataItem &item = *items.at(next++);
         photos.append(LMRunPhoto::fromSnapshot(
-            LMPhotoSnapshot::capture(item.pathFile(), item.photoSize(), watermarks.forPhoto(item.photoSize()))));
+            LMPhotoSnapshot::capture(item.pathFile(), item.photoSize(), watermarks.forPhoto(item))));
     }
     return photos;
 }

@@ -3,9 +3,11 @@
 #include "LMImageIO.h"
 #include "LMImageTemplateStore.h"
 #include "LMImageWatermarkItem.h"
+#include "LMTemplateApplication.h"
 #include "LMTextTemplateStore.h"
 #include "LMTextWaterTemplate.h"
 #include "LMUserDefaults.h"
+#include "LMWatermarkPreset.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -68,9 +70,9 @@ QString LMBatchWatermarks::loadTextTemplate(const QString &name)
         return tr("--text-template %1: no such text template (%2 stored)").arg(name).arg(store.count());
     const LMTextWaterTemplate entry = store.templates().at(index);
     m_identity += archivedTextWaterTemplates({entry});
-    m_placers.append([entry](const QSizeF &photoSize) {
+    m_placers.append([entry](const LMImageItemDataItem &photo) {
         LMWatermarkList placed;
-        if (std::shared_ptr<LMWatermarkBaseItem> mark = entry.item->placedCopy(entry.photoSize, photoSize))
+        if (std::shared_ptr<LMWatermarkBaseItem> mark = LMTemplateApplication::placedTextTemplate(entry, photo))
             placed.append(std::move(mark));
         return placed;
     });
@@ -92,11 +94,11 @@ QString LMBatchWatermarks::loadImageTemplate(const QString &name)
     if (picture.isNull() || !file.open(QIODevice::ReadOnly))
         return tr("--image-template %1: its picture %2 cannot be read").arg(name, path);
     m_identity += path.toUtf8() + '\0' + file.readAll();
-    m_placers.append([picture, path](const QSizeF &photoSize) {
+    m_placers.append([picture, path](const LMImageItemDataItem &photo) {
         auto mark = std::make_shared<LMImageWatermarkItem>();
         mark->setImage(picture);
         mark->setImagePath(path);
-        mark->setWaterInPhotoRect(initialPictureRect(QSizeF(picture.size()), photoSize));
+        mark->setWaterInPhotoRect(initialPictureRect(QSizeF(picture.size()), photo.photoSize()));
         return LMWatermarkList{mark};
     });
     return {};
@@ -104,14 +106,20 @@ QString LMBatchWatermarks::loadImageTemplate(const QString &name)
 
 QString LMBatchWatermarks::loadPreset(const QString &path)
 {
-    return tr("--preset %1: presets are not available in this build").arg(path);
+    QString error;
+    const std::optional<LMWatermarkPreset> preset = LMWatermarkPreset::read(path, &error);
+    if (!preset)
+        return tr("--preset %1: %2").arg(path, error);
+    m_identity += preset->toJson();
+    m_placers.append([preset = *preset](const LMImageItemDataItem &photo) { return preset.placedOn(photo); });
+    return {};
 }
 
-LMWatermarkList LMBatchWatermarks::forPhoto(const QSizeF &photoSize) const
+LMWatermarkList LMBatchWatermarks::forPhoto(const LMImageItemDataItem &photo) const
 {
     LMWatermarkList list;
     for (const Placer &placer : m_placers)
-        list += placer(photoSize);
+        list += placer(photo);
     return list;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LMBatchRequest.h"
+#include "LMImageItemDataItem.h"
 #include "LMWatermarkBaseItem.h"
 
 #include <QByteArray>
@@ -18,8 +19,8 @@ public:
     // Loads every source of the request; an error naming the argument, or empty.
     QString load(const QList<LMBatchRequest::Watermarks> &sources);
 
-    // The watermarks for a photo of this pixel size, in the order given.
-    LMWatermarkList forPhoto(const QSizeF &photoSize) const;
+    // New watermarks for the photo, in the order given.
+    LMWatermarkList forPhoto(const LMImageItemDataItem &photo) const;
     // What identifies the watermarks and the save options of a run, in hex.
     QString digest(const LMSaveOptions &options) const;
 
@@ -28,7 +29,7 @@ public:
     static QRectF initialPictureRect(const QSizeF &naturalSize, const QSizeF &photoSize);
 
 private:
-    using Placer = std::function<LMWatermarkList(const QSizeF &photoSize)>;
+    using Placer = std::function<LMWatermarkList(const LMImageItemDataItem &photo)>;
     QString loadTextTemplate(const QString &name);
     QString loadImageTemplate(const QString &name);
     QString loadPreset(const QString &path);
