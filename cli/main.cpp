@@ -1,5 +1,6 @@
 #include "LMBatchCommandLine.h"
 #include "LMBatchProgram.h"
+#include "LMParallelBands.h"
 #include "LMVersion.h"
 
 #include <QGuiApplication>
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Lumora"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kLMVersion));
 
+    // The compositor's helper threads, as the window keeps them.
+    const LMParallelBands::Threads helperThreads;
     const LMBatchCommandLine::Parsed parsed = LMBatchCommandLine::parse(app.arguments());
     if (!parsed.output.isEmpty()) {
         std::fputs(qUtf8Printable(parsed.output), stdout);
