@@ -23,7 +23,8 @@ const QCommandLineOption kImageTemplate({QStringLiteral("image-template")},
                                         tr("NAME"));
 const QCommandLineOption kOut({QStringLiteral("out"), QStringLiteral("o")},
                               tr("Write the photos into DIR (made when missing)."), tr("DIR"));
-const QCommandLineOption kFormat({QStringLiteral("format")}, tr("Output format: jpg, jpeg, png, bmp, gif or tiff (default jpg)."),
+const QCommandLineOption kFormat({QStringLiteral("format")},
+                                 tr("Output format: %1 (default jpg).").arg(LMFileTypes::saveExtensions().join(QStringLiteral(", "))),
                                  tr("FORMAT"), QStringLiteral("jpg"));
 const QCommandLineOption kLongEdge({QStringLiteral("long-edge")},
                                    tr("Scale each photo down so that its longer edge has N pixels."), tr("N"));

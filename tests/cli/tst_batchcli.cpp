@@ -204,7 +204,7 @@ private slots:
         QTest::newRow("missing preset") << QStringList{"--preset", "/nonexistent/x.lumora-preset", photos} << 2 << "--preset";
         QTest::newRow("damaged preset") << QStringList{"--preset", "DAMAGED", photos} << 2 << "--preset";
         QTest::newRow("missing template") << QStringList{"--text-template", "no such", photos} << 2 << "--text-template no such";
-        QTest::newRow("unknown format") << QStringList{"--format", "webp", "--text-template", "1", photos} << 2 << "--format webp";
+        QTest::newRow("unknown format") << QStringList{"--format", "xcf", "--text-template", "1", photos} << 2 << "--format xcf";
         QTest::newRow("shard 5/4") << QStringList{"--shard", "5/4", "--text-template", "1", photos} << 2 << "--shard 5/4";
         QTest::newRow("shard 1/0") << QStringList{"--shard", "1/0", "--text-template", "1", photos} << 2 << "--shard 1/0";
         QTest::newRow("resume without manifest") << QStringList{"--resume", "--text-template", "1", photos} << 2 << "--resume";
