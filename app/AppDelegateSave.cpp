@@ -40,8 +40,8 @@ void AppDelegate::startSaveRun(const QString &folder, bool normalMode)
     // Everything the run reads is copied here, while the main thread owns it.
     QList<LMRunPhoto> photos;
     photos.reserve(m_document.count());
-    for (const auto &item : m_document.photos())
-        photos.append(LMRunPhoto::fromSnapshot(item->snapshotForSave()));
+    for (qint64 i = 0; i < m_document.count(); ++i)
+        photos.append(LMRunPhoto::fromSnapshot(m_document.photo(i)->snapshotForSave(i + 1)));
     auto save = std::make_shared<LMBatchSave>(folder, saveOptionViewCtr()->saveOptions(),
                                               imageBrowser()->selectionIndexes());
     m_photoRun = std::make_unique<LMPhotoRun>(std::move(photos));

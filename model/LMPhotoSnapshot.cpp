@@ -3,6 +3,7 @@
 #include "LMPhotoSnapshotData.h"
 #include "LMComposer.h"
 #include "LMImageIO.h"
+#include "LMTextTokens.h"
 
 LMPhotoSnapshot::LMPhotoSnapshot()
     : d(std::make_shared<Data>())
@@ -26,8 +27,25 @@ LMPhotoSnapshot &LMPhotoSnapshot::operator=(LMPhotoSnapshot &&other) noexcept
     return *this;
 }
 
+namespace {
+
+// The file is read only when some text has a token.
+void expandTokens(std::vector<LMComposeMark> &marks, const QString &path, const QSizeF &photoSize, qint64 counter)
+{
+    std::optional<LMPhotoFacts> facts;
+    for (LMComposeMark &mark : marks) {
+        if (mark.kind != LMComposeMark::Kind::Text || !LMTextTokens::hasTokens(mark.text.plainText()))
+            continue;
+        if (!facts)
+            facts = LMPhotoFacts::read(path, photoSize.toSize());
+        mark.text = LMTextTokens::expand(mark.text, *facts, counter).detached();
+    }
+}
+
+} // namespace
+
 LMPhotoSnapshot LMPhotoSnapshot::capture(const QString &path, const QSizeF &photoSize,
-                                         const LMWatermarkList &watermarks, qint64 skipTextIndex)
+                                         const LMWatermarkList &watermarks, qint64 skipTextIndex, qint64 counter)
 {
     auto data = std::make_shared<Data>();
     data->path = path;
@@ -39,6 +57,7 @@ LMPhotoSnapshot LMPhotoSnapshot::capture(const QString &path, const QSizeF &phot
             continue;
         data->marks.push_back(item->composeMark());
     }
+    expandTokens(data->marks, path, photoSize, counter);
     LMPhotoSnapshot snapshot;
     snapshot.d = std::move(data);
     return snapshot;

@@ -24,9 +24,11 @@ public:
 
     // Copies the watermarks of a photo, in list order, on the thread that owns them.
     // skipTextIndex leaves out the text watermark at that index (the one being edited in
-    // place); -1 keeps all. Every other watermark is drawn, whatever its kind.
+    // place); -1 keeps all. Every other watermark is drawn, whatever its kind. The tokens
+    // of texts (LMTextTokens) are filled in from the photo's file, {counter} with counter.
     static LMPhotoSnapshot capture(const QString &path, const QSizeF &photoSize,
-                                   const LMWatermarkList &watermarks, qint64 skipTextIndex = -1);
+                                   const LMWatermarkList &watermarks, qint64 skipTextIndex = -1,
+                                   qint64 counter = 1);
 
     QString path() const;
     QSizeF photoSize() const;

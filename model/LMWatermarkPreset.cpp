@@ -91,6 +91,38 @@ LMShadow shadowFromJson(const QJsonValue &value)
     return shadow;
 }
 
+QJsonObject placementToJson(const LMPlacement &placement)
+{
+    return {{QStringLiteral("mode"), placement.isAnchored() ? QStringLiteral("anchored") : QStringLiteral("scaled")},
+            {QStringLiteral("cell"), placement.cell},
+            {QStringLiteral("marginPercent"), placement.marginPercent},
+            {QStringLiteral("sizePercent"), placement.sizePercent}};
+}
+
+// Optional: a preset without it places by the kinds' rules.
+LMPlacement placementFromJson(const QJsonValue &value)
+{
+    if (value.isUndefined())
+        return {};
+    const QJsonObject object = value.toObject();
+    const QString mode = object.value(QStringLiteral("mode")).toString();
+    if (!value.isObject() || (mode != QLatin1String("anchored") && mode != QLatin1String("scaled")))
+        refuse(tr("A watermark's placement is damaged."));
+    LMPlacement placement;
+    placement.mode = mode == QLatin1String("anchored") ? LMPlacement::Mode::Anchored : LMPlacement::Mode::Scaled;
+    const double cell = finiteNumber(object.value(QStringLiteral("cell")), LMPlacement::kCellCount - 1, "A placement's cell");
+    if (cell < 0 || cell != std::floor(cell))
+        refuse(tr("A placement's cell is out of range."));
+    placement.cell = int(cell);
+    placement.marginPercent = finiteNumber(object.value(QStringLiteral("marginPercent")), LMPlacement::kMaxPercent,
+                                           "A placement's margin");
+    placement.sizePercent = finiteNumber(object.value(QStringLiteral("sizePercent")), LMPlacement::kMaxPercent,
+                                         "A placement's size");
+    if (placement.marginPercent < 0.0 || placement.sizePercent <= 0.0)
+        refuse(tr("A placement's margin or size is out of range."));
+    return placement;
+}
+
 QByteArray base64FromJson(const QJsonValue &value, const char *what)
 {
     if (!value.isString())
@@ -135,7 +167,8 @@ QJsonObject watermarkToJson(const LMWatermarkBaseItem &watermark)
 {
     QJsonObject object{{QStringLiteral("rect"), rectToJson(watermark.waterInPhotoRect())},
                        {QStringLiteral("angle"), watermark.photoRotDegree()},
-                       {QStringLiteral("shadow"), shadowToJson(watermark.photoShadow())}};
+                       {QStringLiteral("shadow"), shadowToJson(watermark.photoShadow())},
+                       {QStringLiteral("placement"), placementToJson(watermark.placement())}};
     if (dynamic_cast<const LMTextWatermarkItem *>(&watermark)) {
         object.insert(QStringLiteral("kind"), QStringLiteral("text"));
         object.insert(QStringLiteral("text"),
@@ -176,6 +209,7 @@ std::shared_ptr<LMWatermarkBaseItem> watermarkFromJson(const QJsonValue &value)
     watermark->setWaterInPhotoRect(rectFromJson(object.value(QStringLiteral("rect"))));
     watermark->setPhotoRotDegree(finiteNumber(object.value(QStringLiteral("angle")), 1.0e6, "An angle"));
     watermark->setPhotoShadow(shadowFromJson(object.value(QStringLiteral("shadow"))));
+    watermark->setPlacement(placementFromJson(object.value(QStringLiteral("placement"))));
     return watermark;
 }
 

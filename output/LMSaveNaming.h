@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LMPhotoFacts.h"
 #include "LMSaveOptions.h"
 
 #include <QList>
@@ -15,8 +16,10 @@ public:
     LMSaveNaming(const LMSaveOptions &options, qint64 photoCount);
 
     // B: the photo's file name without its extension, or the common name (a "/" in it
-    // becomes "_").
-    QString baseName(const QString &photoPath) const;
+    // becomes "_"). A common name with tokens (LMTextTokens) is filled in for the photo
+    // at index, {counter} counting from 1 in list order, and what cannot stand in a file
+    // name replaced; it is then not numbered by its place.
+    QString baseName(const QString &photoPath, qint64 index = 0) const;
     // The candidate with counter k for the photo at index (0-based position in the list).
     QString candidate(const QString &photoPath, qint64 index, int k) const;
     // The first counter from `from` on whose name is not taken in folder (anything there,
@@ -32,6 +35,11 @@ public:
     QList<int> plannedCounters(const QStringList &photoPaths) const;
 
 private:
+    bool hasTokens() const;
+
     LMSaveOptions m_options;
     qint64 m_photoCount;
+    // The facts of the photo last named, read once for all its candidates.
+    mutable QString m_factsPath;
+    mutable LMPhotoFacts m_facts;
 };

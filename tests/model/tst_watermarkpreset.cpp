@@ -18,15 +18,22 @@ using namespace ComposeFixture;
 
 namespace {
 
-// A reference photo of 1000 x 800 with a styled text, a picture and a second text.
+// A reference photo of 1000 x 800 with a styled text, a picture and a second text
+// anchored in the bottom right corner.
 LMWatermarkList designOnReference()
 {
+    auto anchoredText = textMark(QRectF(500, 300, 300, 60), QStringLiteral("second"), 30.0);
+    LMPlacement corner;
+    corner.mode = LMPlacement::Mode::Anchored;
+    corner.marginPercent = 4.0;
+    corner.sizePercent = 25.0;
+    anchoredText->setPlacement(corner);
     auto picture = pictureMark(QRectF(700, 50, 200, 100), solidPicture(QSize(8, 4), QColor(20, 160, 40)), 0.6,
                                shadow(Qt::black, QSizeF(2, -2), 3.0), 15.0);
     picture->setImagePath(QStringLiteral("/pictures/logo.png"));
     return {textMark(QRectF(40, 600, 400, 90), QStringLiteral("Tessivo"), 60.0, QColor(200, 30, 30, 180),
                      shadow(QColor(0, 0, 255, 120), QSizeF(3, -2), 4.0), -12.0),
-            picture, textMark(QRectF(500, 300, 300, 60), QStringLiteral("second"), 30.0)};
+            picture, anchoredText};
 }
 
 QByteArray presetJson(const std::function<void(QJsonObject &)> &edit)
@@ -132,7 +139,7 @@ private slots:
             QCOMPARE(copy.archiveClassName(), source.archiveClassName());
             for (LMWatermarkProperty property : {LMWatermarkProperty::Rect, LMWatermarkProperty::Angle,
                                                  LMWatermarkProperty::Shadow, LMWatermarkProperty::Transparency,
-                                                 LMWatermarkProperty::Text})
+                                                 LMWatermarkProperty::Text, LMWatermarkProperty::Placement})
                 QVERIFY2(copy.value(property) == source.value(property), qPrintable(QString::number(int(property))));
         }
         const auto picture = std::static_pointer_cast<LMImageWatermarkItem>(again->watermarks()[1]);

@@ -56,6 +56,15 @@ private slots:
         QTest::newRow("percent signs are plain text")
             << QStringList{"a.png", "b.png"} << false << "%1%2" << "png" << QStringList() << QList<qint64>()
             << QStringList{"%1%21.png", "%1%22.png"};
+        QTest::newRow("tokens, not numbered by place")
+            << QStringList{"a.png", "b.png", "c.png"} << false << "{name}-{width}-{counter:2}" << "png" << QStringList()
+            << QList<qint64>{2, 0} << QStringList{"a-48-01.png", "c-48-03.png"};
+        QTest::newRow("tokens that give one name never overwrite")
+            << QStringList{"a/IMG.png", "b/IMG.png"} << false << "{name}" << "png" << QStringList{"IMG.png"}
+            << QList<qint64>() << QStringList{"IMG_1.png", "IMG_2.png"};
+        QTest::newRow("a token's separator is replaced")
+            << QStringList{"a.png"} << false << "{date:yyyy/MM}x{unknown}" << "png" << QStringList() << QList<qint64>()
+            << QStringList{QDate::currentDate().toString(QStringLiteral("yyyy_MM")) + "x{unknown}.png"};
     }
 
     void names()
