@@ -208,6 +208,8 @@ private slots:
         QTest::newRow("shard 5/4") << QStringList{"--shard", "5/4", "--text-template", "1", photos} << 2 << "--shard 5/4";
         QTest::newRow("shard 1/0") << QStringList{"--shard", "1/0", "--text-template", "1", photos} << 2 << "--shard 1/0";
         QTest::newRow("resume without manifest") << QStringList{"--resume", "--text-template", "1", photos} << 2 << "--resume";
+        QTest::newRow("long edge") << QStringList{"--long-edge", "2048", "--text-template", "1", photos} << 2 << "--long-edge 2048";
+        QTest::newRow("bad quality") << QStringList{"--quality", "101", "--text-template", "1", photos} << 2 << "--quality 101";
         QTest::newRow("missing photo") << QStringList{"--text-template", "1", "/nonexistent/a.jpg"} << 2 << "/nonexistent/a.jpg";
         QTest::newRow("no watermarks") << QStringList{photos} << 2 << "--text-template";
         QTest::newRow("unreadable photo") << QStringList{"--text-template", "1", photos, "BROKEN"} << 1 << "broken.jpg\tcannot be read";
