@@ -29,14 +29,6 @@ constexpr int kDotsPerMeter72 = 2835;
 // Rows per band when one watermark's pixels are shared out to threads.
 constexpr int kBandRows = 64;
 
-// Whole degrees, truncated toward zero, of an angle reduced to one turn.
-int truncatedDegree(double degree)
-{
-    if (!std::isfinite(degree))
-        return 0;
-    return int(std::trunc(std::fmod(degree, 360.0)));
-}
-
 using Drawer = std::function<void(QPainter &)>;
 
 // What one watermark draws, in its own box coordinates: (0, 0) is the rectangle's
@@ -129,7 +121,7 @@ QTransform boxToDevice(const LMComposeMark &mark, const QTransform &photoToDevic
 {
     const QRectF r = mark.waterInPhotoRect;
     const QTransform boxToPhoto(1.0, 0.0, 0.0, -1.0, r.x(), r.y() + r.height());
-    return boxToPhoto * lmRotateTransform(r, truncatedDegree(mark.photoRotDegree))
+    return boxToPhoto * lmRotateTransform(r, lmComposedDegree(mark.photoRotDegree))
         * photoToDevice;
 }
 
