@@ -254,6 +254,27 @@ private slots:
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), expected);
     }
 
+    // On a terminal (script gives one): the bar with count, rate and time left instead of lines.
+    void progressBarOnATerminal()
+    {
+        QTemporaryDir out;
+        QStringList command{batchProgram(), QStringLiteral("--preset"), m_preset, QStringLiteral("--out"), out.path(),
+                            m_photos.path()};
+        for (QString &word : command)
+            word = QStringLiteral("'%1'").arg(word);
+        QProcess terminal;
+        terminal.setProcessEnvironment(batchEnvironment());
+        terminal.start(QStringLiteral("script"), {QStringLiteral("-qec"), command.join(QLatin1Char(' ')), QStringLiteral("/dev/null")});
+        QVERIFY(terminal.waitForFinished(60000));
+        const QString shown = QString::fromUtf8(terminal.readAll());
+        QCOMPARE(terminal.exitCode(), 0);
+        QVERIFY2(shown.contains(QStringLiteral("] 12/12")) && shown.contains(QStringLiteral("photos/s"))
+                     && shown.contains(QStringLiteral("left")),
+                 qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("written\t")), qPrintable(shown));
+        QCOMPARE(folderContents(out.path()).size(), m_paths.size());
+    }
+
     void dryRunWritesNothing()
     {
         QTemporaryDir out;
