@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <sys/stat.h>
 
 LMSaveNaming::LMSaveNaming(const LMSaveOptions &options, qint64 photoCount)
@@ -60,4 +61,19 @@ bool LMSaveNaming::isTaken(const QString &path)
 {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+QList<int> LMSaveNaming::plannedCounters(const QStringList &photoPaths) const
+{
+    QList<int> counters;
+    counters.reserve(photoPaths.size());
+    QSet<QString> claimed;
+    for (qint64 i = 0; i < photoPaths.size(); ++i) {
+        int k = 0;
+        while (claimed.contains(candidate(photoPaths.at(i), i, k)))
+            ++k;
+        claimed.insert(candidate(photoPaths.at(i), i, k));
+        counters.append(k);
+    }
+    return counters;
 }

@@ -3,7 +3,9 @@
 #include "LMPhotoFacts.h"
 #include "LMSaveOptions.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 // The names a batch save gives its files. A candidate is numbered by a counter k:
 // k = 0 is the plain name N, k >= 1 is B + "_" + k + "." + X, the counter appended to the
@@ -25,6 +27,12 @@ public:
     int freeCounter(const QString &folder, const QString &photoPath, qint64 index, int from = 0) const;
 
     static bool isTaken(const QString &path);
+
+    // The counters one run over photoPaths (the whole list, in order) gives into an empty
+    // folder: each photo's first candidate no earlier photo of the list took. A run that
+    // starts each photo from its planned counter names a list split over several runs
+    // into one folder as one run would.
+    QList<int> plannedCounters(const QStringList &photoPaths) const;
 
 private:
     bool hasTokens() const;

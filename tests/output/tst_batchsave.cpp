@@ -107,6 +107,52 @@ private slots:
         }
     }
 
+    // Runs over shares of one list into one folder, later shares first, with names planned
+    // from the whole list: the names one run gives, a file already there moving its photo on.
+    void plannedNames_data()
+    {
+        QTest::addColumn<QStringList>("photos");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QList<QList<qint64>>>("shares");
+        QTest::addColumn<QStringList>("written"); // by photo, in list order
+
+        const QStringList three{"a/IMG.jpg", "b/IMG.jpg", "c/IMG.jpg"};
+        QTest::newRow("kept names collide, last share first")
+            << three << QStringList() << QList<QList<qint64>>{{2}, {1}, {0}}
+            << QStringList{"IMG.jpg", "IMG_1.jpg", "IMG_2.jpg"};
+        QTest::newRow("a file already there")
+            << three << QStringList{"IMG_1.jpg"} << QList<QList<qint64>>{{2}, {0, 1}}
+            << QStringList{"IMG.jpg", "IMG_3.jpg", "IMG_2.jpg"};
+        QTest::newRow("a photo's own name looks numbered")
+            << QStringList{"a/IMG.jpg", "b/IMG.jpg", "c/IMG_1.jpg"} << QStringList() << QList<QList<qint64>>{{2}, {1}, {0}}
+            << QStringList{"IMG.jpg", "IMG_1.jpg", "IMG_1_1.jpg"};
+    }
+    void plannedNames()
+    {
+        QFETCH(QStringList, photos);
+        QFETCH(QStringList, existing);
+        QFETCH(QList<QList<qint64>>, shares);
+        QFETCH(QStringList, written);
+        PhotoFolder folder;
+        QStringList paths;
+        for (const QString &photo : photos)
+            paths << folder.addPhoto(photo);
+        for (const QString &entry : existing)
+            folder.occupy(entry);
+        QMap<QString, QString> byPhoto;
+        for (const QList<qint64> &share : shares) {
+            SaveRun save(folder.target.path(), options(true, {}, "jpg"), photosFor(paths), share);
+            save.save.setPlannedNames(true);
+            save.collect();
+            QCOMPARE(save.summary.outputs.size(), share.size());
+            QList<qint64> sorted = share;
+            std::sort(sorted.begin(), sorted.end());
+            for (int i = 0; i < sorted.size(); ++i)
+                byPhoto.insert(paths.at(sorted.at(i)), QFileInfo(save.summary.outputs.at(i)).fileName());
+        }
+        QCOMPARE(byPhoto.values(), written);
+    }
+
     void phasesOfASelection()
     {
         PhotoFolder folder;
