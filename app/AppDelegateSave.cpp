@@ -44,13 +44,14 @@ void AppDelegate::startSaveRun(const QString &folder, bool normalMode)
     // Everything the run reads is copied here, while the main thread owns it.
     QList<LMRunPhoto> photos;
     photos.reserve(m_document.count());
-    for (const auto &item : m_document.photos())
-        photos.append(LMRunPhoto::fromSnapshot(item->snapshotForSave()));
-    LMSaveOptionViewController *options = saveOptionViewCtr();
-    options->storeChoices();
-    auto save = std::make_shared<LMBatchSave>(folder, options->saveOptions(),
-                                              options->savesSelectedOnly() ? imageBrowser()->selectionIndexes()
-                                                                           : QList<qint64>());
+    LMSaveOptionViewController *optionsView = saveOptionViewCtr();
+    optionsView->storeChoices();
+    const LMSaveOptions options = optionsView->saveOptions();
+    for (qint64 i = 0; i < m_document.count(); ++i)
+        photos.append(LMRunPhoto::fromSnapshot(m_document.photo(i)->snapshotForSave(i + 1), options.longEdge));
+    auto save = std::make_shared<LMBatchSave>(folder, options,
+                                              optionsView->savesSelectedOnly() ? imageBrowser()->selectionIndexes()
+                                                                               : QList<qint64>());
     m_photoRun = std::make_unique<LMPhotoRun>(std::move(photos));
     m_photoRun->start(
         save, this,

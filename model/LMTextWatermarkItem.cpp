@@ -8,8 +8,6 @@
 #include "LMTextLayout.h"
 #include "LMWatermarkScaling.h"
 
-#include <QTextBlock>
-#include <QTextCursor>
 
 LM_REGISTER_ARCHIVE_CLASS(LMTextWatermarkItem);
 
@@ -85,51 +83,13 @@ void LMTextWatermarkItem::fitContent(const QSizeF &from, const QSizeF &to)
     if (from.width() > padding)
         factor = std::min(factor, std::max(0.0, to.width() - padding) / (from.width() - padding));
     if (factor > 0.0 && factor < 1.0)
-        scaleFontSizes(factor);
+        scaleContent(factor);
 }
 
-static QTextCharFormat scaledFormat(QTextCharFormat format, double factor)
+void LMTextWatermarkItem::scaleContent(double factor)
 {
-    if (format.hasProperty(QTextFormat::FontPointSize))
-        format.setFontPointSize(format.fontPointSize() * factor);
-    if (format.hasProperty(QTextFormat::FontPixelSize))
-        format.setProperty(QTextFormat::FontPixelSize,
-                           std::max(1, qRound(format.intProperty(QTextFormat::FontPixelSize) * factor)));
-    return format;
-}
-
-void LMTextWatermarkItem::scaleFontSizes(double factor)
-{
-    struct Run {
-        int start, end;
-        QTextCharFormat format;
-    };
-    QList<Run> runs;
-    QList<QTextBlock> blocks;
-    for (QTextBlock block = m_textStorage->begin(); block.isValid(); block = block.next()) {
-        blocks.append(block);
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            runs.append({fragment.position(), fragment.position() + fragment.length(),
-                         scaledFormat(fragment.charFormat(), factor)});
-        }
-    }
-    QTextCursor cursor(m_textStorage.get());
-    for (const QTextBlock &block : blocks) {
-        cursor.setPosition(block.position());
-        cursor.setBlockCharFormat(scaledFormat(block.charFormat(), factor));
-    }
-    for (const Run &run : runs) {
-        cursor.setPosition(run.start);
-        cursor.setPosition(run.end, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(run.format);
-    }
-    QFont font = m_textStorage->defaultFont();
-    if (font.pointSizeF() > 0.0)
-        font.setPointSizeF(font.pointSizeF() * factor);
-    else if (font.pixelSize() > 0)
-        font.setPixelSize(std::max(1, qRound(font.pixelSize() * factor)));
-    m_textStorage->setDefaultFont(font);
+    LMWatermarkBaseItem::scaleContent(factor);
+    setTextStorage(LMRichText::fromDocument(*m_textStorage).withFontsScaled(factor));
 }
 
 bool LMTextWatermarkItem::hasProperty(LMWatermarkProperty property) const

@@ -33,8 +33,8 @@ public:
     LMComposeMark composeMark() const override;
     // Scales the fonts so that the lines break where they did and still fit the height.
     void fitContent(const QSizeF &from, const QSizeF &to) override;
-    // Multiplies every font size the text sets by factor.
-    void scaleFontSizes(double factor);
+    // The shadow and the font sizes.
+    void scaleContent(double factor) override;
     // Adds the text; setting it changes the document in place, so an editor showing it
     // keeps showing it.
     bool hasProperty(LMWatermarkProperty property) const override;

@@ -35,11 +35,15 @@ public:
     double photoRotDegree() const { return m_photoRotDegree; }
     void setPhotoRotDegree(double degree) { m_photoRotDegree = degree; }
 
+    // How the watermark goes onto other photos (Scaled by default).
+    LMPlacement placement() const { return m_placement; }
+    void setPlacement(const LMPlacement &placement) { m_placement = placement.clamped(); }
+
     // The whole rectangle, as one unit.
     QRectF waterInPhotoRect() const;
     void setWaterInPhotoRect(const QRectF &rect);
 
-    // Writes the shadow, the rotation and the rectangle.
+    // Writes the shadow, the rotation, the rectangle and the placement.
     void encodeWithCoder(LMKeyedArchiver &coder) const override;
 
     // A new, independent watermark of the same kind with the same values.
@@ -48,9 +52,14 @@ public:
     // (nominal), goes on a photo of targetSize by its kind's scaling rule; none when it
     // cannot be placed there.
     virtual std::optional<QRectF> placedRect(const QSizeF &referenceSize, const QSizeF &targetSize) const = 0;
-    // A clone at placedRect, moved so that it is wholly visible on the target (turned as it
-    // is) and scaled down, with its contents, when it is larger; nullptr when there is none.
+    // A clone placed on a photo of targetSize: an anchored watermark at its placement's
+    // rectangle there, its content (font sizes, shadow) scaled with its width; any other
+    // at placedRect, then moved so that it is wholly visible there (turned as it is) and
+    // scaled down with its content when it is larger. nullptr when there is no place.
     std::shared_ptr<LMWatermarkBaseItem> placedCopy(const QSizeF &referenceSize, const QSizeF &targetSize) const;
+    // Scales what is measured in photo units apart from the rectangle: the shadow's
+    // offset and blur, and a kind's own (a text's font sizes).
+    virtual void scaleContent(double factor);
     // A value copy for the compositor, sharing nothing with this item, that other threads
     // may read while this one changes the item.
     virtual LMComposeMark composeMark() const = 0;
@@ -70,8 +79,8 @@ protected:
     // missing rectangle the zero rectangle. The shadow is a value, so a missing shadow
     // leaves the default one.
     explicit LMWatermarkBaseItem(LMKeyedUnarchiver &coder);
-    // Follows the rectangle scaled down from `from` to `to` (the content drawn in it);
-    // nothing for a kind that draws to fill its rectangle.
+    // Follows the rectangle scaled down from `from` to `to`: scaleContent by the width's
+    // ratio, or what a kind needs to keep its content fitting.
     virtual void fitContent(const QSizeF &from, const QSizeF &to);
     // Copies the base's values into a clone.
     void copyBaseTo(LMWatermarkBaseItem &clone) const;
@@ -80,6 +89,7 @@ protected:
 
     LMShadow m_photoShadow;
     double m_photoRotDegree = 0.0;
+    LMPlacement m_placement;
 
 private:
     mutable QMutex m_rectLock;

@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QSpinBox;
 
 // The user-defaults keys of the stored choices.
 inline constexpr QLatin1StringView kLMSaveKeepFileNames("LMSaveKeepFileNames");
@@ -39,6 +40,8 @@ public:
     QCheckBox *cheekBtn() const;
     QLineEdit *nameTextField() const;
     QComboBox *formatComboBox() const;
+    // The output size: 0 ("Original") or the long edge in pixels.
+    QSpinBox *longEdgeBox() const { return m_longEdgeBox; }
     // On by default; its state is remembered in the user defaults.
     QCheckBox *keepJpegQualityBtn() const;
 
@@ -66,7 +69,10 @@ private:
     void restoreChoices();
     void showPhotosText();
 
+    void addLongEdgeBox();
+
     std::unique_ptr<Ui::LMSaveOptionViewController> ui;
+    QSpinBox *m_longEdgeBox = nullptr;
     QRadioButton *m_allPhotos = nullptr;
     QRadioButton *m_selectedPhotos = nullptr;
     QLabel *m_photosText = nullptr;
