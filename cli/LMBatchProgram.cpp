@@ -75,9 +75,7 @@ int LMBatchProgram::usageError(const QString &message)
 
 int LMBatchProgram::run(const LMBatchRequest &request)
 {
-    // The batch save has no output size or encoder quality yet: refused rather than ignored.
-    if (request.longEdge > 0)
-        return usageError(tr("--long-edge %1: an output size is not supported yet").arg(request.longEdge));
+    // The batch save has no encoder quality setting yet: refused rather than ignored.
     if (request.quality >= 0)
         return usageError(tr("--quality %1: an encoder quality is not supported yet").arg(request.quality));
     LMBatchWatermarks watermarks;
