@@ -43,8 +43,8 @@ class TestBatchCli : public QObject
         QTemporaryDir folder;
         LMBatchSave save(folder.path(), options);
         QList<LMRunPhoto> photos;
-        for (const auto &photo : document.photos())
-            photos.append(LMRunPhoto::fromSnapshot(photo->snapshotForSave()));
+        for (qint64 i = 0; i < document.count(); ++i)
+            photos.append(LMRunPhoto::fromSnapshot(document.photo(i)->snapshotForSave(i + 1), options.longEdge));
         LMPhotoRun run(photos);
         run.run(save, [](const LMPhotoRunEvent &) {});
         return folderContents(folder.path());
