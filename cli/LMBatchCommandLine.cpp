@@ -89,6 +89,7 @@ QString readNumbers(const QCommandLineParser &parser, LMBatchRequest &request)
         if (!edge)
             return invalid(kLongEdge, parser.value(kLongEdge), tr("expected a number of pixels of at least 1"));
         request.longEdge = *edge;
+        request.saveOptions.longEdge = *edge;
     }
     if (parser.isSet(kQuality)) {
         const std::optional<int> quality = boundedNumber(parser.value(kQuality), 1, 100);

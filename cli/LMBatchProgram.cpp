@@ -41,8 +41,10 @@ QString checkOutputFolder(const QString &folder)
     return {};
 }
 
-// Each photo of the whole list; only those the shard takes are composed.
-QList<LMRunPhoto> runPhotos(const QStringList &paths, const QList<bool> &taken, const LMBatchWatermarks &watermarks)
+// Each photo of the whole list; only those the shard takes are composed, as the window's
+// save composes them: {counter} is the photo's place in the whole list, at the output size.
+QList<LMRunPhoto> runPhotos(const QStringList &paths, const QList<bool> &taken, const LMBatchWatermarks &watermarks,
+                            int longEdge)
 {
     QStringList takenPaths;
     for (qsizetype i = 0; i < paths.size(); ++i) {
@@ -60,7 +62,8 @@ QList<LMRunPhoto> runPhotos(const QStringList &paths, const QList<bool> &taken, 
         }
         const LMImageItemDataItem &item = *items.at(next++);
         photos.append(LMRunPhoto::fromSnapshot(
-            LMPhotoSnapshot::capture(item.pathFile(), item.photoSize(), watermarks.forPhoto(item))));
+            LMPhotoSnapshot::capture(item.pathFile(), item.photoSize(), watermarks.forPhoto(item), -1, i + 1),
+            longEdge));
     }
     return photos;
 }
@@ -75,9 +78,7 @@ int LMBatchProgram::usageError(const QString &message)
 
 int LMBatchProgram::run(const LMBatchRequest &request)
 {
-    // The batch save has no output size or encoder quality yet: refused rather than ignored.
-    if (request.longEdge > 0)
-        return usageError(tr("--long-edge %1: an output size is not supported yet").arg(request.longEdge));
+    // The batch save has no encoder quality setting yet: refused rather than ignored.
     if (request.quality >= 0)
         return usageError(tr("--quality %1: an encoder quality is not supported yet").arg(request.quality));
     LMBatchWatermarks watermarks;
@@ -114,7 +115,7 @@ int LMBatchProgram::run(const LMBatchRequest &request)
 
     LMBatchJob job(folder, request.saveOptions, taken, manifest.isOpen() ? &manifest : nullptr,
                    watermarks.digest(request.saveOptions));
-    QList<LMRunPhoto> photos = runPhotos(paths, taken, watermarks);
+    QList<LMRunPhoto> photos = runPhotos(paths, taken, watermarks, request.saveOptions.longEdge);
     if (request.dryRun) {
         job.runStarts(photos);
         for (qsizetype i = 0; i < paths.size(); ++i) {

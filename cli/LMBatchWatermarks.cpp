@@ -127,7 +127,11 @@ QString LMBatchWatermarks::digest(const LMSaveOptions &options) const
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(m_identity);
-    hash.addData(QStringLiteral("|%1|%2|%3").arg(options.keepFileName).arg(options.commonName, options.fileType).toUtf8());
+    hash.addData(QStringLiteral("|%1|%2|%3|%4")
+                     .arg(options.keepFileName)
+                     .arg(options.commonName, options.fileType)
+                     .arg(options.longEdge)
+                     .toUtf8());
     return QString::fromLatin1(hash.result().toHex());
 }
 

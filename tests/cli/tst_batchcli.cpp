@@ -6,6 +6,8 @@
 #include "LMTestRegistry.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QImageReader>
 #include <QTest>
 #include <csignal>
 #include <unistd.h>
@@ -41,8 +43,8 @@ class TestBatchCli : public QObject
         QTemporaryDir folder;
         LMBatchSave save(folder.path(), options);
         QList<LMRunPhoto> photos;
-        for (const auto &photo : document.photos())
-            photos.append(LMRunPhoto::fromSnapshot(photo->snapshotForSave()));
+        for (qint64 i = 0; i < document.count(); ++i)
+            photos.append(LMRunPhoto::fromSnapshot(document.photo(i)->snapshotForSave(i + 1), options.longEdge));
         LMPhotoRun run(photos);
         run.run(save, [](const LMPhotoRunEvent &) {});
         return folderContents(folder.path());
@@ -77,18 +79,22 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("name");
-        QTest::newRow("template jpg") << "template" << "jpg" << "";
-        QTest::newRow("template png named") << "template" << "png" << "Trip";
-        QTest::newRow("preset tiff") << "preset" << "tiff" << "";
-        QTest::newRow("preset gif") << "preset" << "gif" << "";
+        QTest::addColumn<int>("longEdge");
+        QTest::newRow("template jpg") << "template" << "jpg" << "" << 0;
+        QTest::newRow("template png named") << "template" << "png" << "Trip" << 0;
+        QTest::newRow("preset tiff") << "preset" << "tiff" << "" << 0;
+        QTest::newRow("preset gif") << "preset" << "gif" << "" << 0;
+        QTest::newRow("preset jpg, long edge 160") << "preset" << "jpg" << "" << 160;
     }
     void sameFilesAsTheWindow()
     {
         QFETCH(QString, source);
         QFETCH(QString, format);
         QFETCH(QString, name);
+        QFETCH(int, longEdge);
         LMSaveOptions options;
         options.fileType = format;
+        options.longEdge = longEdge;
         options.keepFileName = name.isEmpty();
         options.commonName = name;
         const QMap<QString, QByteArray> window = windowSave(source, options);
@@ -99,11 +105,19 @@ private slots:
         arguments << QStringLiteral("--out") << out.path() << QStringLiteral("--format") << format << m_photos.path();
         if (!name.isEmpty())
             arguments << QStringLiteral("--name") << name;
+        if (longEdge > 0)
+            arguments << QStringLiteral("--long-edge") << QString::number(longEdge);
         const Run run = runBatch(arguments);
         QVERIFY2(run.status == 0, qPrintable(run.err));
         QCOMPARE(run.out.count(QStringLiteral("written\t")), m_paths.size());
         QCOMPARE(folderContents(out.path()), window);
         QVERIFY(hiddenFiles(out.path()).isEmpty());
+        if (longEdge > 0) {
+            for (const QString &file : QDir(out.path()).entryList(QDir::Files)) {
+                const QSize size = QImageReader(out.filePath(file)).size();
+                QCOMPARE(std::max(size.width(), size.height()), longEdge);
+            }
+        }
     }
 
     // Four shards started at once into one folder, then the same with a stranger's file in
@@ -208,7 +222,6 @@ private slots:
         QTest::newRow("shard 5/4") << QStringList{"--shard", "5/4", "--text-template", "1", photos} << 2 << "--shard 5/4";
         QTest::newRow("shard 1/0") << QStringList{"--shard", "1/0", "--text-template", "1", photos} << 2 << "--shard 1/0";
         QTest::newRow("resume without manifest") << QStringList{"--resume", "--text-template", "1", photos} << 2 << "--resume";
-        QTest::newRow("long edge") << QStringList{"--long-edge", "2048", "--text-template", "1", photos} << 2 << "--long-edge 2048";
         QTest::newRow("bad quality") << QStringList{"--quality", "101", "--text-template", "1", photos} << 2 << "--quality 101";
         QTest::newRow("missing photo") << QStringList{"--text-template", "1", "/nonexistent/a.jpg"} << 2 << "/nonexistent/a.jpg";
         QTest::newRow("no watermarks") << QStringList{photos} << 2 << "--text-template";
