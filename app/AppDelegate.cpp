@@ -9,6 +9,7 @@
 #include "LMImageTabViewController.h"
 #include "LMPanelCoordinator.h"
 #include "LMPhotoListController.h"
+#include "LMStatusBar.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
 #include "LMUserDefaults.h"
@@ -98,6 +99,7 @@ void AppDelegate::awakeFromNib()
     handlers.areaResized = [this] { windowDidResize(); };
     handlers.zoom = [this](int tag, const QPointF &keptPoint) { setViewFrameType(tag, keptPoint); };
     handlers.updateActions = [this] { updateActions(); };
+    handlers.newText = [this] { newTextWatermark(); };
     m_chrome = std::make_unique<LMWindowChrome>(
         ui, *m_lumoraWnd, LMWindowChrome::Panels{m_waterParamViewCtrl, m_textTabViewCtrl, m_imageTabViewCtrl},
         *m_document.undoStack(), *m_photoList, std::move(handlers));
@@ -153,6 +155,13 @@ void AppDelegate::connectParts()
     LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
     connect(m_photoList.get(), &LMPhotoListController::photoChosen, this, [this] { m_panels->startOnShownPhoto(); });
     connect(m_photoList.get(), &LMPhotoListController::selectionChanged, this, &AppDelegate::updateStatusBar);
+    connect(&m_needsSaving, &LMNeedsSavingFlag::switched, m_lumoraWnd.get(), &QWidget::setWindowModified);
+    connect(m_imageTabViewCtrl, &LMImageTabViewController::refused, this,
+            [this](const QString &text) { m_ui->m_statusBar->showNotice(text); });
+    connect(m_photoList.get(), &LMPhotoListController::photosAdded, this, [this](qint64 added, qint64 unreadable) {
+        if (unreadable > 0)
+            m_ui->m_statusBar->showNotice(LMStatusBar::unreadableText(added, unreadable));
+    });
     connect(m_photoList.get(), &LMPhotoListController::aboutToRemovePhotos, canvas, &LMWaterEffectView::stopEditing);
     connect(canvas, &LMWaterEffectView::photoReadabilityChanged, this, &AppDelegate::updateActions);
     connect(m_textTabViewCtrl, &LMTextTabViewController::templateSelectionChanged, this, &AppDelegate::updateActions);
@@ -203,6 +212,7 @@ void AppDelegate::windowDidResize()
     // The first call sizes the canvas at the old scale; the frame change refits photos in
     // fit mode to the new area, so size it again for the refitted scale.
     m_ui->m_waterBrowseView->setViewFrame();
+    updateStatusBar();
 }
 
 bool AppDelegate::windowShouldClose(QWidget *window)

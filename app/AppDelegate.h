@@ -190,9 +190,14 @@ private:
     std::unique_ptr<LMPhotoRun> m_photoRun;
     // Snapshots the photos and starts the save run on them.
     void startSaveRun(const QString &folder, bool normalMode);
+    // Edit > New Text Watermark: the canvas makes a text frame in the middle of the shown
+    // photo, picked, its editor open.
+    void newTextWatermark();
+    // The shown photo's name in the title, marked while work is unsaved.
+    void showWindowTitle(const QString &shownName);
     // On the main thread while the run waits: the end of the run with its summary, then
     // the menus enabled again.
-    void saveRunEnded(const LMPhotoRun::Summary &summary, bool normalMode);
+    void saveRunEnded(const LMPhotoRun::Summary &summary, bool normalMode, const QString &folder);
     // Photos of the run that ended whose files could not be written.
     QStringList m_unsavedPhotoNames;
 

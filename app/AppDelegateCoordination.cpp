@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 #include "ui_MainWindow.h"
 
+#include "LMCanvasEditTool.h"
 #include "LMPanelCoordinator.h"
 #include "LMStatusBar.h"
 #include "LMWaterEffectView.h"
@@ -73,9 +74,30 @@ void AppDelegate::updateStatusBar()
         state.shownName = QFileInfo(photo->pathFile()).fileName();
         state.pixelSize = photo->photoSize().toSize();
         state.readable = isShownPhotoReadable();
+        state.fileGone = !state.readable && !QFileInfo::exists(photo->pathFile());
         state.zoom = photo->imageScaleValue();
     }
     m_ui->m_statusBar->showState(state);
+    showWindowTitle(state.shownName);
+}
+
+void AppDelegate::newTextWatermark()
+{
+    LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
+    if (!shownPhoto() || !isShownPhotoReadable())
+        return;
+    canvas->stopEditing();
+    selectTextWaterTabViewItem();
+    canvas->editTool().createTextInMiddle();
+}
+
+void AppDelegate::showWindowTitle(const QString &shownName)
+{
+    // [*] is where Qt marks unsaved work (setWindowModified).
+    const QString application = tr("Tessivo Lumora");
+    m_lumoraWnd->setWindowTitle(shownName.isEmpty() ? application + QStringLiteral("[*]")
+                                                    : tr("%1[*] — %2").arg(shownName, application));
+    m_lumoraWnd->setWindowModified(m_needsSaving.isOn());
 }
 
 void AppDelegate::setViewFrameType(int tag, std::optional<QPointF> keptPoint)

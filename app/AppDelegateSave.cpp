@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "ui_MainWindow.h"
 
 #include "LMBatchSave.h"
 #include "LMDialogs.h"
@@ -8,6 +9,8 @@
 #include "LMProgressWndController.h"
 #include "LMRunPhaseText.h"
 #include "LMSaveOptionViewController.h"
+#include "LMSaveOutcomeText.h"
+#include "LMStatusBar.h"
 #include "LMWorkspace.h"
 
 #include <QMetaObject>
@@ -22,6 +25,7 @@ void AppDelegate::saveFile()
 void AppDelegate::saveFromClickSaveBtn(bool normalMode)
 {
     setSaveAndShareEnableStatus(false);
+    saveOptionViewCtr()->setPhotoCounts(m_document.count(), imageBrowser()->selectionIndexes().size());
     LMDialogs::instance().beginChooseFolder(
         m_lumoraWnd.get(), tr("Save"), saveOptionViewCtr(), [this, normalMode](int result, const QString &folder) {
             if (result == LMDialogs::PanelOK && !folder.isEmpty()) {
@@ -40,11 +44,14 @@ void AppDelegate::startSaveRun(const QString &folder, bool normalMode)
     // Everything the run reads is copied here, while the main thread owns it.
     QList<LMRunPhoto> photos;
     photos.reserve(m_document.count());
-    const LMSaveOptions options = saveOptionViewCtr()->saveOptions();
+    LMSaveOptionViewController *optionsView = saveOptionViewCtr();
+    optionsView->storeChoices();
+    const LMSaveOptions options = optionsView->saveOptions();
     for (qint64 i = 0; i < m_document.count(); ++i)
         photos.append(LMRunPhoto::fromSnapshot(m_document.photo(i)->snapshotForSave(i + 1), options.longEdge));
     auto save = std::make_shared<LMBatchSave>(folder, options,
-                                              imageBrowser()->selectionIndexes());
+                                              optionsView->savesSelectedOnly() ? imageBrowser()->selectionIndexes()
+                                                                               : QList<qint64>());
     m_photoRun = std::make_unique<LMPhotoRun>(std::move(photos));
     m_photoRun->start(
         save, this,
@@ -53,12 +60,13 @@ void AppDelegate::startSaveRun(const QString &folder, bool normalMode)
             if (event.phase != LMPhotoRunEvent::Phase::End)
                 uploadMessage(event);
         },
-        [this, normalMode](const LMPhotoRun::Summary &summary) { saveRunEnded(summary, normalMode); });
+        [this, normalMode, folder](const LMPhotoRun::Summary &summary) { saveRunEnded(summary, normalMode, folder); });
 }
 
-void AppDelegate::saveRunEnded(const LMPhotoRun::Summary &summary, bool normalMode)
+void AppDelegate::saveRunEnded(const LMPhotoRun::Summary &summary, bool normalMode, const QString &folder)
 {
-    m_unsavedPhotoNames = summary.failedNames;
+    m_unsavedPhotoNames = LMSaveOutcomeText::failureLines(summary);
+    m_ui->m_statusBar->showNotice(LMSaveOutcomeText::statusText(summary, folder), folder);
     saveDataDidEnd(normalMode);
     if (!summary.outputs.isEmpty())
         LMWorkspace::instance().showFiles(summary.outputs);
@@ -96,7 +104,10 @@ void AppDelegate::uploadMessage(const LMPhotoRunEvent &event)
         break;
     case LMPhotoRunEvent::Phase::Process:
         sheet->validString(event.fileName, text);
-        sheet->setProgress(event.percentDone);
+        sheet->advanceProgress(event.percentDone);
+        break;
+    case LMPhotoRunEvent::Phase::Progress:
+        sheet->advanceProgress(event.percentDone);
         break;
     case LMPhotoRunEvent::Phase::End:
         sheet->setProgress(100.0);

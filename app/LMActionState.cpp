@@ -39,5 +39,6 @@ LMActionState::Enabled LMActionState::enabled() const
     e.applyImageTemplate = photoShown && imageTemplateSelected;
     e.deleteItem = photos && !saveRunning;
     e.selectAll = photos;
+    e.newText = photoShown && shownReadable && !saveRunning;
     return e;
 }

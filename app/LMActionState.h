@@ -42,6 +42,7 @@ struct LMActionState {
         bool applyImageTemplate = false;
         bool deleteItem = false;     // Edit > Delete
         bool selectAll = false;      // Edit > Select All
+        bool newText = false;        // Edit > New Text Watermark
         bool operator==(const Enabled &) const = default;
     };
 

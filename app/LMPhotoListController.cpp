@@ -114,8 +114,16 @@ void LMPhotoListController::followDocument(const LMDocumentChange &change)
 
 void LMPhotoListController::insertPhotos(qint64 index, const LMImageItemList &items)
 {
-    const QScopedValueRollback<bool> inserting(m_inserting, true);
-    m_document.insertPhotos(index, items);
+    {
+        const QScopedValueRollback<bool> inserting(m_inserting, true);
+        m_document.insertPhotos(index, items);
+    }
+    if (items.isEmpty())
+        return;
+    const qint64 unreadable = std::count_if(items.begin(), items.end(), [](const auto &item) {
+        return !(item->photoSize().width() > 0.0 && item->photoSize().height() > 0.0);
+    });
+    emit photosAdded(items.size(), unreadable);
 }
 
 // Adding ----------------------------------------------------------------------------------
@@ -181,8 +189,9 @@ void LMPhotoListController::addFolders()
         if (result != LMDialogs::PanelOK)
             return;
         QStringList entries;
+        const bool recursive = LMDialogs::includesSubfolders();
         for (const QString &folder : folders)
-            entries += directEntries(folder);
+            entries += folderEntries(folder, recursive);
         // One addition for all the folders: the strip, the canvas and the panels are set once.
         insertPhotos(m_document.count(), newPhotoItems(supportedFiles(entries)));
         if (m_document.count() > countBefore)

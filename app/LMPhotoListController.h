@@ -76,6 +76,8 @@ signals:
     void selectionChanged();
     // Photos are about to leave the list: typing in place ends first.
     void aboutToRemovePhotos();
+    // Photos the user added; unreadable of them have no size (their files did not read).
+    void photosAdded(qint64 added, qint64 unreadable);
 
 private:
     void followDocument(const LMDocumentChange &change);

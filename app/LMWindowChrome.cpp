@@ -12,8 +12,12 @@
 #include "LMWaterEffectView.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGraphicsView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QWheelEvent>
@@ -58,7 +62,7 @@ LMWindowChrome::LMWindowChrome(Ui::MainWindow &ui, LMMainWindow &window, const P
     setUpShortcuts();
     setUpIcons();
     connect(ui.m_deleteMenuItem, &QAction::triggered, this, &LMWindowChrome::deleteSelection);
-    connect(ui.m_selectAllMenuItem, &QAction::triggered, &photoList, &LMPhotoListController::selectAllPhotos);
+    connect(ui.m_selectAllMenuItem, &QAction::triggered, this, &LMWindowChrome::selectAllWhereFocused);
     ui.m_scrollView->viewport()->installEventFilter(this);
     ui.m_waterBrowseView->installEventFilter(this);
 }
@@ -105,6 +109,18 @@ void LMWindowChrome::setUpEditMenu()
     edit->insertAction(first, undo);
     edit->insertAction(first, redo);
     edit->insertSeparator(first);
+    // A watermark made without the mouse: a text frame in the middle of the photo, the
+    // editor open on it.
+    m_newText = new QAction(QObject::tr("New Text Watermark"), edit);
+    m_newText->setObjectName(QStringLiteral("m_newTextMenuItem"));
+    m_newText->setToolTip(QObject::tr("Put a text in the middle of the shown photo and type it"));
+    m_newText->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    edit->insertAction(first, m_newText);
+    edit->insertSeparator(first);
+    QObject::connect(m_newText, &QAction::triggered, this, [this] {
+        if (m_handlers.newText)
+            m_handlers.newText();
+    });
 }
 
 void LMWindowChrome::setUpShortcuts()
@@ -180,6 +196,7 @@ void LMWindowChrome::applyEnabled(const LMActionState::Enabled &e)
     m_panels.imageTab->setBtnApplyImageTemplateEnabled(e.applyImageTemplate);
     ui.m_deleteMenuItem->setEnabled(e.deleteItem);
     ui.m_selectAllMenuItem->setEnabled(e.selectAll);
+    m_newText->setEnabled(e.newText);
     syncZoomMenuItems();
 }
 
@@ -239,6 +256,26 @@ void LMWindowChrome::deleteSelection()
     // Off while the key is delivered, or the shortcut would take it again.
     m_ui.m_deleteMenuItem->setEnabled(false);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(focused, &press);
+    m_handlers.updateActions();
+}
+
+void LMWindowChrome::selectAllWhereFocused()
+{
+    QWidget *focused = QApplication::focusWidget();
+    LMImageBrowserView *strip = m_ui.m_imageBrowser;
+    const bool inText = qobject_cast<QLineEdit *>(focused) || qobject_cast<QAbstractSpinBox *>(focused)
+        || qobject_cast<QGraphicsView *>(focused);
+    const bool inOtherList = qobject_cast<QAbstractItemView *>(focused) && focused != strip;
+    if (!focused || (focused->window() == &m_window && !inText && !inOtherList)) {
+        m_photoList.selectAllPhotos();
+        return;
+    }
+    if (!inText && !inOtherList)
+        return;
+    // Off while the key is delivered, or the shortcut would take it again.
+    m_ui.m_selectAllMenuItem->setEnabled(false);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
     QCoreApplication::sendEvent(focused, &press);
     m_handlers.updateActions();
 }

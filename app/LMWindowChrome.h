@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <functional>
 
+class QAction;
 class LMImageTabViewController;
 class LMPhotoListController;
 class QWheelEvent;
@@ -39,6 +40,8 @@ public:
         std::function<void(int, const QPointF &)> zoom;
         // Sets every enabled state anew.
         std::function<void()> updateActions;
+        // Edit > New Text Watermark.
+        std::function<void()> newText;
     };
 
     LMWindowChrome(Ui::MainWindow &ui, LMMainWindow &window, const Panels &panels, QUndoStack &undoStack,
@@ -47,11 +50,15 @@ public:
 
     // Sets every control and menu item as the state enables it.
     void applyEnabled(const LMActionState::Enabled &enabled);
+    QAction *newTextAction() const { return m_newText; }
     // The tab order: toolbar, canvas, zoom row, strip, tab buttons, then each panel's own.
     void setUpKeyboardNavigation();
     // Edit > Delete acts on what has the focus: the strip's selected photos, the canvas's
     // picked watermark, a template list's selected template; nothing elsewhere.
     void deleteSelection();
+    // Select All where the focus is: the photos from the window's own controls, a list or
+    // a text field in a floating panel for itself, never the photos from there.
+    void selectAllWhereFocused();
 
 private:
     void setUpMenus();
@@ -72,4 +79,5 @@ private:
     Handlers m_handlers;
     // Wheel steps of a Ctrl+wheel gesture not yet turned into zoom steps (eighths of a degree).
     int m_wheelZoomRemainder = 0;
+    QAction *m_newText = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -72,9 +73,13 @@ AlertButtons makeAlertBox(QWidget *parent, const LMDialogs::Alert &alert)
     return buttons;
 }
 
+// Wide enough for the name, size, type and date columns.
+constexpr QSize kOpenPanelSize(900, 560);
+
 QFileDialog *makeOpenPanel(QWidget *window, QFileDialog::FileMode mode)
 {
     auto *panel = new QFileDialog(window);
+    panel->resize(kOpenPanelSize);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
@@ -159,6 +164,8 @@ void LMDialogs::beginOpenFilePanel(QWidget *window, int fileMode, const QStringL
                                    std::function<void(int, QStringList)> done)
 {
     QFileDialog *panel = makeOpenPanel(window, QFileDialog::FileMode(fileMode));
+    panel->setWindowTitle(fileMode == QFileDialog::ExistingFile ? QObject::tr("Add Image Watermark")
+                                                                : QObject::tr("Add Files"));
     QStringList patterns;
     for (const QString &extension : extensions) {
         patterns.append(QStringLiteral("*.") + extension.toLower());
@@ -200,17 +207,43 @@ void LMDialogs::beginOpenFolders(QWidget *window, std::function<void(int, QStrin
     // Qt's own panel, whose views can select several folders at once.
     QFileDialog *panel = makeOpenPanel(window, QFileDialog::Directory);
     panel->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
+    panel->setWindowTitle(QObject::tr("Add Folders"));
+    LMUserDefaults &defaults = LMUserDefaults::standardUserDefaults();
+    const QString from = defaults.stringForKey(QLatin1String(kLMLastAddedFromKey));
+    if (!from.isEmpty() && QFileInfo(from).isDir())
+        panel->setDirectory(from);
     for (QAbstractItemView *view : panel->findChildren<QAbstractItemView *>(QStringLiteral("listView")))
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     for (QAbstractItemView *view : panel->findChildren<QAbstractItemView *>(QStringLiteral("treeView")))
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    QObject::connect(panel, &QFileDialog::finished, panel, [panel, window, done = std::move(done)](int result) {
+    auto *subfolders = new QCheckBox(QObject::tr("Include subfolders"), panel);
+    subfolders->setObjectName(QStringLiteral("m_includeSubfolders"));
+    subfolders->setAccessibleName(QObject::tr("Include subfolders"));
+    subfolders->setToolTip(QObject::tr("Add the photos of every folder inside the chosen ones too"));
+    subfolders->setChecked(includesSubfolders());
+    if (auto *grid = qobject_cast<QGridLayout *>(panel->layout()))
+        grid->addWidget(subfolders, grid->rowCount(), 0, 1, grid->columnCount());
+    QObject::connect(panel, &QFileDialog::finished, panel, [panel, subfolders, window, done = std::move(done)](int result) {
         returnFocusTo(window);
+        if (result == QDialog::Accepted && !panel->selectedFiles().isEmpty()) {
+            LMUserDefaults &store = LMUserDefaults::standardUserDefaults();
+            store.setString(QLatin1String(kLMIncludeSubfoldersKey),
+                            subfolders->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+            // The folder they were chosen in, so that the next choice starts beside them.
+            store.setString(QLatin1String(kLMLastAddedFromKey),
+                            QFileInfo(panel->selectedFiles().first()).absolutePath());
+        }
         if (done)
             done(result == QDialog::Accepted ? PanelOK : PanelCancel,
                  result == QDialog::Accepted ? panel->selectedFiles() : QStringList());
     });
     panel->open();
+}
+
+bool LMDialogs::includesSubfolders()
+{
+    return LMUserDefaults::standardUserDefaults().stringForKey(QLatin1String(kLMIncludeSubfoldersKey))
+        == QLatin1String("1");
 }
 
 void LMDialogs::beginChooseFolder(QWidget *window, const QString &prompt, QWidget *accessory,

@@ -52,8 +52,12 @@ public:
                                    std::function<void(int, QString)> done);
     virtual void beginSaveDocument(QWidget *window, const QString &title, const QString &nameFilter,
                                    const QString &suffix, std::function<void(int, QString)> done);
-    // Window-modal open panel for folders, several at once.
+    // Window-modal open panel for folders, several at once, titled "Add Folders". It starts
+    // in the folder the last folders were added from (kLMLastAddedFromKey) and offers
+    // "Include subfolders", whose choice is kept under kLMIncludeSubfoldersKey.
     virtual void beginOpenFolders(QWidget *window, std::function<void(int, QStringList)> done);
+    // Whether added folders bring their subfolders' photos too, as last chosen.
+    static bool includesSubfolders();
     // The window-modal output folder panel, titled kLMChooseOutputFolderTitle: it may
     // create folders, has prompt as its accept button and accessory inside; done gets
     // PanelOK and the chosen folder. It starts in the last folder chosen there (setting
@@ -72,3 +76,5 @@ private:
 
 inline constexpr char kLMChooseOutputFolderTitle[] = "Choose Output Folder";
 inline constexpr char kLMLastOutputFolderKey[] = "LMLastOutputFolder";
+inline constexpr char kLMLastAddedFromKey[] = "LMLastAddedFrom";
+inline constexpr char kLMIncludeSubfoldersKey[] = "LMIncludeSubfolders";

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QKeyEvent>
 #include <QDoubleValidator>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -322,4 +323,13 @@ void LMFontPanel::openColorDialog()
     // Set once the alpha channel is shown, which keeps the colour's alpha.
     showTextColor(m_textColor);
     LMPanelPlacement::open(m_colorDialog, this);
+}
+
+void LMFontPanel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -45,6 +45,10 @@ signals:
     // The text colour window is about to open: the moment to show the text's colour.
     void aboutToOpenColorDialog();
 
+protected:
+    // Escape closes the panel, as it does a dialog.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void buildControls();
     void connectControls();

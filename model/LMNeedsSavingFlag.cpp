@@ -11,18 +11,26 @@ LMNeedsSavingFlag::LMNeedsSavingFlag(LMPhotoDocument &document, QObject *parent)
     connect(&document, &LMPhotoDocument::changed, this, &LMNeedsSavingFlag::follow);
     connect(document.undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) {
         if (clean)
-            m_on = false;
+            set(false);
     });
+}
+
+void LMNeedsSavingFlag::set(bool on)
+{
+    if (on == m_on)
+        return;
+    m_on = on;
+    emit switched(on);
 }
 
 void LMNeedsSavingFlag::setFromWatermarks()
 {
-    m_on = m_document.hasWatermarks();
+    set(m_document.hasWatermarks());
 }
 
 void LMNeedsSavingFlag::markSaved()
 {
-    m_on = false;
+    set(false);
     m_document.undoStack()->setClean();
 }
 
@@ -37,11 +45,11 @@ void LMNeedsSavingFlag::follow(const LMDocumentChange &change)
             setFromWatermarks();
         else if (std::any_of(change.photos.cbegin(), change.photos.cend(),
                              [](const auto &photo) { return photo && !photo->arrWaterObj().isEmpty(); }))
-            m_on = true;
+            set(true);
         break;
     case Aspect::WatermarkMembership:
         if (change.added)
-            m_on = true;
+            set(true);
         else
             setFromWatermarks();
         break;
@@ -50,7 +58,7 @@ void LMNeedsSavingFlag::follow(const LMDocumentChange &change)
     case Aspect::Angle:
     case Aspect::Style:
     case Aspect::Text:
-        m_on = true;
+        set(true);
         break;
     }
 }

@@ -18,11 +18,15 @@ public:
     explicit LMNeedsSavingFlag(LMPhotoDocument &document, QObject *parent = nullptr);
 
     bool isOn() const { return m_on; }
-    void set(bool on) { m_on = on; }
+    void set(bool on);
     // On exactly when some photo of the list has a watermark.
     void setFromWatermarks();
     // The photos were written out: off, and the undo stack remembers this state.
     void markSaved();
+
+signals:
+    // The flag turned on or off.
+    void switched(bool on);
 
 private:
     void follow(const LMDocumentChange &change);

@@ -5,7 +5,9 @@
 #include "LMKeyedArchiver.h"
 #include "LMKeyedUnarchiver.h"
 #include "LMRichText.h"
+#include "LMTextLayout.h"
 #include "LMWatermarkScaling.h"
+
 
 LM_REGISTER_ARCHIVE_CLASS(LMTextWatermarkItem);
 
@@ -71,6 +73,17 @@ LMComposeMark LMTextWatermarkItem::composeMark() const
     copyBaseTo(mark);
     mark.text = LMRichText::fromDocument(*m_textStorage).detached();
     return mark;
+}
+
+void LMTextWatermarkItem::fitContent(const QSizeF &from, const QSizeF &to)
+{
+    // The line padding keeps its width, so the lines get what is left of the frame's width.
+    const double padding = 2.0 * LMTextLayout::kLinePadding;
+    double factor = to.height() / from.height();
+    if (from.width() > padding)
+        factor = std::min(factor, std::max(0.0, to.width() - padding) / (from.width() - padding));
+    if (factor > 0.0 && factor < 1.0)
+        scaleContent(factor);
 }
 
 void LMTextWatermarkItem::scaleContent(double factor)

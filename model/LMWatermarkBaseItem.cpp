@@ -3,6 +3,7 @@
 #include "LMComposeMark.h"
 #include "LMKeyedArchiver.h"
 #include "LMKeyedUnarchiver.h"
+#include "LMWatermarkScaling.h"
 
 #include <QMutexLocker>
 
@@ -55,8 +56,17 @@ std::shared_ptr<LMWatermarkBaseItem> LMWatermarkBaseItem::placedCopy(const QSize
     if (!rect)
         return nullptr;
     std::shared_ptr<LMWatermarkBaseItem> copy = clone();
-    copy->setWaterInPhotoRect(*rect);
+    const LMWatermarkScaling::Fit fit = LMWatermarkScaling::keptVisible(*rect, m_photoRotDegree, targetSize);
+    if (fit.scale < 1.0)
+        copy->fitContent(rect->size(), fit.rect.size());
+    copy->setWaterInPhotoRect(fit.rect);
     return copy;
+}
+
+void LMWatermarkBaseItem::fitContent(const QSizeF &from, const QSizeF &to)
+{
+    if (from.width() > 0.0)
+        scaleContent(to.width() / from.width());
 }
 
 void LMWatermarkBaseItem::scaleContent(double factor)

@@ -54,7 +54,8 @@ public:
     virtual std::optional<QRectF> placedRect(const QSizeF &referenceSize, const QSizeF &targetSize) const = 0;
     // A clone placed on a photo of targetSize: an anchored watermark at its placement's
     // rectangle there, its content (font sizes, shadow) scaled with its width; any other
-    // at placedRect. nullptr when there is no place.
+    // at placedRect, then moved so that it is wholly visible there (turned as it is) and
+    // scaled down with its content when it is larger. nullptr when there is no place.
     std::shared_ptr<LMWatermarkBaseItem> placedCopy(const QSizeF &referenceSize, const QSizeF &targetSize) const;
     // Scales what is measured in photo units apart from the rectangle: the shadow's
     // offset and blur, and a kind's own (a text's font sizes).
@@ -78,6 +79,9 @@ protected:
     // missing rectangle the zero rectangle. The shadow is a value, so a missing shadow
     // leaves the default one.
     explicit LMWatermarkBaseItem(LMKeyedUnarchiver &coder);
+    // Follows the rectangle scaled down from `from` to `to`: scaleContent by the width's
+    // ratio, or what a kind needs to keep its content fitting.
+    virtual void fitContent(const QSizeF &from, const QSizeF &to);
     // Copies the base's values into a clone.
     void copyBaseTo(LMWatermarkBaseItem &clone) const;
     // The base's values in a compose mark.

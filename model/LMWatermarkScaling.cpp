@@ -1,5 +1,9 @@
 #include "LMWatermarkScaling.h"
 
+#include "LMRotateTransform.h"
+
+#include <algorithm>
+
 #include <cmath>
 
 bool LMWatermarkScaling::isUsable(const QSizeF &size)
@@ -61,4 +65,20 @@ QRectF LMWatermarkScaling::pullBack(const QRectF &rect, const QSizeF &targetSize
     else if (rect.y() + rect.height() < 0.0)
         moved.moveTop(kPullBackStrip - rect.height());
     return moved;
+}
+
+LMWatermarkScaling::Fit LMWatermarkScaling::keptVisible(const QRectF &rect, double degree, const QSizeF &targetSize)
+{
+    if (!isUsable(targetSize) || !isUsable(rect.size()) || !std::isfinite(degree) || !std::isfinite(rect.x())
+        || !std::isfinite(rect.y()))
+        return {rect, 1.0};
+    const QRectF bounds = lmRotateTransform(rect, degree).mapRect(rect);
+    const double tw = targetSize.width(), th = targetSize.height();
+    const double scale = std::min({1.0, tw / bounds.width(), th / bounds.height()});
+    const double halfW = bounds.width() * scale * 0.5, halfH = bounds.height() * scale * 0.5;
+    // The turned bounds stay centred on the rectangle's centre.
+    const double cx = std::max(halfW, std::min(rect.center().x(), tw - halfW));
+    const double cy = std::max(halfH, std::min(rect.center().y(), th - halfH));
+    const QSizeF size = rect.size() * scale;
+    return {QRectF(cx - size.width() * 0.5, cy - size.height() * 0.5, size.width(), size.height()), scale};
 }

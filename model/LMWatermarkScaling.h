@@ -23,6 +23,16 @@ public:
     // overlaps it at all stays where it is.
     static QRectF pullBack(const QRectF &rect, const QSizeF &targetSize);
 
+    struct Fit {
+        QRectF rect;
+        // What the rectangle's size was multiplied by: 1 when it fitted as it was.
+        double scale = 1.0;
+    };
+    // The rectangle, turned by degree about its centre, moved so that its turned bounds lie
+    // wholly on (0, 0, target); bounds larger than the target are first scaled down about
+    // the centre until they fit. Unchanged for a target or rectangle of no size.
+    static Fit keptVisible(const QRectF &rect, double degree, const QSizeF &targetSize);
+
 private:
     static bool isUsable(const QSizeF &size);
     // Target over reference, per axis; none when either size is unusable.

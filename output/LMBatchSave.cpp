@@ -7,7 +7,10 @@
 #include "LMSafeFileWriter.h"
 
 #include <QColorSpace>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QPainter>
 #include <algorithm>
 
 LMBatchSave::LMBatchSave(const QString &folder, const LMSaveOptions &options, QList<qint64> selection)
@@ -39,21 +42,32 @@ void LMBatchSave::runStarts(const QList<LMRunPhoto> &photos)
     }
     m_written.clear();
     m_written.resize(size_t(photos.size()));
+    m_writeErrors.assign(size_t(photos.size()), QString());
 }
 
 void LMBatchSave::prepare(qint64 index, const LMRunPhoto &photo)
 {
-    m_written[size_t(index)] = m_photoWriter ? m_photoWriter(photo) : writePhoto(photo);
+    if (m_photoWriter) {
+        m_written[size_t(index)] = m_photoWriter(photo);
+        return;
+    }
+    m_written[size_t(index)] =
+        writePhoto(photo, [this, index] { return isAbandoned(index); }, &m_writeErrors[size_t(index)]);
+}
+
+void LMBatchSave::abandon(qint64 index)
+{
+    m_written[size_t(index)].reset();
 }
 
 LMPhotoRunKind::Result LMBatchSave::complete(qint64 index, const LMRunPhoto &photo)
 {
     const std::unique_ptr<LMSafeFileWriter> writer = std::move(m_written[size_t(index)]);
     if (!writer)
-        return {};
+        return {false, QString(), failureReason(photo, m_writeErrors[size_t(index)])};
     const QString name = place(*writer, photo.path, index, firstFreeCounter(index, photo.path));
     if (name.isEmpty())
-        return {};
+        return {false, QString(), failureReason(photo, writer->errorString())};
     return {true, m_folder + QLatin1Char('/') + name};
 }
 
@@ -68,11 +82,24 @@ QString LMBatchSave::nameFor(qint64 index, const QString &photoPath) const
     return m_naming->candidate(photoPath, index, firstFreeCounter(index, photoPath));
 }
 
-std::unique_ptr<LMSafeFileWriter> LMBatchSave::writePhoto(const LMRunPhoto &photo) const
+QString LMBatchSave::failureReason(const LMRunPhoto &photo, const QString &writerError) const
+{
+    if (!writerError.isEmpty())
+        return QCoreApplication::translate("LMBatchSave", "could not be written to the folder: %1").arg(writerError);
+    if (!photo.path.isEmpty() && !QFileInfo::exists(photo.path))
+        return QCoreApplication::translate("LMBatchSave", "its file is gone");
+    return QCoreApplication::translate("LMBatchSave", "its file can no longer be read");
+}
+
+std::unique_ptr<LMSafeFileWriter> LMBatchSave::writePhoto(const LMRunPhoto &photo, const std::function<bool()> &abandoned,
+                                                          QString *error) const
 {
     if (std::unique_ptr<LMSafeFileWriter> lossless = saveLosslessJpeg(photo))
         return lossless;
-    return encodeToTemporary(photo.compose ? photo.compose() : QImage(), m_options.fileType, m_folder, photo.path);
+    QImage composed = photo.compose ? photo.compose() : QImage();
+    if (abandoned && abandoned())
+        return {};
+    return encodeToTemporary(std::move(composed), m_options.fileType, m_folder, photo.path, error);
 }
 
 std::unique_ptr<LMSafeFileWriter> LMBatchSave::saveLosslessJpeg(const LMRunPhoto &photo) const
@@ -99,7 +126,7 @@ QString LMBatchSave::formatImage(QImage image, int formatIndex, const QString &s
 
 std::unique_ptr<LMSafeFileWriter> LMBatchSave::encodeToTemporary(QImage image, const QString &saveType,
                                                                  const QString &savePath,
-                                                                 const QString &metadataSource) const
+                                                                 const QString &metadataSource, QString *error) const
 {
     if (image.isNull())
         return {};
@@ -113,6 +140,7 @@ std::unique_ptr<LMSafeFileWriter> LMBatchSave::encodeToTemporary(QImage image, c
             image.setColorSpace(space);
     }
     const QSize pixelSize = image.size();
+    flattenForOpaqueFormat(image, saveType);
     LMImageIO::convertForWriting(image, saveType);
     // The encoder writes the metadata as it encodes where it can; otherwise the file gets it
     // once encoded.
@@ -133,7 +161,26 @@ std::unique_ptr<LMSafeFileWriter> LMBatchSave::encodeToTemporary(QImage image, c
             if (!streamed)
                 metadata.writeTo(tempPath, saveType, pixelSize);
         });
+    if (!encoded && error)
+        *error = writer->errorString();
     return encoded ? std::move(writer) : nullptr;
+}
+
+void LMBatchSave::flattenForOpaqueFormat(QImage &image, const QString &saveType)
+{
+    static const QStringList opaque{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp")};
+    if (!image.hasAlphaChannel() || !opaque.contains(saveType.toLower()))
+        return;
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.setColorSpace(image.colorSpace());
+    flat.setDotsPerMeterX(image.dotsPerMeterX());
+    flat.setDotsPerMeterY(image.dotsPerMeterY());
+    flat.fill(Qt::white);
+    {
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+    }
+    image = std::move(flat);
 }
 
 QString LMBatchSave::place(LMSafeFileWriter &writer, const QString &photoPath, qint64 index, int counter)

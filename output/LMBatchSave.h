@@ -39,11 +39,16 @@ public:
     void runStarts(const QList<LMRunPhoto> &photos) override;
     void prepare(qint64 index, const LMRunPhoto &photo) override;
     Result complete(qint64 index, const LMRunPhoto &photo) override;
+    // Removes the photo's temporary file.
+    void abandon(qint64 index) override;
 
     // One photo's work on a worker: composed, encoded in the options' format with its
     // metadata, into a temporary file of the folder; null when nothing could be written.
     // It may run on several threads at once.
-    std::unique_ptr<LMSafeFileWriter> writePhoto(const LMRunPhoto &photo) const;
+    // abandoned, asked once the photo is composed, stops it before encoding.
+    // error, when given, gets why nothing was written.
+    std::unique_ptr<LMSafeFileWriter> writePhoto(const LMRunPhoto &photo, const std::function<bool()> &abandoned = {},
+                                                 QString *error = nullptr) const;
     // Another way to write a photo takes writePhoto's place (it may call writePhoto).
     void setPhotoWriter(PhotoWriter writer) { m_photoWriter = std::move(writer); }
 
@@ -68,6 +73,10 @@ public:
     // the thread that runs the run.
     void setBeforePlaceHook(std::function<void(const QString &finalPath)> hook) { m_beforePlace = std::move(hook); }
 
+    // A format without transparency (JPEG, BMP) gets a photo with alpha laid on white, not
+    // on the black its transparent pixels would turn into.
+    static void flattenForOpaqueFormat(QImage &image, const QString &saveType);
+
     // Streams the encoded file into device, the temporary file that is named only on success.
     static bool encode(const QImage &image, QIODevice *device, const QString &saveType,
                        const LMEmbeddedMetadata &metadata);
@@ -79,7 +88,9 @@ private:
     // Encodes image as saveType into a temporary file of savePath, with the metadata of the
     // photo file metadataSource (none when empty); null when nothing could be written.
     std::unique_ptr<LMSafeFileWriter> encodeToTemporary(QImage image, const QString &saveType, const QString &savePath,
-                                                        const QString &metadataSource) const;
+                                                        const QString &metadataSource, QString *error = nullptr) const;
+    // Why the photo has no file, for the note at the end.
+    QString failureReason(const LMRunPhoto &photo, const QString &writerError) const;
     // Gives the written file the photo's name with counter k, or its next free name when
     // that is taken meanwhile; the name given, empty on failure.
     // The counter the photo's name starts from: its planned one or 0, moved past the names taken.
@@ -94,6 +105,8 @@ private:
     QList<int> m_plannedCounters; // by index, with planned names
     // Each photo's temporary file, from its prepare() to its complete().
     std::vector<std::unique_ptr<LMSafeFileWriter>> m_written;
+    // Why a photo's prepare() wrote nothing (the writer's error), by index.
+    std::vector<QString> m_writeErrors;
     Encoder m_encoder;
     PhotoWriter m_photoWriter;
     std::function<void(const QString &)> m_beforePlace;

@@ -1,12 +1,17 @@
 #include "LMOrderedWorkers.h"
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// How often the calling thread asks whether to stop while it waits.
+constexpr std::chrono::milliseconds kStopPoll(20);
 
 // The state of one run, shared by its workers and the calling thread.
 struct RunState {
@@ -31,6 +36,9 @@ struct RunState {
     bool headBegun = false; // begun(head) was called
     bool stopped = false;   // mayStart refused: nothing more starts
     int inHand = 0;
+    int worked = 0;         // items whose work has returned
+    int handedBack = 0;     // items begun and finished
+    int keptUpTo = INT_MAX; // after a stop, the last item still handed back
     qint64 bytesInHand = 0;
     std::vector<char> done;
     LMOrderedWorkers::Peaks peaks;
@@ -71,22 +79,70 @@ struct RunState {
             callbacks.work(item);
             lock.lock();
             --inHand;
+            ++worked;
             bytesInHand -= cost;
             done[size_t(item)] = 1;
             changed.notify_all();
         }
     }
 
-    // The calling thread's part: hand items back in order until every started one is.
+    bool stopAsked() const { return !stopped && callbacks.stopRequested && callbacks.stopRequested(); }
+    bool abandoning() const { return keptUpTo != INT_MAX; }
+
+    // Under the lock: a stop seen first here or on the calling thread fixes, once, which
+    // items are still handed back.
+    void takeStop()
+    {
+        if (abandoning() || !(stopped || stopAsked()))
+            return;
+        stopped = true;
+        keptUpTo = head;
+        changed.notify_all();
+    }
+
+    bool isAbandoned(int item)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        takeStop();
+        return item > keptUpTo;
+    }
+
+    // The calling thread's part: hand items back in order until every started one is, or
+    // after a stop the oldest one in hand, abandoning the rest.
     void handBack()
     {
         std::unique_lock<std::mutex> lock(mutex);
+        int reported = 0;
         for (;;) {
-            changed.wait(lock, [&] {
-                return (head < next && (!headBegun || done[size_t(head)])) || (allStarted() && head == next);
-            });
-            if (head == next)
+            const auto ready = [&] {
+                return (head < next && (!headBegun || done[size_t(head)])) || (allStarted() && head == next)
+                    || worked != reported || stopAsked() || (stopped && !abandoning());
+            };
+            if (callbacks.stopRequested)
+                changed.wait_for(lock, kStopPoll, ready);
+            else
+                changed.wait(lock, ready);
+            takeStop();
+            if (worked != reported) {
+                reported = worked;
+                if (callbacks.worked) {
+                    lock.unlock();
+                    callbacks.worked(reported);
+                    lock.lock();
+                }
+                continue;
+            }
+            if (abandoning() && head > keptUpTo) {
+                abandonInHand(lock);
                 return;
+            }
+            if (head == next) {
+                if (allStarted())
+                    return;
+                continue;
+            }
+            if (headBegun && !done[size_t(head)])
+                continue;
             const int item = head;
             const bool begin = !headBegun;
             lock.unlock();
@@ -99,8 +155,23 @@ struct RunState {
                 headBegun = true;
             } else {
                 ++head;
+                ++handedBack;
                 headBegun = false;
                 changed.notify_all();
+            }
+        }
+    }
+
+    // Every item still in hand after a stop, once its work has returned.
+    void abandonInHand(std::unique_lock<std::mutex> &lock)
+    {
+        for (; head < next; ++head) {
+            const int item = head;
+            changed.wait(lock, [&] { return done[size_t(item)] != 0; });
+            if (callbacks.abandon) {
+                lock.unlock();
+                callbacks.abandon(item);
+                lock.lock();
             }
         }
     }
@@ -120,6 +191,7 @@ int LMOrderedWorkers::run(int count, const Callbacks &callbacks)
         return 0;
     const int workers = std::min(m_limits.workers, count);
     RunState state(callbacks, count, 2 * workers - 1, m_limits.memoryBytes);
+    m_abandoned = [&state](int item) { return state.isAbandoned(item); };
     std::vector<std::thread> threads;
     threads.reserve(size_t(workers));
     for (int i = 0; i < workers; ++i)
@@ -127,6 +199,7 @@ int LMOrderedWorkers::run(int count, const Callbacks &callbacks)
     state.handBack();
     for (std::thread &thread : threads)
         thread.join();
+    m_abandoned = nullptr;
     m_peaks = state.peaks;
-    return state.next;
+    return state.handedBack;
 }

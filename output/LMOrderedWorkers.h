@@ -11,6 +11,11 @@
 // The calling thread sees `begun(i)` once item i has started and every earlier item was
 // handed back, then `finished(i)` once its work is done, so it reports as a serial loop
 // would. All bookkeeping is under one mutex; waits are on condition variables.
+//
+// A stop (stopRequested, polled by the calling thread, or mayStart refusing) starts no
+// more items; the oldest item in hand is still handed back, and the later ones in hand
+// are abandoned: their work may end early (isAbandoned), and once it has returned the
+// calling thread sees `abandon(i)` instead of begun and finished.
 class LMOrderedWorkers
 {
 public:
@@ -24,6 +29,10 @@ public:
         std::function<void(int)> work;       // on a worker thread
         std::function<void(int)> begun;      // on the calling thread, in order
         std::function<void(int)> finished;   // on the calling thread, in order
+        std::function<bool()> stopRequested; // optional; polled on the calling thread
+        std::function<void(int)> abandon;    // optional; on the calling thread
+        std::function<void(int)> worked;     // optional; on the calling thread: how many
+                                             // items' work has returned, as it grows
     };
     struct Peaks {
         int itemsInHand = 0;
@@ -32,13 +41,18 @@ public:
 
     explicit LMOrderedWorkers(const Limits &limits);
 
-    // Returns how many items were started (all of them unless mayStart refused one); every
-    // started item has been handed back by then and every worker joined.
+    // Returns how many items were handed back (all of them unless a stop came); every
+    // started item has been handed back or abandoned by then and every worker joined.
     int run(int count, const Callbacks &callbacks);
 
     Peaks peaks() const { return m_peaks; }
+    // From any thread, during run(): item was abandoned by a stop, so its work may end
+    // without a result.
+    bool isAbandoned(int item) const { return m_abandoned && m_abandoned(item); }
 
 private:
     Limits m_limits;
     Peaks m_peaks;
+    // The running run's answer to isAbandoned.
+    std::function<bool(int)> m_abandoned;
 };

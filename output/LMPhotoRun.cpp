@@ -123,6 +123,7 @@ struct LMPhotoRun::Pass {
             summary.outputs << result.output;
         } else {
             summary.failedNames << photo(item).fileName();
+            summary.failedReasons << result.reason;
         }
         LMPhotoRunEvent e = photoEvent(LMPhotoRunEvent::Phase::Process, item);
         e.state = result.succeeded ? LMPhotoRunEvent::State::Succeeded : LMPhotoRunEvent::State::Failed;
@@ -146,7 +147,19 @@ struct LMPhotoRun::Pass {
         callbacks.work = [this](int item) { work(item); };
         callbacks.begun = [this](int item) { events(photoEvent(LMPhotoRunEvent::Phase::Begin, item)); };
         callbacks.finished = [this](int item) { finish(item); };
+        callbacks.stopRequested = [this] { return run.m_cancel.load(); };
+        callbacks.abandon = [this](int item) { kind.abandon(order[size_t(item)]); };
+        callbacks.worked = [this](int count) { worked(count); };
         return callbacks;
+    }
+
+    // The bar credits photos whose work is done, before they are handed back in order.
+    void worked(int count)
+    {
+        LMPhotoRunEvent e = run.event(kind, LMPhotoRunEvent::Phase::Progress);
+        e.percentDone = step * double(count);
+        e.succeeded = summary.succeeded;
+        events(e);
     }
 
     const LMPhotoRun &run;
@@ -169,7 +182,14 @@ LMPhotoRun::Summary LMPhotoRun::runPhotos(LMPhotoRunKind &kind, const Events &ev
     kind.runStarts(m_photos);
     Pass pass(*this, kind, events);
     LMOrderedWorkers workers(m_limits);
+    // Photo indexes to the workers' items: the order is ascending.
+    kind.setAbandonedProbe([&workers, &pass](qint64 index) {
+        const auto at = std::lower_bound(pass.order.begin(), pass.order.end(), index);
+        return at != pass.order.end() && workers.isAbandoned(int(at - pass.order.begin()));
+    });
+    pass.summary.planned = qint64(pass.order.size());
     pass.summary.taken = workers.run(int(pass.order.size()), pass.callbacks());
+    kind.setAbandonedProbe({});
     pass.summary.cancelled = pass.summary.taken < qint64(pass.order.size());
     m_peaks = workers.peaks();
     return pass.summary;

@@ -19,19 +19,22 @@ class QObject;
 //
 // Photos start in list order on workers of the run, at most the limits' workers at once and
 // while the bytes they hold fit the memory budget (always at least one); fewer than twice
-// the workers run ahead of the oldest photo not yet completed. Cancel is tested before each
-// photo starts; photos already in hand are finished and reported. Events are sent in list
-// order whatever the workers, so they read as those of one photo after another:
-// Init, then Begin and Process for each photo taken, then End.
+// the workers run ahead of the oldest photo not yet completed. After a cancel no photo
+// starts; the oldest photo in hand is finished and reported, the later ones are abandoned
+// (the kind drops what it made for them). Events are sent in list order whatever the
+// workers, so they read as those of one photo after another: Init, then Begin and Process
+// for each photo taken, then End; Progress moves the bar as photos in hand are worked on.
 class LMPhotoRun
 {
 public:
     struct Summary {
         qint64 photoCount = 0;   // n: every photo of the list
+        qint64 planned = 0;      // photos the kind takes (the selected ones, or all)
         qint64 taken = 0;        // photos begun, each also finished
         qint64 succeeded = 0;
         QStringList outputs;     // what the photos that succeeded produced, in list order
         QStringList failedNames; // file names of the photos that failed
+        QStringList failedReasons; // why each failed, in step with failedNames; may be empty
         bool cancelled = false;  // cancel left photos the kind takes untouched
     };
     using Events = std::function<void(const LMPhotoRunEvent &)>;

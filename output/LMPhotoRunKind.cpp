@@ -6,3 +6,5 @@ bool LMPhotoRunKind::takes(qint64) const
 }
 
 void LMPhotoRunKind::runStarts(const QList<LMRunPhoto> &) {}
+
+void LMPhotoRunKind::abandon(qint64) {}

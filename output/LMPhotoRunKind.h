@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 // What a run does to each photo: the batch save writes it into a folder; an upload sends
 // it. The run (LMPhotoRun) does the rest: the order, the workers and their memory, cancel,
@@ -21,6 +22,7 @@ public:
     struct Result {
         bool succeeded = false;
         QString output; // what the photo produced, e.g. the file written; may be empty
+        QString reason; // why it failed, in the user's words; may be empty
     };
 
     virtual ~LMPhotoRunKind() = default;
@@ -34,4 +36,15 @@ public:
     virtual void prepare(qint64 index, const LMRunPhoto &photo) = 0;
     // On the run's thread, in list order.
     virtual Result complete(qint64 index, const LMRunPhoto &photo) = 0;
+    // On the run's thread, for a photo prepared but left by a cancel: whatever prepare()
+    // made for it goes. By default nothing.
+    virtual void abandon(qint64 index);
+
+    // From prepare(): the run was cancelled and this photo will not be completed, so its
+    // work may stop early. Set by the run for the time it runs.
+    bool isAbandoned(qint64 index) const { return m_abandoned && m_abandoned(index); }
+    void setAbandonedProbe(std::function<bool(qint64)> probe) { m_abandoned = std::move(probe); }
+
+private:
+    std::function<bool(qint64)> m_abandoned;
 };

@@ -66,12 +66,15 @@ void LMColorWell::paintEvent(QPaintEvent *event)
     QToolButton::paintEvent(event);
     QPainter painter(this);
     const QRect swatch = rect().adjusted(6, 5, -6, -5);
-    // A checkerboard under the colour shows its alpha.
+    // A checkerboard under the colour shows its alpha; disabled, in the palette's own
+    // disabled shades.
+    const QColor darkCell = isEnabled() ? QColor(90, 90, 90) : palette().color(QPalette::Disabled, QPalette::Mid);
+    const QColor lightCell = isEnabled() ? QColor(160, 160, 160) : palette().color(QPalette::Disabled, QPalette::Button);
     const int cell = 5;
     for (int y = swatch.top(); y <= swatch.bottom(); y += cell) {
         for (int x = swatch.left(); x <= swatch.right(); x += cell) {
             const bool dark = ((x - swatch.left()) / cell + (y - swatch.top()) / cell) % 2;
-            painter.fillRect(QRect(x, y, cell, cell).intersected(swatch), dark ? QColor(90, 90, 90) : QColor(160, 160, 160));
+            painter.fillRect(QRect(x, y, cell, cell).intersected(swatch), dark ? darkCell : lightCell);
         }
     }
     QColor shown = m_color;

@@ -71,6 +71,8 @@ public:
 signals:
     // A template was selected or the selection emptied; the controller sets the enabled states.
     void templateSelectionChanged();
+    // A refusal for the status bar (a chosen file that is not a picture).
+    void refused(const QString &text);
 
 private:
     void setUpTemplateBrowser();

@@ -13,6 +13,7 @@
 #include "LMRowContextMenu.h"
 #include "LMTemplateApplication.h"
 
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 
@@ -80,8 +81,10 @@ bool LMImageTabViewController::addImageWaterFromPath(const QString &path)
         return false;
     const QImage picture = LMImageIO::decode(path);
     // A picture that cannot be decoded has no size to place it by.
-    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
+        emit refused(tr("%1 is not a picture that can be read").arg(QFileInfo(path).fileName()));
         return false;
+    }
     auto watermark = std::make_shared<LMImageWatermarkItem>();
     watermark->setImagePath(path);
     watermark->setImage(picture);

@@ -20,7 +20,7 @@ void LMImageWaterTemplateTipView::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
     const QImage tip = tipImage(devicePixelRatioF());
     const QSizeF size = tip.deviceIndependentSize();
     const QPointF origin(width() / 2.0 - size.width() / 2.0, height() / 2.0 - size.height() / 2.0);

@@ -92,7 +92,7 @@ void LMTableView::paintEvent(QPaintEvent *event)
         return;
     }
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), Qt::white);
+    painter.fillRect(event->rect(), palette().color(QPalette::Base));
     const QImage tip = tipImage(viewport()->devicePixelRatioF());
     const QSizeF size = tip.deviceIndependentSize();
     const QSizeF bounds = viewport()->size();

@@ -76,6 +76,8 @@ public:
     // LMTableViewDataSource
     qint64 numberOfRowsInTableView(LMTableView *table) override;
     std::unique_ptr<QTextDocument> tableViewObjectValue(LMTableView *table, const QString &column, qint64 row) override;
+    // The tallest a template's row gets.
+    static constexpr double kPreviewRowHeight = 48.0;
     double tableViewHeightOfRow(LMTableView *table, qint64 row) override;
     QString tableViewToolTip(LMTableView *table, const QString &column, qint64 row) override;
     void tableViewSelectionDidChange(LMTableView *table) override;

@@ -5,6 +5,7 @@
 
 #include "LMPhotoDocument.h"
 #include "LMRowContextMenu.h"
+#include "LMTableViewCellDelegate.h"
 #include "LMTemplateApplication.h"
 #include "LMTextLayout.h"
 
@@ -25,9 +26,6 @@ void LMTextTabViewController::setUpTemplateTable()
         remove->setToolTip(tr("Delete the selected text template, as the Delete key does"));
     });
     table->setDataSource(this);
-    QPalette palette = table->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    table->setPalette(palette);
     connect(&m_templates, &LMTextTemplateStore::changed, table, &LMTableView::reloadData);
     connect(m_ui->m_btnSaveToTextTemplate, &QPushButton::clicked, this, &LMTextTabViewController::addToTextWaterTemplate);
     connect(m_ui->m_btnApplyTextTemplate, &QPushButton::clicked, this, &LMTextTabViewController::applyTextWaterTemplate);
@@ -108,13 +106,15 @@ std::unique_ptr<QTextDocument> LMTextTabViewController::tableViewObjectValue(LMT
 
 double LMTextTabViewController::tableViewHeightOfRow(LMTableView *table, qint64 row)
 {
+    // A preview: the text unwrapped, scaled down to the column's width and to at most
+    // kPreviewRowHeight, however large its fonts are on the photo.
     const std::unique_ptr<QTextDocument> text = stringAtRow(row);
     double height = 0.0;
     if (text && !text->isEmpty()) {
-        text->documentLayout()->setPaintDevice(LMTextLayout::photoUnitDevice());
-        text->setDocumentMargin(0.0);
-        text->setTextWidth(table->widthOfColumn(QString(LMTableView::kTextValueColumn)));
-        height = text->size().height();
+        LMTableViewCellDelegate::layOutPreview(*text);
+        const double margins = 2.0 * LMTableViewCellDelegate::kPreviewMargin;
+        const QSizeF room(table->widthOfColumn(QString(LMTableView::kTextValueColumn)), kPreviewRowHeight);
+        height = text->size().height() * LMTableViewCellDelegate::previewScale(*text, room) + margins;
     }
     return height > double(0.000001f) ? height : 1.0;
 }

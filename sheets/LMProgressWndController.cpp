@@ -56,6 +56,12 @@ void LMProgressWndController::setProgress(double progress)
     ui->_progress->setValue(int(std::lround(std::clamp(progress, 0.0, 100.0) * kBarSteps)));
 }
 
+void LMProgressWndController::advanceProgress(double progress)
+{
+    if (progress > m_progress)
+        setProgress(progress);
+}
+
 void LMProgressWndController::setMessage(const QString &message)
 {
     if (!m_stopping)
@@ -110,6 +116,12 @@ void LMProgressWndController::cancelProgress()
     ui->_button->setEnabled(false);
     ui->_message->setText(tr(kLMStoppingText));
     emit LMCancelProgress();
+}
+
+void LMProgressWndController::reject()
+{
+    if (isVisible())
+        cancelProgress();
 }
 
 void LMProgressWndController::closeEvent(QCloseEvent *event)

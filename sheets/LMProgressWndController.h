@@ -12,7 +12,7 @@ class LMProgressWndController;
 }
 
 // What the sheet says once Cancel is pressed, until the run ends.
-inline constexpr char kLMStoppingText[] = "Stopping: the photos already being saved are finished first…";
+inline constexpr char kLMStoppingText[] = "Stopping after the photo in hand.";
 
 // The sheet over the main window while photos are saved or uploaded: one message line,
 // a bar from 0 to 100 and a Cancel button. Only the main thread touches it.
@@ -27,6 +27,8 @@ public:
     // Opens as a window-modal sheet on window with the message and the progress at 0.
     void beginSheetForModalWindow(QWidget *window, const QString &message);
     void setProgress(double progress);
+    // Moves the bar forward to progress; a lower value leaves it where it is.
+    void advanceProgress(double progress);
     double progress() const { return m_progress; }
     // Shows message as it is; while stopping, the stopping text stays.
     void setMessage(const QString &message);
@@ -34,8 +36,8 @@ public:
     // Shows fileName followed by state, the name shortened in its middle to fit the line.
     void validString(const QString &fileName, const QString &state);
     void endSheet();
-    // Cancel was pressed during this run: the button is off and the line says the run
-    // stops after the photo in hand.
+    // Cancel was pressed during this run (the button or Escape): the button is off and the
+    // line says the run stops after the photo in hand.
     bool isStopping() const { return m_stopping; }
 
     QLabel *messageField() const;
@@ -53,8 +55,8 @@ public slots:
     void cancelProgress();
 
 protected:
-    // The sheet closes only through the end of the run.
-    void reject() override {}
+    // The sheet closes only through the end of the run; Escape cancels it.
+    void reject() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -15,6 +15,8 @@ QString LMRunPhaseText::text(const LMPhotoRunEvent &event)
         return stateText(event);
     case Phase::End:
         return saving ? QString() : summaryText(event);
+    case Phase::Progress:
+        return {};
     }
     return {};
 }

@@ -5,7 +5,11 @@
 #include "LMUserDefaults.h"
 #include "ui_LMSaveOptionViewController.h"
 
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QRadioButton>
 #include <QSpinBox>
 
 LMSaveOptionViewController::LMSaveOptionViewController(QWidget *parent)
@@ -15,6 +19,7 @@ LMSaveOptionViewController::LMSaveOptionViewController(QWidget *parent)
     ui->setupUi(this);
     ui->m_formatComboBox->addItems(LMPublicResource::saveTypes());
     ui->m_formatComboBox->setCurrentIndex(0);
+    restoreChoices();
     addLongEdgeBox();
     connect(ui->m_cheekBtn, &QCheckBox::toggled, this, &LMSaveOptionViewController::changeCheekBtnState);
     changeCheekBtnState();
@@ -23,9 +28,93 @@ LMSaveOptionViewController::LMSaveOptionViewController(QWidget *parent)
     connect(ui->m_keepJpegQualityBtn, &QCheckBox::toggled, this, [](bool on) {
         LMUserDefaults::standardUserDefaults().setString(QString::fromLatin1(kKeepJpegQualityKey),
                                                          on ? QStringLiteral("1") : QStringLiteral("0"));
-    });    // A resized photo is encoded afresh: there is nothing to keep.
+    });
+    // A resized photo is encoded afresh: there is nothing to keep.
     connect(m_longEdgeBox, &QSpinBox::valueChanged, ui->m_keepJpegQualityBtn,
             [this](int longEdge) { ui->m_keepJpegQualityBtn->setEnabled(longEdge == 0); });
+    addPhotoChoice();
+}
+
+void LMSaveOptionViewController::addPhotoChoice()
+{
+    m_allPhotos = new QRadioButton(tr("All photos"), this);
+    m_allPhotos->setObjectName(QStringLiteral("m_allPhotosButton"));
+    m_allPhotos->setAccessibleName(tr("All photos"));
+    m_allPhotos->setToolTip(tr("Write every photo of the list"));
+    m_selectedPhotos = new QRadioButton(tr("Selected photos"), this);
+    m_selectedPhotos->setObjectName(QStringLiteral("m_selectedPhotosButton"));
+    m_selectedPhotos->setAccessibleName(tr("Selected photos"));
+    m_selectedPhotos->setToolTip(tr("Write only the photos selected in the strip"));
+    auto *group = new QButtonGroup(this);
+    group->addButton(m_allPhotos);
+    group->addButton(m_selectedPhotos);
+    m_photosText = new QLabel(this);
+    m_photosText->setObjectName(QStringLiteral("m_photosToSaveText"));
+    m_photosText->setAccessibleName(tr("Photos to save"));
+    m_photosText->setToolTip(tr("Which photos the save writes"));
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_allPhotos);
+    row->addWidget(m_selectedPhotos);
+    row->addWidget(m_photosText, 1);
+    auto *form = qobject_cast<QFormLayout *>(layout());
+    auto *label = new QLabel(tr("Photos:"), this);
+    label->setBuddy(m_allPhotos);
+    form->insertRow(0, label, row);
+    setTabOrder(m_selectedPhotos, ui->m_cheekBtn);
+    setTabOrder(m_allPhotos, m_selectedPhotos);
+    connect(group, &QButtonGroup::buttonToggled, this, &LMSaveOptionViewController::showPhotosText);
+    setPhotoCounts(0, 0);
+}
+
+void LMSaveOptionViewController::setPhotoCounts(qint64 total, qint64 selected)
+{
+    m_total = total;
+    m_selected = selected;
+    m_selectedPhotos->setEnabled(selected > 0);
+    (selected > 0 ? m_selectedPhotos : m_allPhotos)->setChecked(true);
+    showPhotosText();
+}
+
+bool LMSaveOptionViewController::savesSelectedOnly() const
+{
+    return m_selected > 0 && m_selectedPhotos->isChecked();
+}
+
+QString LMSaveOptionViewController::photosText() const
+{
+    if (savesSelectedOnly()) {
+        return m_selected == 1 ? tr("1 of %1 photos: the selected one").arg(m_total)
+                               : tr("%1 of %2 photos: the selected ones").arg(m_selected).arg(m_total);
+    }
+    return m_total == 1 ? tr("The one photo") : tr("All %1 photos").arg(m_total);
+}
+
+void LMSaveOptionViewController::showPhotosText()
+{
+    m_photosText->setText(photosText());
+}
+
+void LMSaveOptionViewController::restoreChoices()
+{
+    const LMUserDefaults &defaults = LMUserDefaults::standardUserDefaults();
+    if (defaults.contains(kLMSaveKeepFileNames))
+        ui->m_cheekBtn->setChecked(defaults.stringForKey(kLMSaveKeepFileNames) != QLatin1String("0"));
+    ui->m_nameTextField->setText(defaults.stringForKey(kLMSaveCommonName));
+    const QString fileType = defaults.stringForKey(kLMSaveFileType);
+    const QList<LMFileTypes::SaveFormat> formats = LMFileTypes::saveFormats();
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        if (formats.at(i).extension == fileType)
+            ui->m_formatComboBox->setCurrentIndex(int(i));
+    }
+}
+
+void LMSaveOptionViewController::storeChoices() const
+{
+    LMUserDefaults &defaults = LMUserDefaults::standardUserDefaults();
+    const LMSaveOptions options = saveOptions();
+    defaults.setString(kLMSaveKeepFileNames, options.keepFileName ? QStringLiteral("1") : QStringLiteral("0"));
+    defaults.setString(kLMSaveCommonName, ui->m_nameTextField->text());
+    defaults.setString(kLMSaveFileType, options.fileType);
 }
 
 LMSaveOptionViewController::~LMSaveOptionViewController() = default;

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <cmath>
 
 // Copying the shown photo's watermarks onto the other photos, each placed for its size.
 class TestApplyToAll : public QObject
@@ -103,12 +104,15 @@ private slots:
                                                  << QRectF(100 * k, 200 * k, 200, 100);
         QTest::newRow("no recorded resolution") << QSize(1000, 800) << 0 << QSize(500, 800) << true << r
                                                 << QRectF(50, 200, 200, 100);
-        QTest::newRow("pulled back from the right") << QSize(1000, 1000) << 72 << QSize(500, 1000) << true
-                                                    << QRectF(1200, 100, 50, 20) << QRectF(496, 100, 50, 20);
-        QTest::newRow("pulled back from below") << QSize(1000, 1000) << 72 << QSize(500, 1000) << false
-                                                << QRectF(100, -300, 50, 20) << QRectF(50, -6, 25, 10);
-        QTest::newRow("overlapping partly stays") << QSize(1000, 1000) << 72 << QSize(500, 1000) << true
-                                                  << QRectF(900, 100, 300, 20) << QRectF(450, 100, 300, 20);
+        // Copies that would reach past the photo are moved inside it, turned as they are.
+        QTest::newRow("moved in from the right") << QSize(1000, 1000) << 72 << QSize(500, 1000) << true
+                                                 << QRectF(1200, 100, 50, 20) << QRectF(450, 100, 50, 20);
+        const double turnedHalfHeight = 12.5 * 0.5 + 5.0 * std::sqrt(3.0) * 0.5;
+        QTest::newRow("turned, moved up from below") << QSize(1000, 1000) << 72 << QSize(500, 1000) << false
+                                                     << QRectF(100, -300, 50, 20)
+                                                     << QRectF(50, turnedHalfHeight - 5.0, 25, 10);
+        QTest::newRow("partly off, moved in") << QSize(1000, 1000) << 72 << QSize(500, 1000) << true
+                                              << QRectF(900, 100, 300, 20) << QRectF(200, 100, 300, 20);
     }
     void placesCopyForTargetSize()
     {

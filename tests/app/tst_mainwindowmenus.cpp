@@ -98,7 +98,8 @@ private slots:
             "File/m_addFilesMenuItem", "File/m_addFoldersMenuItem", "File/-", "File/m_saveMenuItem",
             "File/Share/m_shareToFacebookMenuItem", "File/Share/m_shareToTwitterMenuItem", "File/-",
             "File/m_savePresetMenuItem", "File/m_applyPresetMenuItem", "File/-", "File/m_clearMenuItem", "File/-", "File/m_quitMenuItem",
-            "Edit/m_undoMenuItem", "Edit/m_redoMenuItem", "Edit/-", "Edit/m_deleteMenuItem", "Edit/m_selectAllMenuItem",
+            "Edit/m_undoMenuItem", "Edit/m_redoMenuItem", "Edit/-", "Edit/m_newTextMenuItem", "Edit/-",
+            "Edit/m_deleteMenuItem", "Edit/m_selectAllMenuItem",
             "View/m_zoomInMenuItem", "View/m_zoomOutMenuItem", "View/m_actualSizeMenuItem", "View/m_fitMenuItem",
             "View/-", "View/m_hideMenuItem",
             "Help/m_productHelp", "Help/-", "Help/_feedback", "Help/-", "Help/m_aboutMenuItem",
@@ -124,6 +125,7 @@ private slots:
         row("m_quitMenuItem", "Quit Tessivo Lumora", 0, {"Ctrl+Q"});
         row("m_undoMenuItem", "Undo", 0, {"Ctrl+Z"});
         row("m_redoMenuItem", "Redo", 0, {"Ctrl+Shift+Z", "Ctrl+Y"});
+        row("m_newTextMenuItem", "New Text Watermark", 0, {"Ctrl+T"});
         row("m_deleteMenuItem", "Delete", 0, {"Del"});
         row("m_selectAllMenuItem", "Select All", 0, {"Ctrl+A"});
         row("m_zoomInMenuItem", "Zoom In", 2, {"Ctrl++", "Ctrl+="});

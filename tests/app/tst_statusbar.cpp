@@ -1,8 +1,12 @@
 #include "AppDelegate.h"
 #include "LMAnsweringDialogs.h"
+#include "LMComposeFixture.h"
 #include "LMTestRegistry.h"
 #include "LMTestSupport.h"
 
+#include "LMImageTabViewController.h"
+#include "LMInsertWatermarkCommand.h"
+#include "LMPhotoDocument.h"
 #include "LMWaterEffectView.h"
 
 #include <QAbstractButton>
@@ -13,6 +17,8 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
+#include <cmath>
 
 // The status bar tells the list's size, the selection and the shown photo's name, pixel
 // size and zoom; a photo that cannot be read says so, on the canvas as well, and has no zoom.
@@ -166,6 +172,63 @@ private slots:
         app.imageBrowser()->setSelectionIndexes({1}, false);
         LM_TRY_VERIFY(fit->isEnabled());
         QCOMPARE(field(app, "m_statusPhotoSize"), QStringLiteral("2400 × 1500 pixels"));
+    }
+
+    // The title names the shown photo and marks unsaved work; the zoom follows a refit
+    // after the window is resized.
+    void titleAndZoomFollowTheWindow()
+    {
+        LMAnsweringDialogs dialogs;
+        AppDelegate app;
+        app.setTerminateHandler([] {});
+        QMainWindow *window = app.mainWindow();
+        window->resize(1000, 700);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tessivo Lumora[*]"));
+        app.addFiles();
+        dialogs.answerPanel(LMDialogs::PanelOK, {path("wide.png"), path("tall.png")});
+        QCOMPARE(window->windowTitle(), QStringLiteral("wide.png[*] — Tessivo Lumora"));
+        QVERIFY(!window->isWindowModified());
+
+        app.document().undoStack()->push(new LMInsertWatermarkCommand(
+            app.document(), app.shownPhoto(), 0, ComposeFixture::textMark(QRectF(10, 10, 200, 60), "T")));
+        QVERIFY(window->isWindowModified());
+        app.document().undoStack()->undo();
+        QVERIFY(!window->isWindowModified());
+        app.imageBrowser()->setSelectionIndexes({1}, false);
+        QCOMPARE(window->windowTitle(), QStringLiteral("tall.png[*] — Tessivo Lumora"));
+
+        const QString before = field(app, "m_statusZoom");
+        window->resize(1500, 950);
+        LM_TRY_VERIFY(field(app, "m_statusZoom") != before);
+        QCOMPARE(field(app, "m_statusZoom"), QStringLiteral("%1%").arg(std::lround(app.shownPhoto()->imageScaleValue() * 100)));
+    }
+
+    // Refusals are told in the status bar, not in an alert.
+    void refusalsAreToldWithoutAnAlert()
+    {
+        LMAnsweringDialogs dialogs;
+        AppDelegate app;
+        app.setTerminateHandler([] {});
+        app.mainWindow()->resize(1200, 800);
+        app.mainWindow()->show();
+        QVERIFY(QFile::copy(path("wide.png"), path("gone.png")));
+        app.addFiles();
+        dialogs.answerPanel(LMDialogs::PanelOK, {path("wide.png"), path("broken.jpg"), path("gone.png")});
+        QCOMPARE(field(app, "m_statusNotice"), QStringLiteral("1 of 3 files could not be read"));
+
+        // A picture watermark from a file that is no picture.
+        QVERIFY(!app.imageTabViewCtrl()->addImageWaterFromPath(path("broken.jpg")));
+        QCOMPARE(field(app, "m_statusNotice"), QStringLiteral("broken.jpg is not a picture that can be read"));
+
+        // A photo whose file went away since it was added.
+        QVERIFY(QFile::remove(path("gone.png")));
+        app.imageBrowser()->setSelectionIndexes({2}, false);
+        LM_TRY_VERIFY(app.waterEffectView()->isPhotoUnreadable(app.shownPhoto()));
+        LM_TRY_COMPARE(field(app, "m_statusPhotoSize"), QStringLiteral("its file is gone"));
+        QVERIFY(dialogs.notes.isEmpty());
+        QVERIFY(dialogs.alerts.isEmpty());
     }
 };
 

@@ -7,12 +7,16 @@
 
 #include "LMColorWell.h"
 #include "LMFontManager.h"
+#include "LMEditingContext.h"
 #include "LMFontPanel.h"
+#include "LMImageBrowserView.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
 #include "LMWaterParamViewController.h"
 
+#include <QApplication>
 #include <QColorDialog>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -120,6 +124,58 @@ private slots:
             QVERIFY2(owner.contains(placed.center()), qPrintable(where));
             QVERIFY2(placed.left() == screen.left() || placed.right() == screen.right(), qPrintable(where));
         }
+    }
+
+    void escapeClosesIt_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("font panel") << QStringLiteral("font panel");
+        QTest::newRow("shadow colour") << QStringLiteral("shadow colour");
+    }
+    void escapeClosesIt()
+    {
+        QFETCH(QString, which);
+        Fixture f(QRect(40, 60, 1024, 700), m_photo);
+        QWidget *panel = f.open(which);
+        QVERIFY(panel);
+        panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(panel));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && focused->window() == panel);
+        QTest::keyClick(focused, Qt::Key_Escape);
+        LM_TRY_VERIFY(!panel->isVisible());
+        // The window and its work are as they were.
+        QVERIFY(f.app.mainWindow()->isVisible());
+        QCOMPARE(f.app.shownPhoto()->arrWaterObj().size(), 1);
+    }
+
+    // Ctrl+A in the font panel's size list is the list's, not the strip's: the photos stay
+    // as selected and the text stays picked.
+    void selectAllActsWhereTheFocusIs()
+    {
+        Fixture f(QRect(40, 60, 1024, 700), m_photo);
+        f.app.addFiles();
+        f.dialogs.answerPanel(LMDialogs::PanelOK, {m_photo, m_photo});
+        f.app.imageBrowser()->setSelectionIndexes({0}, false);
+        f.app.waterEffectView()->editingContext()->setPickedWatermarkIndex(0);
+        f.app.refreshWaterParaPanel(0);
+        auto *panel = static_cast<LMFontPanel *>(f.open(QStringLiteral("font panel")));
+        QVERIFY(panel);
+        panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(panel));
+        panel->sizeList()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), panel->sizeList());
+        QTest::keyClick(panel->sizeList(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(f.app.imageBrowser()->selectionIndexes(), QList<qint64>{0});
+        QCOMPARE(f.app.waterEffectView()->editingContext()->pickedWatermarkIndex(), 0);
+
+        // From the window's own controls it selects every photo.
+        panel->close();
+        f.app.mainWindow()->activateWindow();
+        LM_TRY_COMPARE(QApplication::activeWindow(), f.app.mainWindow());
+        f.app.imageBrowser()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.app.imageBrowser(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(f.app.imageBrowser()->selectionIndexes(), (QList<qint64>{0, 1, 2}));
     }
 
     void reopensWhereItWasLeft_data()

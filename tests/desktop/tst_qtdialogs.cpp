@@ -3,6 +3,7 @@
 #include "LMDialogs.h"
 
 #include <QDir>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QMainWindow>
@@ -119,6 +120,53 @@ private slots:
         answer(output, false);
         QTRY_COMPARE(result, int(LMDialogs::PanelCancel));
         QCOMPARE(QDir(LMDialogs::outputFolderStart()).absolutePath(), QDir(out).absolutePath());
+    }
+
+    // Add Folders: titled for its action, wide enough for its columns, starting where the
+    // last folders were added from, with "Include subfolders" remembered.
+    void addFoldersPanelStartsWhereFoldersCameFrom()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QDir(root.path()).mkpath(QStringLiteral("trips/summer"));
+        const QString trips = root.filePath(QStringLiteral("trips"));
+        QMainWindow window;
+        window.show();
+        LMDialogs &dialogs = LMDialogs::instance();
+
+        QStringList added;
+        dialogs.beginOpenFolders(&window, [&added](int, QStringList paths) { added = paths; });
+        QFileDialog *panel = openPanel(&window);
+        QVERIFY(panel);
+        QCOMPARE(panel->windowTitle(), QStringLiteral("Add Folders"));
+        QVERIFY(panel->width() >= 800);
+        auto *subfolders = panel->findChild<QCheckBox *>(QStringLiteral("m_includeSubfolders"));
+        QVERIFY(subfolders);
+        QCOMPARE(subfolders->text(), QStringLiteral("Include subfolders"));
+        QVERIFY(!subfolders->isChecked());
+        subfolders->setChecked(true);
+        panel->setDirectory(trips);
+        panel->selectFile(QStringLiteral("summer"));
+        answer(panel, true);
+        QTRY_COMPARE(added.size(), 1);
+        QVERIFY(LMDialogs::includesSubfolders());
+        QTRY_VERIFY(!window.findChild<QFileDialog *>());
+
+        dialogs.beginOpenFolders(&window, [](int, QStringList) {});
+        panel = openPanel(&window);
+        QVERIFY(panel);
+        QCOMPARE(panel->directory().absolutePath(), QDir(trips).absolutePath());
+        QVERIFY(panel->findChild<QCheckBox *>(QStringLiteral("m_includeSubfolders"))->isChecked());
+        answer(panel, false);
+        QTRY_VERIFY(!window.findChild<QFileDialog *>());
+
+        // The file panels are titled for theirs.
+        dialogs.beginOpenFile(&window, {QStringLiteral("png")}, [](int, QStringList) {});
+        panel = openPanel(&window);
+        QVERIFY(panel);
+        QCOMPARE(panel->windowTitle(), QStringLiteral("Add Image Watermark"));
+        answer(panel, false);
+        QTRY_VERIFY(!window.findChild<QFileDialog *>());
     }
 };
 

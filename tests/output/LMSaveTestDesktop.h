@@ -56,5 +56,11 @@ public:
     LMSaveTestWorkspace() { LMWorkspace::setInstance(this); }
     ~LMSaveTestWorkspace() override { LMWorkspace::setInstance(nullptr); }
     void showFiles(const QStringList &paths) override { shown.append(paths); }
+    bool openFile(const QString &path) override
+    {
+        opened.append(path);
+        return true;
+    }
     QList<QStringList> shown;
+    QStringList opened;
 };

@@ -6,6 +6,7 @@
 #include "LMTestRegistry.h"
 #include "LMTextWatermarkItem.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextCursor>
@@ -176,7 +177,7 @@ private slots:
         QCOMPARE(fileNames(save.summary.outputs), (QStringList{"S1.png", "S2.png", "S3.png", "S4.png"}));
     }
 
-    void cancelFinishesEveryPhotoInHand()
+    void cancelFinishesOnlyTheNextPhoto()
     {
         PhotoFolder folder;
         const QStringList paths = numberedPhotos(folder, 7);
@@ -194,9 +195,12 @@ private slots:
 
         QCOMPARE(meeting.most(), 3);
         QVERIFY(save.summary.cancelled);
-        QCOMPARE(fileNames(save.summary.outputs), (QStringList{"C1.png", "C2.png", "C3.png"}));
-        QCOMPARE(folder.targetEntries(), (QStringList{"C1.png", "C2.png", "C3.png"}));
-        QCOMPARE(lines, serialLines(paths).mid(0, 6));
+        // The first photo is placed; the two encoded after it are dropped, temporary files
+        // and all.
+        QCOMPARE(save.summary.taken, 1);
+        QCOMPARE(fileNames(save.summary.outputs), QStringList{"C1.png"});
+        QCOMPARE(QDir(folder.target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"C1.png"});
+        QCOMPARE(lines, serialLines(paths).mid(0, 2));
     }
 
     void aFailedPhotoAmongOthersInHand()

@@ -6,6 +6,7 @@
 
 #include <QTest>
 #include <QThread>
+#include <cmath>
 #include <mutex>
 #include <set>
 
@@ -108,7 +109,21 @@ private slots:
         });
         run.setLimits({2, qint64(1) << 30});
         QList<LMPhotoRunEvent> saved;
-        const LMPhotoRun::Summary saveSummary = run.run(save, [&](const LMPhotoRunEvent &event) { saved << event; });
+        QList<double> barMoves;
+        const LMPhotoRun::Summary saveSummary = run.run(save, [&](const LMPhotoRunEvent &event) {
+            if (event.phase == Phase::Progress)
+                barMoves << event.percentDone;
+            else
+                saved << event;
+        });
+        // The bar follows the photos worked on, forward only, in whole photos (two may finish
+        // between reports), up to all four.
+        QVERIFY(!barMoves.isEmpty());
+        QCOMPARE(barMoves.last(), 100.0);
+        for (qsizetype i = 0; i < barMoves.size(); ++i) {
+            QCOMPARE(std::fmod(barMoves.at(i), 25.0), 0.0);
+            QVERIFY(i == 0 || barMoves.at(i) > barMoves.at(i - 1));
+        }
 
         QCOMPARE(describe(saved), (QStringList{
                                       "Init saving pending [] 0% n=4 ok=0",
@@ -143,7 +158,10 @@ private slots:
         run.setLimits({1, qint64(1) << 30});
         QList<LMPhotoRunEvent> uploaded;
         std::optional<LMPhotoRun::Summary> uploadSummary;
-        run.start(upload, this, [&](const LMPhotoRunEvent &event) { uploaded << event; },
+        run.start(upload, this, [&](const LMPhotoRunEvent &event) {
+                      if (event.phase != Phase::Progress)
+                          uploaded << event;
+                  },
                   [&](const LMPhotoRun::Summary &summary) {
                       // End has been handled when the summary comes.
                       QCOMPARE(uploaded.size(), 6);

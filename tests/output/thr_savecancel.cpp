@@ -100,11 +100,11 @@ private slots:
         // Within the turn of the event loop that handled the click.
         QVERIFY(sheet.isStopping());
         QVERIFY(!sheet.cancelButton()->isEnabled());
-        QCOMPARE(sheet.message(), QStringLiteral("Stopping: the photos already being saved are finished first…"));
+        QCOMPARE(sheet.message(), QStringLiteral("Stopping after the photo in hand."));
         QVERIFY(!ended);
         // Progress lines of the photo in hand no longer replace the stopping text.
         sheet.validString(QStringLiteral("p0.png"), QStringLiteral(" successfully saved,3 in total."));
-        QCOMPARE(sheet.message(), QStringLiteral("Stopping: the photos already being saved are finished first…"));
+        QCOMPARE(sheet.message(), QStringLiteral("Stopping after the photo in hand."));
         // Further presses post nothing more.
         sheet.cancelProgress();
         QCOMPARE(cancels, 1);

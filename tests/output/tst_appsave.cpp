@@ -3,17 +3,23 @@
 #include "LMPhotoRunEvent.h"
 #include "LMProgressWndController.h"
 #include "LMSaveOptionViewController.h"
+#include "LMSaveOutcomeText.h"
 #include "LMSaveTestDesktop.h"
+#include "LMStatusBar.h"
 #include "LMTestRegistry.h"
 #include "LMTestSupport.h"
+#include "LMUserDefaults.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTest>
@@ -68,6 +74,9 @@ class TestAppSave : public QObject
 
         explicit Fixture(int count, QSize size = QSize(64, 48))
         {
+            // Each test starts as a first run does, without the choices of another's save.
+            for (QLatin1StringView key : {kLMSaveKeepFileNames, kLMSaveCommonName, kLMSaveFileType})
+                LMUserDefaults::standardUserDefaults().remove(key);
             app.setTerminateHandler([this] { ++terminations; });
             app.mainWindow()->show();
             QStringList paths;
@@ -130,6 +139,69 @@ private slots:
         QCOMPARE(options->nameTextField()->text(), QStringLiteral("Trip"));
         QCOMPARE(options->formatComboBox()->currentIndex(), 3);
         f.dialogs.answerFolder(LMDialogs::PanelCancel, QString());
+    }
+
+    // The end of a save in the status bar, with the folder a click away; the note names
+    // each photo that was not saved and why.
+    void saveEndsWithAStatusLineAndReasons()
+    {
+        Fixture f(3);
+        QVERIFY(QFile::remove(f.photos.filePath(QStringLiteral("p2.png"))));
+        f.app.saveFile();
+        f.dialogs.answerFolder(LMDialogs::PanelOK, f.target.path());
+        LM_TRY_VERIFY(f.runEnded());
+
+        auto *status = f.app.mainWindow()->findChild<LMStatusBar *>();
+        QVERIFY(status);
+        const QString folderName = QFileInfo(f.target.path()).fileName();
+        QCOMPARE(status->notice(), QStringLiteral("2 photos saved to %1; 1 could not be saved").arg(folderName));
+        QCOMPARE(f.dialogs.notes, QStringList{QStringLiteral("Note\nThis photo could not be saved:\np2.png: its file is gone")});
+        QVERIFY(status->openFolderButton()->isVisibleTo(f.app.mainWindow()));
+        QTest::mouseClick(status->openFolderButton(), Qt::LeftButton);
+        QCOMPARE(f.workspace.opened, QStringList{f.target.path()});
+    }
+
+    // Editing one photo selects it; the panel says the save would write that one alone and
+    // lets all of them be written instead.
+    void allPhotosChosenOverTheSelection()
+    {
+        Fixture f(5);
+        f.app.imageBrowser()->setSelectionIndexes({1}, false);
+        f.app.saveFile();
+        auto *options = qobject_cast<LMSaveOptionViewController *>(f.dialogs.folderAccessory);
+        QVERIFY(options);
+        QCOMPARE(options->photosText(), QStringLiteral("1 of 5 photos: the selected one"));
+        QVERIFY(options->savesSelectedOnly());
+        QTest::mouseClick(options->allPhotosButton(), Qt::LeftButton);
+        QCOMPARE(options->photosText(), QStringLiteral("All 5 photos"));
+        f.dialogs.answerFolder(LMDialogs::PanelOK, f.target.path());
+        LM_TRY_VERIFY(f.runEnded());
+        QCOMPARE(entries(f.target.path()), firstNames("p%1.jpg", 5));
+    }
+
+    void outcomeTexts_data()
+    {
+        QTest::addColumn<qint64>("planned");
+        QTest::addColumn<qint64>("succeeded");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("all") << qint64(12) << qint64(12) << false << "12 photos saved to Folder";
+        QTest::newRow("one") << qint64(1) << qint64(1) << false << "1 photo saved to Folder";
+        QTest::newRow("cancelled") << qint64(12) << qint64(4) << true << "Save cancelled: 4 of 12 photos saved to Folder";
+        QTest::newRow("cancelled at once") << qint64(5) << qint64(0) << true << "Save cancelled: 0 of 5 photos saved to Folder";
+    }
+    void outcomeTexts()
+    {
+        QFETCH(qint64, planned);
+        QFETCH(qint64, succeeded);
+        QFETCH(bool, cancelled);
+        QFETCH(QString, text);
+        LMPhotoRun::Summary summary;
+        summary.planned = planned;
+        summary.taken = succeeded;
+        summary.succeeded = succeeded;
+        summary.cancelled = cancelled;
+        QCOMPARE(LMSaveOutcomeText::statusText(summary, QStringLiteral("/home/me/Folder/")), text);
     }
 
     // The sheet as an upload drives it: opened with its message, each line, the bar, and at

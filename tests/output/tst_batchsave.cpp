@@ -1,5 +1,6 @@
 #include "LMBatchSaveFixture.h"
 #include "LMImageIO.h"
+#include "LMPhotoRun.h"
 #include "LMTestRegistry.h"
 
 #include <QDir>
@@ -319,6 +320,51 @@ private slots:
         QCOMPARE(folder.targetEntries(), (QStringList{"C1.png", "C2.png", "C3.png"}));
         QCOMPARE(messages.size(), 6);
         QCOMPARE(messages.last().at(3).toDouble(), 60.0);
+    }
+
+    // A photo with transparent pixels saved in a format without transparency is laid on
+    // white; a format that keeps it keeps it.
+    void transparencyInOpaqueFormats_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("keepsAlpha");
+        QTest::newRow("jpg") << "jpg" << false;
+        QTest::newRow("jpeg") << "jpeg" << false;
+        QTest::newRow("bmp") << "bmp" << false;
+        QTest::newRow("png") << "png" << true;
+    }
+    void transparencyInOpaqueFormats()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, keepsAlpha);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        // Left half clear, right half opaque red.
+        const auto transparent = [] {
+            QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            for (int y = 0; y < 20; ++y)
+                for (int x = 20; x < 40; ++x)
+                    image.setPixelColor(x, y, Qt::red);
+            return image;
+        };
+        LMSaveOptions options;
+        options.fileType = format;
+        LMBatchSave save(folder.path(), options);
+        LMPhotoRun run({{QStringLiteral("/photos/logo.png"), transparent, QSize(40, 20)}});
+        const LMPhotoRun::Summary summary = run.run(save, [](const LMPhotoRunEvent &) {});
+        QCOMPARE(summary.succeeded, 1);
+        const QImage saved = LMImageIO::decode(summary.outputs.first());
+        QCOMPARE(saved.size(), QSize(40, 20));
+        const QColor clear = saved.pixelColor(5, 10);
+        if (keepsAlpha) {
+            QCOMPARE(clear.alpha(), 0);
+        } else {
+            QVERIFY2(clear.red() > 240 && clear.green() > 240 && clear.blue() > 240, qPrintable(clear.name()));
+            QCOMPARE(clear.alpha(), 255);
+        }
+        const QColor red = saved.pixelColor(35, 10);
+        QVERIFY2(red.red() > 200 && red.green() < 50, qPrintable(red.name()));
     }
 };
 

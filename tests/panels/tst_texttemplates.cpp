@@ -2,6 +2,7 @@
 #include "LMTabTestDelegate.h"
 #include "LMTestRegistry.h"
 
+#include "LMColorWell.h"
 #include "LMImageWatermarkItem.h"
 #include "LMTableView.h"
 #include "LMTextTabViewController.h"
@@ -296,8 +297,9 @@ private slots:
         QVERIFY(viewport->grab().toImage().convertToFormat(QImage::Format_RGB32) != expected);
     }
 
-    // Each row is as tall as its text laid out at the column's width in its own fonts; an
-    // empty text gives 1.0. The tool tip is the plain text.
+    // Each row is as tall as its text's preview, unwrapped, scaled to the column's width
+    // and at most kPreviewRowHeight, with its margins; an empty text gives 1.0. The tool
+    // tip is the plain text.
     void rowHeightsAndToolTipsFollowTheText()
     {
         Fixture f({jpeg(QStringLiteral("rows"), QSize(400, 300))});
@@ -309,8 +311,8 @@ private slots:
         QCOMPARE(table->rowHeight(0), 1);
         const double small = f.tab.tableViewHeightOfRow(table, 1);
         const double large = f.tab.tableViewHeightOfRow(table, 2);
-        QVERIFY2(small >= 12 && small < 30, qPrintable(QString::number(small)));
-        QVERIFY2(large >= 60 && large < 100, qPrintable(QString::number(large)));
+        QVERIFY2(small >= 12 + 8 && small < 30 + 8, qPrintable(QString::number(small)));
+        QCOMPARE(large, LMTextTabViewController::kPreviewRowHeight);
         QCOMPARE(table->rowHeight(2), qCeil(large));
         QCOMPARE(table->model()->index(2, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("large"));
         const std::unique_ptr<QTextDocument> row = f.tab.stringAtRow(2);
@@ -318,6 +320,75 @@ private slots:
         cursor.movePosition(QTextCursor::NextCharacter);
         QCOMPARE(cursor.charFormat().background().color(), QColor::fromRgbF(1, 1, 1, 0));
         QCOMPARE(cursor.charFormat().foreground().color(), QColor(200, 30, 30));
+    }
+
+    // A template of 144 points is shown whole in its row, in its own colour, over a
+    // backdrop it stands out against, whatever the palette.
+    void rowsShowAScaledPreview_data()
+    {
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<bool>("darkBackdrop");
+        QTest::newRow("black text") << QColor(Qt::black) << false;
+        QTest::newRow("white text") << QColor(Qt::white) << true;
+    }
+    void rowsShowAScaledPreview()
+    {
+        QFETCH(QColor, ink);
+        QFETCH(bool, darkBackdrop);
+        Fixture f({jpeg(QStringLiteral("preview"), QSize(400, 300))});
+        // A dark window: the list follows its palette.
+        QPalette dark = f.tab.palette();
+        dark.setColor(QPalette::Base, QColor(40, 40, 40));
+        dark.setColor(QPalette::Window, QColor(50, 50, 50));
+        f.tab.setPalette(dark);
+        auto large = text(QStringLiteral("Large Title"), QRectF(0, 0, 1200, 200), 144);
+        QTextCursor cursor(large->textStorage());
+        cursor.select(QTextCursor::Document);
+        QTextCharFormat colour;
+        colour.setForeground(ink);
+        cursor.mergeCharFormat(colour);
+        f.storeTemplate(large);
+        LMTableView *table = f.table();
+        table->resize(260, 200);
+        f.tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.tab));
+        QVERIFY(table->rowHeight(0) <= qCeil(LMTextTabViewController::kPreviewRowHeight));
+
+        const QImage shown = table->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect row = table->visualRect(table->model()->index(0, 0));
+        // Below the row: the palette's base.
+        QCOMPARE(QColor(shown.pixel(row.center().x(), row.bottom() + 20)), QColor(40, 40, 40));
+        // The backdrop near the row's left edge, and the text's own colour somewhere in it.
+        const QColor backdrop(shown.pixel(row.left() + 3, row.center().y()));
+        QCOMPARE(qGray(backdrop.rgb()) < 128, darkBackdrop);
+        int inked = 0;
+        bool inkAtEdge = false;
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            for (int x = row.left(); x <= row.right(); ++x) {
+                if (std::abs(qGray(shown.pixel(x, y)) - qGray(ink.rgb())) < 40) {
+                    ++inked;
+                    inkAtEdge |= y == row.top() || y == row.bottom() || x == row.right();
+                }
+            }
+        }
+        QVERIFY2(inked > 20, qPrintable(QString::number(inked)));
+        // Scaled to fit: not cut at the row's edges.
+        QVERIFY(!inkAtEdge);
+    }
+
+    void disabledColourWellFollowsThePalette()
+    {
+        LMColorWell well;
+        QPalette dark = well.palette();
+        dark.setColor(QPalette::Disabled, QPalette::Button, QColor(60, 60, 60));
+        dark.setColor(QPalette::Disabled, QPalette::Mid, QColor(50, 50, 50));
+        well.setPalette(dark);
+        well.resize(60, 30);
+        well.setColor(QColor(0, 0, 255));
+        well.setEnabled(false);
+        const QImage shown = well.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The swatch's middle: the dark palette's shades under a faint blue, never light grey.
+        QVERIFY2(qGray(shown.pixel(30, 15)) < 100, qPrintable(QString::number(qGray(shown.pixel(30, 15)))));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBoundaryFinder>
@@ -207,6 +208,59 @@ private slots:
         QTest::mouseClick(view.cheekBtn(), Qt::LeftButton);
         QVERIFY(view.nameTextField()->text().isEmpty());
         QVERIFY(view.nameTextField()->isEnabled());
+    }
+
+    void statesWhichPhotosAreWritten_data()
+    {
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("selected");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one of five selected") << qint64(5) << qint64(1) << "1 of 5 photos: the selected one";
+        QTest::newRow("three of five selected") << qint64(5) << qint64(3) << "3 of 5 photos: the selected ones";
+        QTest::newRow("none selected") << qint64(5) << qint64(0) << "All 5 photos";
+        QTest::newRow("a single photo") << qint64(1) << qint64(0) << "The one photo";
+    }
+    void statesWhichPhotosAreWritten()
+    {
+        QFETCH(qint64, total);
+        QFETCH(qint64, selected);
+        QFETCH(QString, text);
+        LMSaveOptionViewController view;
+        view.setPhotoCounts(total, selected);
+        // Starts where a save without the choice would go: the selection when there is one.
+        QCOMPARE(view.savesSelectedOnly(), selected > 0);
+        QCOMPARE(view.selectedPhotosButton()->isEnabled(), selected > 0);
+        QCOMPARE(view.photosText(), text);
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("m_photosToSaveText"))->text(), text);
+
+        QTest::mouseClick(view.allPhotosButton(), Qt::LeftButton);
+        QVERIFY(!view.savesSelectedOnly());
+        QCOMPARE(view.photosText(), total == 1 ? QStringLiteral("The one photo") : QStringLiteral("All %1 photos").arg(total));
+        // The next save starts on the Part's choice again.
+        view.setPhotoCounts(total, selected);
+        QCOMPARE(view.savesSelectedOnly(), selected > 0);
+    }
+
+    void choicesLastIntoTheNextRun()
+    {
+        {
+            LMSaveOptionViewController view;
+            QTest::mouseClick(view.cheekBtn(), Qt::LeftButton);
+            view.nameTextField()->setText(QStringLiteral("Trip"));
+            view.formatComboBox()->setCurrentIndex(3);
+            view.storeChoices();
+        }
+        LMSaveOptionViewController next;
+        const LMSaveOptions options = next.saveOptions();
+        QVERIFY(!options.keepFileName);
+        QCOMPARE(options.commonName, QStringLiteral("Trip"));
+        QCOMPARE(options.fileType, QStringLiteral("png"));
+        QVERIFY(next.nameTextField()->isEnabled());
+        // Back to the first run's defaults for the other tests.
+        QTest::mouseClick(next.cheekBtn(), Qt::LeftButton);
+        next.formatComboBox()->setCurrentIndex(0);
+        next.storeChoices();
+        QVERIFY(LMSaveOptionViewController().saveOptions().keepFileName);
     }
 };
 
