@@ -8,11 +8,13 @@
 #include "LMImageTabViewController.h"
 #include "LMPanelCoordinator.h"
 #include "LMPhotoListController.h"
+#include "LMRunFlow.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
 #include "LMUserDefaults.h"
 #include "LMWaterParamViewController.h"
 #include "LMWindowChrome.h"
+#include "TSShareSocial.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -53,7 +55,10 @@ AppDelegate::AppDelegate(QObject *parent)
 
 AppDelegate::~AppDelegate()
 {
-    releaseSaveControllers();
+    // The run first: it stops after the photos in hand; its sheets belong to the window.
+    m_runFlow.reset();
+    if (TSShareSocial *share = TSShareSocial::shareSocial())
+        share->setDelegate(nullptr);
     m_chrome.reset();
     // The window goes first: its strip and canvas still ask for the list while they close.
     // With it go the strips' thumbnail loaders, which wait for their running decodes.
@@ -105,6 +110,7 @@ void AppDelegate::awakeFromNib()
                                     ui.m_btnTextmarkTabItem, ui.m_btnImagemarkTabItem,
                                     ui.m_scrollView, &m_displayPhotoCache};
     m_panels = std::make_unique<LMPanelCoordinator>(m_context, m_needsSaving, parts, [this] { updateActions(); });
+    makeRunFlow();
 
     QPalette palette = m_lumoraWnd->palette();
     palette.setColor(QPalette::Window, windowBackgroundColor());
@@ -132,6 +138,22 @@ void AppDelegate::awakeFromNib()
 
     // No photo: the list, zoom, apply-to-all, parameter and template controls start off.
     updateActions();
+}
+
+void AppDelegate::makeRunFlow()
+{
+    LMRunFlow::Host host;
+    host.window = m_lumoraWnd.get();
+    host.document = &m_document;
+    host.strip = m_ui->m_imageBrowser;
+    host.mainMenuShare = m_ui->m_mainMenuShare;
+    host.setSaveAndShareEnabled = [this](bool enabled) { setSaveAndShareEnableStatus(enabled); };
+    host.setNeedsSaving = [this](bool needSave) { setNeedsSaving(needSave); };
+    host.markSaved = [this] { markSaved(); };
+    host.closeWindow = [this] { closeWindow(); };
+    m_runFlow = std::make_unique<LMRunFlow>(std::move(host));
+    // The sharing component tells this controller how access requests end.
+    TSShareSocial::shareSocial()->setDelegate(this);
 }
 
 void AppDelegate::embedPanels()
@@ -169,6 +191,10 @@ void AppDelegate::connectActions()
     connect(ui.m_btnClearPhotos, &QToolButton::clicked, this, &AppDelegate::clearPhotos);
     connect(ui.m_saveMenuItem, &QAction::triggered, this, &AppDelegate::saveFile);
     connect(ui.m_btnSaveFiles, &QToolButton::clicked, this, &AppDelegate::saveFile);
+    connect(ui.m_btnShareFiles, &QToolButton::clicked, this, &AppDelegate::sharePhotos);
+    for (QAction *network : {ui.m_shareToFacebookMenuItem, ui.m_shareToTwitterMenuItem})
+        connect(network, &QAction::triggered, this, [this, network] { sharePhotoToSocialNetwork(network); });
+    connect(ui.m_sharingAccountsMenuItem, &QAction::triggered, m_runFlow.get(), &LMRunFlow::showSharingAccounts);
     connect(ui.m_btnTextmarkTabItem, &QToolButton::clicked, this, &AppDelegate::selectTextWaterTabViewItem);
     connect(ui.m_btnImagemarkTabItem, &QToolButton::clicked, this, &AppDelegate::selectImageWaterTabViewItem);
     connect(ui.m_btnWaterApplyToAll, &QAbstractButton::clicked, this, &AppDelegate::applyWaterToAll);

@@ -11,6 +11,7 @@
 #include "LMPhotoDocument.h"
 #include "LMPhotoRun.h"
 #include "LMWaterEffectViewDelegate.h"
+#include "TSShareSocialDelegate.h"
 
 #include <QObject>
 #include <QRectF>
@@ -24,11 +25,11 @@ class LMImageTabViewController;
 class LMImageWatermarkItem;
 class LMPanelCoordinator;
 class LMPhotoListController;
+class LMRunFlow;
 class LMTextTabViewController;
 class LMWaterEffectView;
 class LMWaterParamViewController;
 class LMWindowChrome;
-class LMSaveOptionViewController;
 class LMProgressWndController;
 namespace Ui { class MainWindow; }
 
@@ -39,14 +40,17 @@ inline constexpr char kLMCancelProgress[] = "LMCancelProgress";
 // delegate) and the panels, wires them, and keeps the application's actions as thin
 // operations. It holds the needs-saving flag, guards closing and quitting while edited
 // photos are unsaved, and stores the templates at termination.
-class AppDelegate : public QObject, public LMMainWindowDelegate, public LMWaterEffectViewDelegate
+class AppDelegate : public QObject,
+                    public LMMainWindowDelegate,
+                    public LMWaterEffectViewDelegate,
+                    public TSShareSocialDelegate
 {
     Q_OBJECT
 
 public:
     // Creates the list and the panels, builds the main window and wires it (awakeFromNib).
     explicit AppDelegate(QObject *parent = nullptr);
-    // Ends the save run and the window's and the display cache's background work.
+    // Ends the save or share run and the window's and the display cache's background work.
     ~AppDelegate() override;
 
     // Application -------------------------------------------------------------------------
@@ -123,7 +127,7 @@ public:
     void applyWaterToAll();
     // -------------------------------------------------------------------------------------
 
-    // Batch save (implemented in AppDelegateSave.cpp) ----------------------------------------
+    // Runs: the batch save and the share (thin slots onto LMRunFlow, AppDelegateRuns.cpp) --
     void saveFile();
     // normalMode false: the closing mode of the unsaved-work alert, which closes the
     // window when the save ends or its folder panel is cancelled.
@@ -133,8 +137,16 @@ public:
     void uploadMessage(const LMPhotoRunEvent &event);
     void cancelProgress();
     void closeWindow();
-    LMSaveOptionViewController *saveOptionViewCtr();
     LMProgressWndController *progressWndCtr();
+    // The Share button: the network pop-up.
+    void sharePhotos();
+    // A network item of the pop-up or of the main menu's Share submenu.
+    void sharePhotoToSocialNetwork(QAction *item);
+    // TSShareSocialDelegate
+    void shareSocialGetAccessTokenComplete(TSShareSocial *shareSocial, const QVariantMap &result) override;
+    void shareSocialWillShowAuthenticationWnd(TSShareSocial *shareSocial) override;
+    void shareSocialAuthenticationComplete(TSShareSocial *shareSocial, const QVariantMap &result) override;
+    LMRunFlow &runFlow() const { return *m_runFlow; }
     // -------------------------------------------------------------------------------------
 
     // State and parts, for the other pieces and for tests.
@@ -161,36 +173,22 @@ private:
     void init();
     void loadMainWindow();
     void awakeFromNib();
+    void makeRunFlow();
     void embedPanels();
     void connectParts();
     void connectActions();
-    // The save has written the photos (AppDelegateSave.cpp).
+    // The save has written the photos: the undo stack's state is the saved one.
     void markSaved() { m_needsSaving.markSaved(); }
     void setNeedsSaving(bool needSave) { m_needsSaving.set(needSave); }
     void terminate();
     void storeTemplates();
     void removeTemporaryTemplateFolder();
-    // Deletes the save-options view and the progress sheet (AppDelegateSave.cpp).
-    void releaseSaveControllers();
 
     // Threads kept for the whole run and joined when the controller goes, before the
     // application object: the compositor's helpers (first, so they go last, after the
     // save run) and the canvas's photo decoder.
     LMParallelBands::Threads m_parallelBandsThreads;
     LMDisplayPhotoCache m_displayPhotoCache;
-
-    // The batch save's state, kept by AppDelegateSave.cpp.
-    LMSaveOptionViewController *m_saveOptionViewCtrl = nullptr; // owned
-    LMProgressWndController *m_progressWndCtrl = nullptr;       // owned
-    // The photos of the last save, kept until the next one; it runs on a thread of its own.
-    std::unique_ptr<LMPhotoRun> m_photoRun;
-    // Snapshots the photos and starts the save run on them.
-    void startSaveRun(const QString &folder, bool normalMode);
-    // On the main thread while the run waits: the end of the run with its summary, then
-    // the menus enabled again.
-    void saveRunEnded(const LMPhotoRun::Summary &summary, bool normalMode);
-    // Photos of the run that ended whose files could not be written.
-    QStringList m_unsavedPhotoNames;
 
     LMPhotoDocument m_document;
     LMEditingContext m_context{m_document};
@@ -204,6 +202,8 @@ private:
     std::unique_ptr<LMPhotoListController> m_photoList;
     std::unique_ptr<LMWindowChrome> m_chrome;
     std::unique_ptr<LMPanelCoordinator> m_panels;
+    // The save and share runs with their sheets; goes before the window.
+    std::unique_ptr<LMRunFlow> m_runFlow;
     // Owned by the main window once embedded.
     LMWaterParamViewController *m_waterParamViewCtrl = nullptr;
     LMTextTabViewController *m_textTabViewCtrl = nullptr;

@@ -58,8 +58,10 @@ void LMProgressWndController::setProgress(double progress)
 
 void LMProgressWndController::setMessage(const QString &message)
 {
-    if (!m_stopping)
-        ui->_message->setText(message);
+    if (m_stopping)
+        return;
+    ui->_message->setText(message);
+    emit messageShown(message);
 }
 
 QString LMProgressWndController::message() const

@@ -48,6 +48,8 @@ public:
 signals:
     // Posted by the Cancel button (kLMCancelProgress names it).
     void LMCancelProgress();
+    // Each new line of the message field, as shown.
+    void messageShown(const QString &line);
 
 public slots:
     void cancelProgress();

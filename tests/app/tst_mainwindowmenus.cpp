@@ -114,7 +114,7 @@ private slots:
         row("m_addFoldersMenuItem", "Add Folders…", 0, {"Ctrl+Shift+O"});
         row("m_saveMenuItem", "Save…", 0, {"Ctrl+S"});
         row("m_shareToFacebookMenuItem", "Facebook…", 1002, {});
-        row("m_shareToTwitterMenuItem", "Twitter…", 1003, {});
+        row("m_shareToTwitterMenuItem", "X…", 1003, {});
         row("m_clearMenuItem", "Clear", 0, {});
         row("m_quitMenuItem", "Quit Tessivo Lumora", 0, {"Ctrl+Q"});
         row("m_undoMenuItem", "Undo", 0, {"Ctrl+Z"});
