@@ -91,7 +91,8 @@ private slots:
             found += entries(top->menu(), top->menu()->title().remove(QLatin1Char('&')));
         const QStringList expected = {
             "File/m_addFilesMenuItem", "File/m_addFoldersMenuItem", "File/-", "File/m_saveMenuItem",
-            "File/Share/m_shareToFacebookMenuItem", "File/Share/m_shareToTwitterMenuItem", "File/-",
+            "File/Share/m_shareToFacebookMenuItem", "File/Share/m_shareToTwitterMenuItem",
+            "File/Share/-", "File/Share/m_sharingAccountsMenuItem", "File/-",
             "File/m_clearMenuItem", "File/-", "File/m_quitMenuItem",
             "Edit/m_undoMenuItem", "Edit/m_redoMenuItem", "Edit/-", "Edit/m_deleteMenuItem", "Edit/m_selectAllMenuItem",
             "View/m_zoomInMenuItem", "View/m_zoomOutMenuItem", "View/m_actualSizeMenuItem", "View/m_fitMenuItem",
