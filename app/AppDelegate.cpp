@@ -152,8 +152,8 @@ void AppDelegate::makeRunFlow()
     host.markSaved = [this] { markSaved(); };
     host.closeWindow = [this] { closeWindow(); };
     m_runFlow = std::make_unique<LMRunFlow>(std::move(host));
-    // The sharing component tells this controller how access requests end.
-    TSShareSocial::shareSocial()->setDelegate(this);
+    // The sharing component tells the run flow how access requests end.
+    TSShareSocial::shareSocial()->setDelegate(m_runFlow.get());
 }
 
 void AppDelegate::embedPanels()

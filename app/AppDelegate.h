@@ -11,7 +11,6 @@
 #include "LMPhotoDocument.h"
 #include "LMPhotoRun.h"
 #include "LMWaterEffectViewDelegate.h"
-#include "TSShareSocialDelegate.h"
 
 #include <QObject>
 #include <QRectF>
@@ -30,7 +29,6 @@ class LMTextTabViewController;
 class LMWaterEffectView;
 class LMWaterParamViewController;
 class LMWindowChrome;
-class LMProgressWndController;
 namespace Ui { class MainWindow; }
 
 inline constexpr char kLMCancelProgress[] = "LMCancelProgress";
@@ -40,10 +38,7 @@ inline constexpr char kLMCancelProgress[] = "LMCancelProgress";
 // delegate) and the panels, wires them, and keeps the application's actions as thin
 // operations. It holds the needs-saving flag, guards closing and quitting while edited
 // photos are unsaved, and stores the templates at termination.
-class AppDelegate : public QObject,
-                    public LMMainWindowDelegate,
-                    public LMWaterEffectViewDelegate,
-                    public TSShareSocialDelegate
+class AppDelegate : public QObject, public LMMainWindowDelegate, public LMWaterEffectViewDelegate
 {
     Q_OBJECT
 
@@ -137,15 +132,11 @@ public:
     void uploadMessage(const LMPhotoRunEvent &event);
     void cancelProgress();
     void closeWindow();
-    LMProgressWndController *progressWndCtr();
     // The Share button: the network pop-up.
     void sharePhotos();
     // A network item of the pop-up or of the main menu's Share submenu.
     void sharePhotoToSocialNetwork(QAction *item);
-    // TSShareSocialDelegate
-    void shareSocialGetAccessTokenComplete(TSShareSocial *shareSocial, const QVariantMap &result) override;
-    void shareSocialWillShowAuthenticationWnd(TSShareSocial *shareSocial) override;
-    void shareSocialAuthenticationComplete(TSShareSocial *shareSocial, const QVariantMap &result) override;
+    // The runs with their sheets, and the sharing component's delegate.
     LMRunFlow &runFlow() const { return *m_runFlow; }
     // -------------------------------------------------------------------------------------
 

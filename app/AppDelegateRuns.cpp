@@ -36,11 +36,6 @@ void AppDelegate::closeWindow()
     m_lumoraWnd->close();
 }
 
-LMProgressWndController *AppDelegate::progressWndCtr()
-{
-    return m_runFlow->progressWndCtr();
-}
-
 void AppDelegate::sharePhotos()
 {
     m_runFlow->sharePhotos(m_ui->m_btnShareFiles);
@@ -49,19 +44,4 @@ void AppDelegate::sharePhotos()
 void AppDelegate::sharePhotoToSocialNetwork(QAction *item)
 {
     m_runFlow->sharePhotoToSocialNetwork(item);
-}
-
-void AppDelegate::shareSocialGetAccessTokenComplete(TSShareSocial *, const QVariantMap &result)
-{
-    m_runFlow->shareSocialGetAccessTokenComplete(result);
-}
-
-void AppDelegate::shareSocialWillShowAuthenticationWnd(TSShareSocial *)
-{
-    m_runFlow->shareSocialWillShowAuthenticationWnd();
-}
-
-void AppDelegate::shareSocialAuthenticationComplete(TSShareSocial *, const QVariantMap &result)
-{
-    m_runFlow->shareSocialAuthenticationComplete(result);
 }

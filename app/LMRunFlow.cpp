@@ -210,7 +210,7 @@ void LMRunFlow::sharePhotoToSocialNetwork(QAction *item)
         connectingProgressWndCtr()->beginSheetForModalWindow(m_host.window);
 }
 
-void LMRunFlow::shareSocialGetAccessTokenComplete(const QVariantMap &result)
+void LMRunFlow::shareSocialGetAccessTokenComplete(TSShareSocial *, const QVariantMap &result)
 {
     connectingProgressWndCtr()->endSheet();
     if (!m_awaitingAccess)
@@ -221,12 +221,12 @@ void LMRunFlow::shareSocialGetAccessTokenComplete(const QVariantMap &result)
         endShareWithoutUpload();
 }
 
-void LMRunFlow::shareSocialWillShowAuthenticationWnd()
+void LMRunFlow::shareSocialWillShowAuthenticationWnd(TSShareSocial *)
 {
     connectingProgressWndCtr()->endSheet();
 }
 
-void LMRunFlow::shareSocialAuthenticationComplete(const QVariantMap &result)
+void LMRunFlow::shareSocialAuthenticationComplete(TSShareSocial *, const QVariantMap &result)
 {
     connectingProgressWndCtr()->endSheet();
     if (!m_awaitingAccess)

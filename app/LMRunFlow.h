@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LMPhotoRun.h"
+#include "TSShareSocialDelegate.h"
 
 #include <QImage>
 #include <QObject>
@@ -24,7 +25,7 @@ class LMSaveOptionViewController;
 // the sharing component for access (showing the connecting sheet while it waits), follows
 // the component's callbacks and uploads every photo of the list on the run's thread. The
 // save-and-share menu items are off from a run's start until its end, whatever the end.
-class LMRunFlow : public QObject
+class LMRunFlow : public QObject, public TSShareSocialDelegate
 {
     Q_OBJECT
 
@@ -72,9 +73,10 @@ public:
     void sharePhotos(QWidget *button);
     // A network item of the pop-up or of the Share submenu: asks for access to it.
     void sharePhotoToSocialNetwork(QAction *item);
-    void shareSocialGetAccessTokenComplete(const QVariantMap &result);
-    void shareSocialWillShowAuthenticationWnd();
-    void shareSocialAuthenticationComplete(const QVariantMap &result);
+    // TSShareSocialDelegate: how the access request ends.
+    void shareSocialGetAccessTokenComplete(TSShareSocial *shareSocial, const QVariantMap &result) override;
+    void shareSocialWillShowAuthenticationWnd(TSShareSocial *shareSocial) override;
+    void shareSocialAuthenticationComplete(TSShareSocial *shareSocial, const QVariantMap &result) override;
     // The Sharing Accounts dialog of the sharing component.
     void showSharingAccounts();
 

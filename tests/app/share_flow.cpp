@@ -41,7 +41,7 @@ struct ShareFixture {
         }
         if (!app.openPhotos(paths).isEmpty())
             qFatal("photos not added");
-        QObject::connect(app.progressWndCtr(), &LMProgressWndController::messageShown,
+        QObject::connect(app.runFlow().progressWndCtr(), &LMProgressWndController::messageShown,
                          [this](const QString &line) { lines << line; });
     }
     QAction *menuItem(const char *name) const
@@ -61,7 +61,7 @@ struct ShareFixture {
         return true;
     }
     LMConnectingWndController *connecting() { return app.runFlow().connectingProgressWndCtr(); }
-    bool idle() { return menusEnabled() && !app.progressWndCtr()->isVisible() && !connecting()->isVisible(); }
+    bool idle() { return menusEnabled() && !app.runFlow().progressWndCtr()->isVisible() && !connecting()->isVisible(); }
     // "menu:NAME" triggers a main-menu item; "popup:I" item I of the Share button's pop-up.
     void choose(const QString &source)
     {
@@ -155,7 +155,7 @@ private slots:
         QVERIFY(f.connecting()->isVisible());
         QVERIFY(f.connecting()->isProgressIndeterminate());
 
-        f.app.shareSocialGetAccessTokenComplete(nullptr, ended(true));
+        f.app.runFlow().shareSocialGetAccessTokenComplete(nullptr, ended(true));
         QVERIFY(!f.connecting()->isVisible());
         LM_TRY_VERIFY(f.idle());
         // Every photo, composed at its full size, to the chosen network.
@@ -172,7 +172,7 @@ private slots:
         f.app.imageBrowser()->setSelectionIndexes({1}, false);
         QCOMPARE(f.app.imageBrowser()->selectionIndexes(), QList<qint64>{1});
         f.choose(QStringLiteral("menu:m_shareToFacebookMenuItem"));
-        f.app.shareSocialAuthenticationComplete(nullptr, ended(true));
+        f.app.runFlow().shareSocialAuthenticationComplete(nullptr, ended(true));
         LM_TRY_VERIFY(f.idle());
         QCOMPARE(component.uploads(), 3);
         QCOMPARE(f.dialogs.notes, QStringList{"Note\n3 photos have been uploaded,3 in total."});
@@ -215,11 +215,11 @@ private slots:
         StubComponent component;
         component.install(f.app.runFlow(), results);
         f.choose(QStringLiteral("menu:m_shareToTwitterMenuItem"));
-        f.app.shareSocialGetAccessTokenComplete(nullptr, ended(true));
+        f.app.runFlow().shareSocialGetAccessTokenComplete(nullptr, ended(true));
         LM_TRY_VERIFY(f.idle());
         QCOMPARE(f.lines, lines);
         QCOMPARE(f.dialogs.notes, QStringList{QStringLiteral("Note\n") + note});
-        QCOMPARE(f.app.progressWndCtr()->progress(), 100.0);
+        QCOMPARE(f.app.runFlow().progressWndCtr()->progress(), 100.0);
         QVERIFY(f.dialogs.modalAlerts.isEmpty());
     }
 
@@ -239,9 +239,9 @@ private slots:
             return vTSShareSocialErrorSucceed;
         });
         f.choose(QStringLiteral("popup:1"));
-        f.app.shareSocialAuthenticationComplete(nullptr, ended(true));
+        f.app.runFlow().shareSocialAuthenticationComplete(nullptr, ended(true));
         LM_TRY_VERIFY(f.lines.contains(QStringLiteral("p1.png is being uploaded,4 in total.")));
-        f.app.progressWndCtr()->cancelButton()->click();
+        f.app.runFlow().progressWndCtr()->cancelButton()->click();
         {
             const std::lock_guard lock(mutex);
             go = true;
@@ -275,12 +275,12 @@ private slots:
         QVERIFY(f.connecting()->isVisible());
         if (authentication) {
             // The component's own window takes over from the connecting sheet.
-            f.app.shareSocialWillShowAuthenticationWnd(nullptr);
+            f.app.runFlow().shareSocialWillShowAuthenticationWnd(nullptr);
             QVERIFY(!f.connecting()->isVisible());
             QVERIFY(!f.menusEnabled());
-            f.app.shareSocialAuthenticationComplete(nullptr, ended(false, error));
+            f.app.runFlow().shareSocialAuthenticationComplete(nullptr, ended(false, error));
         } else {
-            f.app.shareSocialGetAccessTokenComplete(nullptr, ended(false));
+            f.app.runFlow().shareSocialGetAccessTokenComplete(nullptr, ended(false));
         }
         QVERIFY(f.idle());
         QCOMPARE(f.dialogs.modalAlerts.size(), alert ? 1 : 0);
@@ -302,8 +302,8 @@ private slots:
         ShareFixture f(1);
         StubComponent component;
         component.install(f.app.runFlow());
-        f.app.shareSocialAuthenticationComplete(nullptr, ended(true));
-        f.app.shareSocialGetAccessTokenComplete(nullptr, ended(true));
+        f.app.runFlow().shareSocialAuthenticationComplete(nullptr, ended(true));
+        f.app.runFlow().shareSocialGetAccessTokenComplete(nullptr, ended(true));
         QTest::qWait(50);
         QCOMPARE(component.uploads(), 0);
         QVERIFY(f.idle());
