@@ -174,6 +174,8 @@ void AppDelegate::connectParts()
     connect(m_photoList.get(), &LMPhotoListController::selectionChanged, this, &AppDelegate::updateStatusBar);
     connect(m_photoList.get(), &LMPhotoListController::aboutToRemovePhotos, canvas, &LMWaterEffectView::stopEditing);
     connect(canvas, &LMWaterEffectView::photoReadabilityChanged, this, &AppDelegate::updateActions);
+    connect(m_textTabViewCtrl, &LMTextTabViewController::templateSelectionChanged, this, &AppDelegate::updateActions);
+    connect(m_imageTabViewCtrl, &LMImageTabViewController::templateSelectionChanged, this, &AppDelegate::updateActions);
     // After the coordinator has followed the change: every enabled state from it.
     connect(&m_document, &LMPhotoDocument::changed, this, &AppDelegate::updateActions);
 }

@@ -7,11 +7,15 @@
 # platform under xvfb-run. GUI_ONLY uses the test main without widgets. RUN_WITH starts the
 # executable through a wrapper command (for example one that provides a service).
 
-# Time-out of one test executable, in seconds. The slowest suites (tst_platform,
-# tst_model) take about 5 s in the release and ThreadSanitizer runs and up to 14 s under
-# AddressSanitizer on a busy machine: a minute leaves a margin of four, and a hang costs
-# a minute.
+# Time-out of one test executable, in seconds. The slowest suites (tst_sharing, tst_output)
+# take up to 20 s in the release run on a busy machine: a minute leaves a margin, and a hang
+# costs a minute.
 set(LUMORA_TEST_TIMEOUT 60)
+# Under the sanitizers the suites run several times slower, and CTest runs them side by side:
+# four times the time-out keeps a busy machine from ending a suite that is still working.
+if(LUMORA_SANITIZE)
+  math(EXPR LUMORA_TEST_TIMEOUT "${LUMORA_TEST_TIMEOUT} * 4")
+endif()
 
 function(lumora_add_qtest name)
   cmake_parse_arguments(T "XVFB;GUI_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS;RUN_WITH" ${ARGN})

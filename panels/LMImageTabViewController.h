@@ -68,6 +68,10 @@ public:
     // LMImageBrowserDelegate
     void imageBrowserSelectionDidChange(LMImageBrowserView *browser) override;
 
+signals:
+    // A template was selected or the selection emptied; the controller sets the enabled states.
+    void templateSelectionChanged();
+
 private:
     void setUpTemplateBrowser();
     void showBrowserOrTips();

@@ -21,8 +21,6 @@
 void LMImageTabViewController::setUpTemplateBrowser()
 {
     LMImageBrowserView *browser = m_ui->m_waterImageBrowser;
-    m_ui->m_btnApplyImageTemplate->setEnabled(false);
-    m_ui->m_btnAddImgWater->setEnabled(false);
     browser->setDataSource(this);
     browser->setDelegate(this);
     browser->setAllowsReordering(false);
@@ -170,13 +168,8 @@ void LMImageTabViewController::imageBrowserRemoveItemsAtIndexes(LMImageBrowserVi
 void LMImageTabViewController::imageBrowserSelectionDidChange(LMImageBrowserView *browser)
 {
     const QList<qint64> selected = browser->selectionIndexes();
-    if (selected.isEmpty()) {
-        m_ImageWaterTemplateIndex = -1;
-        m_ui->m_btnApplyImageTemplate->setEnabled(false);
-        return;
-    }
-    if (m_context && m_context->shownPhoto()) {
-        m_ImageWaterTemplateIndex = selected.first();
-        m_ui->m_btnApplyImageTemplate->setEnabled(true);
-    }
+    // A template is chosen only while there is a photo to put it on.
+    const bool chosen = !selected.isEmpty() && m_context && m_context->shownPhoto();
+    m_ImageWaterTemplateIndex = chosen ? selected.first() : -1;
+    emit templateSelectionChanged();
 }

@@ -80,6 +80,10 @@ public:
     QString tableViewToolTip(LMTableView *table, const QString &column, qint64 row) override;
     void tableViewSelectionDidChange(LMTableView *table) override;
 
+signals:
+    // A template was selected or the selection emptied; the controller sets the enabled states.
+    void templateSelectionChanged();
+
 private:
     void setUpTemplateTable();
     // The text watermark being edited on the shown photo, or nullptr.

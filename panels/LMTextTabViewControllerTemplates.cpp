@@ -28,8 +28,6 @@ void LMTextTabViewController::setUpTemplateTable()
     QPalette palette = table->palette();
     palette.setColor(QPalette::Base, Qt::white);
     table->setPalette(palette);
-    m_ui->m_btnApplyTextTemplate->setEnabled(false);
-    table->setEnabled(false);
     connect(&m_templates, &LMTextTemplateStore::changed, table, &LMTableView::reloadData);
     connect(m_ui->m_btnSaveToTextTemplate, &QPushButton::clicked, this, &LMTextTabViewController::addToTextWaterTemplate);
     connect(m_ui->m_btnApplyTextTemplate, &QPushButton::clicked, this, &LMTextTabViewController::applyTextWaterTemplate);
@@ -133,5 +131,5 @@ QString LMTextTabViewController::tableViewToolTip(LMTableView *table, const QStr
 void LMTextTabViewController::tableViewSelectionDidChange(LMTableView *table)
 {
     m_TableViewRowIndex = table->selectedRow();
-    m_ui->m_btnApplyTextTemplate->setEnabled(m_TableViewRowIndex >= 0);
+    emit templateSelectionChanged();
 }

@@ -152,7 +152,7 @@ private slots:
         f.delegate.document.setWatermarkShadow(f.delegate.shownPhoto(), 0, shadow);
         f.select(0);
         QCOMPARE(f.tab.imageWaterTemplateIndex(), 0);
-        QVERIFY(f.tab.btnApplyImageTemplate()->isEnabled());
+        QVERIFY(f.tab.doesBrowserSelectItem());
 
         f.tab.applyImageWaterTemplate();
         const QString copy = QDir(temporaryFolder()).filePath(QStringLiteral("stamp.png"));
@@ -189,7 +189,7 @@ private slots:
         f.delegate.document.clearPhotos();
         f.select(0);
         QCOMPARE(f.tab.imageWaterTemplateIndex(), qint64(-1));
-        QVERIFY(!f.tab.btnApplyImageTemplate()->isEnabled());
+        QVERIFY(!f.tab.doesBrowserSelectItem());
         f.tab.applyImageWaterTemplate();
         QVERIFY(!QFileInfo::exists(temporaryFolder()));
     }

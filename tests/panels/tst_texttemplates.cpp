@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
 
@@ -144,8 +145,10 @@ private slots:
         }
         f.delegate.context.setShownPhotoIndex(1);
         f.delegate.pick(-1);
+        QSignalSpy selectionChanged(&f.tab, &LMTextTabViewController::templateSelectionChanged);
         f.table()->selectRow(f.tab.waterTxtDataArray().size() - 1);
-        QVERIFY(f.tab.btnApplyTextTemplate()->isEnabled());
+        QVERIFY(f.tab.doesTabViewSelectItem());
+        QCOMPARE(selectionChanged.count(), 1);
 
         f.tab.applyTextWaterTemplate();
 
@@ -195,7 +198,7 @@ private slots:
         f.storeTemplate(text(QStringLiteral("Tessivo"), QRectF(10, 10, 100, 40)));
         f.tab.applyTextWaterTemplate();
         QCOMPARE(f.photo(0)->arrWaterObj().size(), 1);
-        QVERIFY(!f.tab.btnApplyTextTemplate()->isEnabled());
+        QVERIFY(!f.tab.doesTabViewSelectItem());
         f.table()->selectRow(0);
         f.delegate.document.clearPhotos();
         f.tab.applyTextWaterTemplate();
@@ -228,7 +231,7 @@ private slots:
         QCOMPARE(f.templateTexts(), left);
         QCOMPARE(f.table()->model()->rowCount(), left.size());
         QCOMPARE(f.tab.tableViewRowIndex(), qint64(-1));
-        QVERIFY(!f.tab.btnApplyTextTemplate()->isEnabled());
+        QVERIFY(!f.tab.doesTabViewSelectItem());
     }
 
     void contextMenuDeletesAsTheDeleteKeyDoes_data()
