@@ -14,7 +14,6 @@
 #include "LMUserDefaults.h"
 #include "LMWaterParamViewController.h"
 #include "LMWindowChrome.h"
-#include "TSShareSocial.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -55,10 +54,9 @@ AppDelegate::AppDelegate(QObject *parent)
 
 AppDelegate::~AppDelegate()
 {
-    // The run first: it stops after the photos in hand; its sheets belong to the window.
+    // The run flow first: its run stops after the photos in hand, and its sheets belong to
+    // the window.
     m_runFlow.reset();
-    if (TSShareSocial *share = TSShareSocial::shareSocial())
-        share->setDelegate(nullptr);
     m_chrome.reset();
     // The window goes first: its strip and canvas still ask for the list while they close.
     // With it go the strips' thumbnail loaders, which wait for their running decodes.
@@ -152,8 +150,6 @@ void AppDelegate::makeRunFlow()
     host.markSaved = [this] { markSaved(); };
     host.closeWindow = [this] { closeWindow(); };
     m_runFlow = std::make_unique<LMRunFlow>(std::move(host));
-    // The sharing component tells the run flow how access requests end.
-    TSShareSocial::shareSocial()->setDelegate(m_runFlow.get());
 }
 
 void AppDelegate::embedPanels()

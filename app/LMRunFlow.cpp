@@ -22,14 +22,17 @@
 LMRunFlow::LMRunFlow(Host host, QObject *parent)
     : QObject(parent)
     , m_host(std::move(host))
-    , m_accessRequest([share = TSShareSocial::shareSocial()](const QVariantMap &parameter) {
-        return share->getAccessTokenWithParameter(parameter);
+    , m_share(TSShareSocial::shareSocial())
+    , m_accessRequest([share = m_share](const QVariantMap &parameter) {
+        return share && share->getAccessTokenWithParameter(parameter);
     })
     // The component is reached through the pointer taken here, on the main thread.
-    , m_uploader([share = TSShareSocial::shareSocial()](const QImage &photo, int toSocial) {
+    , m_uploader([share = m_share.data()](const QImage &photo, int toSocial) {
         return share->uploadNSImage(photo, toSocial);
     })
 {
+    // The component tells this flow how access requests end, from start-up on.
+    m_share->setDelegate(this);
     makeShareMenu();
 }
 
@@ -37,6 +40,8 @@ LMRunFlow::~LMRunFlow()
 {
     // Quitting during a run: it stops after the photos in hand, and no event loop will run
     // what it waits for any more.
+    if (m_share)
+        m_share->setDelegate(nullptr);
     m_photoRun.reset();
     delete m_saveOptionViewCtrl;
     delete m_progressWndCtrl;
@@ -282,5 +287,6 @@ LMConnectingWndController *LMRunFlow::connectingProgressWndCtr()
 
 void LMRunFlow::showSharingAccounts()
 {
-    TSShareSocial::shareSocial()->showAccountsDialog(m_host.window);
+    if (m_share)
+        m_share->showAccountsDialog(m_host.window);
 }

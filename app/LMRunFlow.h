@@ -13,6 +13,7 @@
 class QAction;
 class QMenu;
 class QWidget;
+class TSShareSocial;
 class LMConnectingWndController;
 class LMImageBrowserView;
 class LMMainWindow;
@@ -101,6 +102,7 @@ private:
     QList<LMRunPhoto> runPhotos() const;
 
     Host m_host;
+    QPointer<TSShareSocial> m_share;
     LMSaveOptionViewController *m_saveOptionViewCtrl = nullptr; // owned
     LMProgressWndController *m_progressWndCtrl = nullptr;       // owned
     LMConnectingWndController *m_connectingWndCtrl = nullptr;   // owned by the main window
