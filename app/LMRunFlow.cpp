@@ -148,6 +148,8 @@ void LMRunFlow::uploadMessage(const LMPhotoRunEvent &event)
     const QString text = LMRunPhaseText::text(event);
     switch (event.phase) {
     case LMPhotoRunEvent::Phase::Init:
+        sheet->setStoppingText(event.activity == LMPhotoRunEvent::Activity::Uploading ? tr(kLMStoppingUploadText)
+                                                                                      : tr(kLMStoppingText));
         sheet->beginSheetForModalWindow(m_host.window, text);
         break;
     case LMPhotoRunEvent::Phase::Begin:

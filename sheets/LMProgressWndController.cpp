@@ -110,7 +110,7 @@ void LMProgressWndController::cancelProgress()
         return;
     m_stopping = true;
     ui->_button->setEnabled(false);
-    ui->_message->setText(tr(kLMStoppingText));
+    ui->_message->setText(m_stoppingText.isEmpty() ? tr(kLMStoppingText) : m_stoppingText);
     emit LMCancelProgress();
 }
 

@@ -13,6 +13,7 @@ class LMProgressWndController;
 
 // What the sheet says once Cancel is pressed, until the run ends.
 inline constexpr char kLMStoppingText[] = "Stopping: the photos already being saved are finished first…";
+inline constexpr char kLMStoppingUploadText[] = "Stopping: the photo being uploaded is finished first…";
 
 // The sheet over the main window while photos are saved or uploaded: one message line,
 // a bar from 0 to 100 and a Cancel button. Only the main thread touches it.
@@ -26,6 +27,8 @@ public:
 
     // Opens as a window-modal sheet on window with the message and the progress at 0.
     void beginSheetForModalWindow(QWidget *window, const QString &message);
+    // What the line says once Cancel is pressed (kLMStoppingText unless set).
+    void setStoppingText(const QString &text) { m_stoppingText = text; }
     void setProgress(double progress);
     double progress() const { return m_progress; }
     // Shows message as it is; while stopping, the stopping text stays.
@@ -63,4 +66,5 @@ private:
     std::unique_ptr<Ui::LMProgressWndController> ui;
     double m_progress = 0.0;
     bool m_stopping = false;
+    QString m_stoppingText;
 };

@@ -242,6 +242,7 @@ private slots:
         f.app.runFlow().shareSocialAuthenticationComplete(nullptr, ended(true));
         LM_TRY_VERIFY(f.lines.contains(QStringLiteral("p1.png is being uploaded,4 in total.")));
         f.app.runFlow().progressWndCtr()->cancelButton()->click();
+        QCOMPARE(f.app.runFlow().progressWndCtr()->message(), QString::fromUtf8(kLMStoppingUploadText));
         {
             const std::lock_guard lock(mutex);
             go = true;
