@@ -3,6 +3,7 @@
 
 #include "BenchSupport.h"
 #include "LMImageIO.h"
+#include "tst_imageio_encoders.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -160,6 +161,13 @@ QString encodeFile(const QString &path, const QImage &image, const QString &type
     return path;
 }
 
+// The photo written by a format's own encoder from a PNG of it; empty on failure.
+QString encodeWithTool(const QString &png, const QString &path, const QString &program, QStringList arguments)
+{
+    arguments.replaceInStrings(QStringLiteral("{in}"), png).replaceInStrings(QStringLiteral("{out}"), path);
+    return LMImageTools::run(program, arguments) ? path : QString();
+}
+
 // Header-only size against a full decode; returns the ratio.
 double headerAgainstDecode(const char *label, const QString &path, int rounds)
 {
@@ -207,6 +215,12 @@ int main(int argc, char **argv)
         sizes.last().save(&buffer, "icns");
     }
     const QString icns = writeFile(dir.filePath("icon.icns"), icnsData);
+    std::printf("Encoding it as HEIC, AVIF, WebP, JPEG XL and a DNG...\n");
+    const QString heic = encodeWithTool(png, dir.filePath("photo.heic"), "heif-enc", {"-q", "80", "{in}", "-o", "{out}"});
+    const QString avif = encodeFile(dir.filePath("photo.avif"), photo, "avif");
+    const QString webp = encodeFile(dir.filePath("photo.webp"), photo, "webp");
+    const QString jxl = encodeWithTool(png, dir.filePath("photo.jxl"), "cjxl", {"{in}", "{out}", "-e", "3", "--quiet"});
+    const QString dng = LMImageTools::writeDng(dir.filePath("photo.dng"), photo, 1) ? dir.filePath("photo.dng") : QString();
 
     std::printf("\nHeader-only size against a full decode (target for every type: at least 50x)\n");
     const double jpegRatio = headerAgainstDecode("jpeg", jpeg, 7);
@@ -214,6 +228,8 @@ int main(int argc, char **argv)
     for (const auto &[label, path] : {std::pair{"png", png}, {"tiff", tiff}, {"f64tif", floatTiff}, {"bmp", bmp},
                                       {"gif", gif}, {"psd", psd}, {"tga", tga}, {"ico", ico}, {"icns", icns}})
         worst = qMin(worst, headerAgainstDecode(label, path, label == QLatin1String("ico") || label == QLatin1String("icns") ? 21 : 3));
+    for (const auto &[label, path] : {std::pair{"heic", heic}, {"avif", avif}, {"webp", webp}, {"jxl", jxl}, {"dng", dng}})
+        worst = qMin(worst, headerAgainstDecode(label, path, 3));
 
     std::printf("\nLMImageIO::decode against a plain QImageReader decode of the 24-MP JPEG (target: at most 5%% slower)\n");
     volatile int sink = 0;

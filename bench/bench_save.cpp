@@ -15,8 +15,11 @@
 //  - the same batch against ImageMagick drawing the same watermarks (bench/
 //    save_with_imagemagick.sh; Lumora one photo at a time at least 2.5 x faster);
 //  - one photo saved as PNG, TIFF and GIF against decode plus that encoder alone (at most
+//    1.1 x each);
+//  - one photo saved as WebP and AVIF against the formats' own encoders, cwebp and avifenc,
+//    reading the same JPEG and writing at the save's settings, their file synced (at most
 //    1.1 x each).
-// Usage: bench_save [photo count (default 20)] [memory|jpeg|imagemagick|encoders|png|tiff|gif ...]
+// Usage: bench_save [photo count (default 20)] [memory|jpeg|imagemagick|encoders|png|tiff|gif|webp|avif ...]
 // (default all; imagemagick runs the JPEG batch too).
 
 #include "../tests/common/LMPhotoItemTestPeer.h"
@@ -406,6 +409,54 @@ bool benchEncoders(const QString &photo, const QString &picture, const QString &
     return ok;
 }
 
+// The format's own encoder run on photo into output, the file synced as the save syncs its.
+void runEncoder(const QString &program, const QStringList &arguments, const QString &output)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        qFatal("%s failed", qPrintable(program));
+    QFile file(output);
+    if (!file.open(QIODevice::ReadOnly) || ::fdatasync(file.handle()) != 0)
+        qFatal("%s wrote nothing", qPrintable(program));
+}
+
+bool benchWebpAvif(const QString &photo, const QString &picture, const QString &out,
+                   const std::function<bool(const char *)> &runs)
+{
+    const Batch batch = makeBatch({photo}, picture, false);
+    const QString threads = QString::number(std::max(1, QThread::idealThreadCount()));
+    const QString webp = out + QStringLiteral("/cwebp.webp");
+    const QString avif = out + QStringLiteral("/avifenc.avif");
+    // The save's settings: WebP lossy at 90 on threads; AVIF at quantizer 19 (quality 70),
+    // speed 8, 4:2:0, automatic tiles, on every core.
+    const struct {
+        const char *type;
+        QString program;
+        QStringList arguments;
+        QString output;
+    } encoders[] = {
+        {"webp", "cwebp", {"-quiet", "-q", "90", "-mt", "-metadata", "all", photo, "-o", webp}, webp},
+        {"avif", "avifenc", {"-s", "8", "--min", "19", "--max", "19", "--minalpha", "19", "--maxalpha", "19", "-y", "420",
+                                "--autotiling", "-j", threads, photo, avif}, avif},
+    };
+    bool ok = true;
+    for (const auto &encoder : encoders) {
+        if (!runs(encoder.type))
+            continue;
+        const std::vector<double> medians = BenchSupport::roundRobinMedians(
+            {[&] { runEncoder(encoder.program, encoder.arguments, encoder.output); },
+             [&] { saveBatch(batch, out, QString::fromLatin1(encoder.type)); }},
+            kEncoderRounds, [&] { settle(out); });
+        std::printf("%s, one photo with EXIF: %s on the JPEG + data sync %.0f ms; Lumora save %.0f ms; ratio %.3f "
+                    "(at most %.2f)\n",
+                    encoder.type, qPrintable(encoder.program), medians[0], medians[1], medians[1] / medians[0], kMaxEncoderRatio);
+        ok = verdict(medians[1] / medians[0] <= kMaxEncoderRatio) && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -455,6 +506,7 @@ int main(int argc, char **argv)
     if (runs("jpeg") || runs("imagemagick"))
         ok = benchJpegBatch(photos, picture, out, runs("imagemagick")) && ok;
     ok = benchEncoders(first, picture, out, [&](const char *type) { return runs("encoders") || runs(type); }) && ok;
+    ok = benchWebpAvif(first, picture, out, [&](const char *type) { return runs("encoders") || runs(type); }) && ok;
     std::printf("%s\n", ok ? "all targets met" : "some targets missed");
     return ok ? 0 : 1;
 }

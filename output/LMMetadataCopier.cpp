@@ -15,6 +15,9 @@ void initialiseExiv2Once()
         // The XMP toolkit must be set up before threads use it.
         Exiv2::XmpParser::initialize();
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        // HEIF, AVIF, JPEG XL and CR3 photos keep their metadata in ISO media boxes, which
+        // exiv2 reads only once asked to.
+        Exiv2::enableBMFF(true);
     });
 }
 

@@ -15,6 +15,7 @@ public:
     struct ReadType {
         QString extension; // "jpg"
         QByteArray reader; // the Qt image-format key that reads it: "jpeg", our "lmtga", ...
+        QString mimeType;  // the shared MIME database's name for files of the extension
     };
     struct SaveFormat {
         QString extension;     // "jpg": the format's item text and the written file's extension
@@ -22,13 +23,17 @@ public:
         bool carriesMetadata;  // EXIF, IPTC and XMP of the photo can be copied into it
     };
 
-    // In the order of the public list: jpg bmp jpeg gif png tiff tif ico icns tga psd.
+    // In the order of the public list: jpg bmp jpeg gif png tiff tif ico icns tga psd, then
+    // heic heif avif webp jxl and the camera raw types (dng cr2 cr3 ... x3f).
     static const QList<ReadType> &readTypes();
-    // In the order of the format list: jpg jpeg bmp png gif tiff; the first is preselected.
+    // In the order of the format list: jpg jpeg bmp png gif tiff webp avif; the first is
+    // preselected.
     static const QList<SaveFormat> &saveFormats();
 
     static QStringList readExtensions();
     static QStringList saveExtensions();
+    // The MIME types of the readable types, each once, in the order of readTypes().
+    static QStringList readMimeTypes();
 
     // The reader of a readable extension; empty for any other.
     static QByteArray readerForExtension(const QString &extension);

@@ -1,11 +1,13 @@
 #include "LMImageIO.h"
 
+#include "LMAvifWriter.h"
 #include "LMFileTypes.h"
 #include "LMImageFormatsPlugin.h"
 #include "LMJpegCodec.h"
 #include "LMPhotoReader.h"
 #include "LMPngWriter.h"
 #include "LMTiffWriter.h"
+#include "LMWebpWriter.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -18,6 +20,10 @@ Q_IMPORT_PLUGIN(LMImageFormatsPlugin)
 namespace {
 
 constexpr int kJpegQuality = 92;
+constexpr int kWebpQuality = 90;
+constexpr int kAvifQuality = 70;
+// Fast enough for a batch of large photos, at little cost in size.
+constexpr int kAvifSpeed = 8;
 
 // Qt's default allocation limit (128 MB) refuses ordinary 50-megapixel photos. The
 // header check against kMaxPixels bounds every allocation; Qt's limit is raised to the
@@ -101,6 +107,11 @@ bool LMImageIO::writesMetadata(const QImage &image, const QString &saveType, con
         return LMJpegCodec::canEncode(image) && LMJpegCodec::canCarry(metadata);
     if (format == "png")
         return LMPngWriter::canWrite(image);
+    // Neither has a place for IPTC or a comment: all they can hold is written.
+    if (format == "lmwebp")
+        return LMWebpWriter::canWrite(image);
+    if (format == "lmavif")
+        return LMAvifWriter::canWrite(image);
     return format == "tiff" && LMTiffWriter::canWrite(image) && LMTiffWriter::canCarry(metadata);
 }
 
@@ -117,6 +128,10 @@ bool LMImageIO::writeStreaming(const QImage &image, QIODevice *device, const QSt
         return LMPngWriter::write(image, device, metadata) && device->pos() > start;
     if (format == "tiff" && LMTiffWriter::canWrite(image))
         return LMTiffWriter::write(image, device, metadata) && device->pos() > start;
+    if (format == "lmwebp")
+        return LMWebpWriter::write(image, device, metadata, {.lossless = false, .quality = kWebpQuality}) && device->pos() > start;
+    if (format == "lmavif")
+        return LMAvifWriter::write(image, device, metadata, {.quality = kAvifQuality, .speed = kAvifSpeed}) && device->pos() > start;
     QImageWriter writer(device, format);
     if (format == "jpeg")
         writer.setQuality(kJpegQuality);

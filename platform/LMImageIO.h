@@ -49,8 +49,8 @@ public:
     // "lmtga", "lmtiff", ...), chosen by content first and by extension second; empty when none.
     static QByteArray readerFormat(const QString &path);
 
-    // Encodes image as saveType ("jpg", "jpeg", "bmp", "png", "gif" or "tiff"; JPEG at
-    // quality 92) and writes it to device in one piece. False on any failure, in which
+    // Encodes image as saveType ("jpg", "jpeg", "bmp", "png", "gif", "tiff", "webp" or "avif";
+    // JPEG at quality 92, WebP lossy at 90, AVIF at 70) and writes it to device in one piece. False on any failure, in which
     // case nothing has been written unless the device itself failed mid-write.
     static bool write(const QImage &image, QIODevice *device, const QString &saveType);
     // The same, writing to device as the encoder produces the file, so no copy of the
@@ -61,7 +61,8 @@ public:
     static bool writeStreaming(const QImage &image, QIODevice *device, const QString &saveType,
                                const LMEmbeddedMetadata &metadata = {});
     // Whether writeStreaming() writes all of metadata into a file of this image and type (all
-    // that the type has a place for: TIFF keeps no comment, and the IPTC records once).
+    // that the type has a place for: TIFF keeps no comment, and the IPTC records once; WebP
+    // and AVIF keep neither).
     static bool writesMetadata(const QImage &image, const QString &saveType, const LMEmbeddedMetadata &metadata);
     // Converts, in place, an image the caller means to hand to writeStreaming() next into
     // the pixel layout that saveType's encoder writes as it is: opaque 32-bit photos become

@@ -2,11 +2,15 @@
 
 #include "LMFileTypes.h"
 
+#include "LMAvifHandler.h"
+#include "LMHeifHandler.h"
 #include "LMImageHandlers.h"
 #include "LMImageHeader.h"
 #include "LMImageIO.h"
 #include "LMJpegCodec.h"
+#include "LMJxlHandler.h"
 #include "LMTiffHandler.h"
+#include "LMWebpHandler.h"
 
 #include <QColorSpace>
 #include <QFileInfo>
@@ -45,7 +49,7 @@ LMPhotoReader::LMPhotoReader(const QString &path)
 {
     if (!m_file.open(QIODevice::ReadOnly))
         return;
-    m_format = formatFor(m_file.peek(16), path);
+    m_format = formatFor(m_file.peek(kSignatureBytes), path);
     // Qt reads most TIFF sample formats; those it cannot are ours, and the rest no one's.
     if (m_format == "tiff") {
         const LMTiffHandler::Decoder decoder = LMTiffHandler::decoderFor(&m_file);
@@ -71,6 +75,18 @@ QByteArray LMPhotoReader::formatFor(const QByteArray &head, const QString &fileN
         return "png";
     if (starts("GIF87a", 6) || starts("GIF89a", 6))
         return "gif";
+    if (LMAvifHandler::hasSignature(head))
+        return "lmavif";
+    if (LMHeifHandler::hasSignature(head))
+        return "lmheif";
+    if (LMWebpHandler::hasSignature(head))
+        return "lmwebp";
+    if (LMJxlHandler::hasSignature(head))
+        return "lmjxl";
+    // Camera raw files are mostly TIFF inside: their extension tells them apart.
+    const QByteArray byExtension = LMFileTypes::readerForExtension(QFileInfo(fileName).suffix());
+    if (byExtension == "lmraw" || starts("FUJIFILM", 8) || head.mid(4, 8) == "ftypcrx ")
+        return "lmraw";
     if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
         return "tiff";
     if (starts("8BPS", 4))
@@ -81,7 +97,7 @@ QByteArray LMPhotoReader::formatFor(const QByteArray &head, const QString &fileN
         return "ico";
     if (starts("BM", 2))
         return "bmp";
-    return LMFileTypes::readerForExtension(QFileInfo(fileName).suffix());
+    return byExtension;
 }
 
 bool LMPhotoReader::inspect()
@@ -192,7 +208,8 @@ QImage LMPhotoReader::read(const QSize &bound)
         if (target != pixelSize())
             storedTarget = m_transposed ? target.transposed() : target;
     }
-    // JPEG scales in its DCT, in our codec or in Qt's reader for the files it leaves.
+    // JPEG scales in its DCT, in our codec or in Qt's reader for the files it leaves; HEIF
+    // and raw files may have a preview large enough.
     QImage image;
     bool leftToQt = m_format != "jpeg" || !m_knowsTransformation || m_imageIndex > 0;
     if (!leftToQt) {
@@ -206,6 +223,9 @@ QImage LMPhotoReader::read(const QSize &bound)
             m_reader.setScaledSize(storedTarget);
             m_reader.setQuality(100); // the accurate DCT and a smooth final reduction
         }
+        // Their handlers read an embedded preview of at least this size when there is one.
+        if (storedTarget.isValid() && (m_format == "lmheif" || m_format == "lmraw"))
+            m_reader.setScaledSize(storedTarget);
         if (m_imageIndex > 0 && !m_reader.jumpToImage(m_imageIndex))
             return {};
         image = m_format == "icns" ? readLargestIcns() : m_reader.read();
@@ -216,8 +236,9 @@ QImage LMPhotoReader::read(const QSize &bound)
     image = transformed(std::move(image), m_transformation);
     if (!reducing)
         return image;
-    // Bounded by what was decoded, which a lying header cannot enlarge.
-    const QSize target = image.size().scaled(bound, Qt::KeepAspectRatio).boundedTo(image.size());
+    // In the photo's proportions: a DCT-scaled decode or an embedded preview rounds its own
+    // sides. Bounded by what was decoded, which a lying header cannot enlarge.
+    const QSize target = pixelSize().scaled(bound, Qt::KeepAspectRatio).boundedTo(image.size());
     return LMImageIO::resizedForDisplay(image, target);
 }
 

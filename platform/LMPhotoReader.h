@@ -10,7 +10,8 @@
 #include <QString>
 
 // One photo file opened for reading with the reader its content calls for: Qt's own
-// handlers, or ours for PSD, TGA and the TIFF sample formats Qt's reader cannot decode. Sizes come from the header alone; multi-image
+// handlers, or ours for PSD, TGA, HEIF, AVIF, WebP, JPEG XL, camera raw and the TIFF sample
+// formats Qt's reader cannot decode. Sizes come from the header alone; multi-image
 // files (ICO, ICNS) give their largest image, the others their first; the file's
 // orientation is applied. A file whose header claims more than LMImageIO::kMaxPixels, or
 // whose sub-format no installed decoder produces pixels of, is treated as undecodable
@@ -32,6 +33,8 @@ public:
     // bound is empty; a null image when undecodable.
     QImage read(const QSize &bound = QSize());
 
+    // The bytes formatFor() looks at.
+    static constexpr int kSignatureBytes = 64;
     // The reader format for a file's first bytes, then for its name's extension.
     static QByteArray formatFor(const QByteArray &head, const QString &fileName);
 

@@ -2,7 +2,8 @@
 
 #include <QImageIOPlugin>
 
-// Our image formats as one static Qt plugin: "lmpsd", "lmtga" and "lmtiff" read, "lmgif" writes.
+// Our image formats as one static Qt plugin: "lmpsd", "lmtga", "lmtiff", "lmheif", "lmjxl" and
+// "lmraw" read, "lmwebp" and "lmavif" read and write, "lmgif" writes.
 // Their keys differ from Qt's own plugins' so Qt never prefers its handler over ours;
 // LMImageIO names them explicitly by file type.
 class LMImageFormatsPlugin : public QImageIOPlugin

@@ -198,7 +198,7 @@ bool LMPsdHandler::readHeader(LMBinaryReader &in, Header *h) const
     const bool depth = h->mode == Bitmap ? h->depth == 1
         : h->mode == Indexed             ? h->depth == 8
         : h->depth == 8 || h->depth == 16 || (h->depth == 32 && (h->mode == Grayscale || h->mode == RGB));
-    return depth && h->channels >= LMPsdChannelWriter::colourChannels(h->colour) && h->channels <= 56
+    return depth && h->channels >= LMPsdChannelWriter::colourChannels(h->colour)
         && h->width >= 1 && h->height >= 1 && h->width <= maxSide && h->height <= maxSide
         && qint64(h->width) * h->height <= LMImageIO::kMaxPixels;
 }

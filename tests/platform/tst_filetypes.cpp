@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMimeDatabase>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +26,10 @@ private slots:
         QTest::newRow("tif, read only") << "tif" << QByteArray("tiff") << QByteArray();
         QTest::newRow("tga, our reader") << "TGA" << QByteArray("lmtga") << QByteArray();
         QTest::newRow("psd, our reader") << "psd" << QByteArray("lmpsd") << QByteArray();
+        QTest::newRow("heic, read only") << "HEIC" << QByteArray("lmheif") << QByteArray();
+        QTest::newRow("webp, ours both ways") << "webp" << QByteArray("lmwebp") << QByteArray("lmwebp");
+        QTest::newRow("avif, ours both ways") << "Avif" << QByteArray("lmavif") << QByteArray("lmavif");
+        QTest::newRow("nef, camera raw") << "NEF" << QByteArray("lmraw") << QByteArray();
         QTest::newRow("jpe") << "jpe" << QByteArray() << QByteArray();
         QTest::newRow("none") << "" << QByteArray() << QByteArray();
     }
@@ -65,6 +71,23 @@ private slots:
         file.close();
         QCOMPARE(LMImageIO::readerFormat(file.fileName()), LMFileTypes::readerForExtension(format.extension));
         QCOMPARE(LMImageIO::decode(file.fileName()).size(), image.size());
+    }
+
+    // The MIME types are the shared MIME database's for the extensions, which the desktop
+    // entry's list of openable types is made from.
+    void mimeTypesAreTheDatabases()
+    {
+        const QMimeDatabase database;
+        for (const LMFileTypes::ReadType &type : LMFileTypes::readTypes()) {
+            const QMimeType mime = database.mimeTypeForFile(QStringLiteral("photo.") + type.extension, QMimeDatabase::MatchExtension);
+            QVERIFY2(!mime.isDefault(), qPrintable(type.extension)); // the desktop entry lists the database's types
+            QVERIFY2(mime.name() == type.mimeType || mime.aliases().contains(type.mimeType),
+                     qPrintable(type.extension + QStringLiteral(": ") + mime.name() + QStringLiteral(" not ") + type.mimeType));
+        }
+        const QStringList mimeTypes = LMFileTypes::readMimeTypes();
+        QCOMPARE(QSet<QString>(mimeTypes.cbegin(), mimeTypes.cend()).size(), mimeTypes.size());
+        QVERIFY(mimeTypes.contains(QStringLiteral("image/heif")));
+        QVERIFY(mimeTypes.contains(QStringLiteral("image/x-canon-cr3")));
     }
 
     void everyReadTypeHasItsReader()

@@ -138,6 +138,26 @@ private slots:
         // Never enlarged.
         QCOMPARE(LMImageIO::decodeScaled(path, QSize(4000, 4000)).size(), LMImageIO::pixelSize(path));
     }
+
+    // A reduction keeps the photo's proportions, not those of the DCT's scaled decode, whose
+    // sides are rounded up (640 x 427 decodes at 3/8 as 240 x 161).
+    void reducedJpegsKeepThePhotosProportions_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("bound");
+        QTest::newRow("640 x 427 into 213 x 142") << QSize(640, 427) << QSize(213, 142);
+        QTest::newRow("427 x 640 into 142 x 213") << QSize(427, 640) << QSize(142, 213);
+        QTest::newRow("1001 x 667 into 120 x 120") << QSize(1001, 667) << QSize(120, 120);
+        QTest::newRow("4000 x 2667 into 300 x 200") << QSize(4000, 2667) << QSize(300, 200);
+    }
+
+    void reducedJpegsKeepThePhotosProportions()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, bound);
+        const QString path = fixture("p.jpg", encoded(photoLike(size.width(), size.height()), "jpeg", 90));
+        QCOMPARE(LMImageIO::decodeScaled(path, bound).size(), size.scaled(bound, Qt::KeepAspectRatio));
+    }
 };
 
 LM_REGISTER_TEST(TestImageIODecode);

@@ -13,6 +13,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace LMImageFiles {
@@ -357,7 +358,9 @@ inline QByteArray psdFile(const QImage &source, const PsdOptions &o)
     }
     be16(f, o.packBits ? 1 : 0);
     QList<QByteArray> rows;
-    for (const QByteArray &plane : planes) {
+    const int colourPlanes = o.mode == 4 ? 4 : o.mode == 3 ? 3 : 1;
+    for (qsizetype p = 0; p < planes.size(); ++p) {
+        const QByteArray &plane = planes[p];
         for (int y = 0; y < h; ++y) {
             QByteArray row = plane.mid(qsizetype(y) * w, w);
             if (o.depth == 16) {
@@ -365,6 +368,19 @@ inline QByteArray psdFile(const QImage &source, const PsdOptions &o)
                 for (char c : row)
                     wide.append(c).append(c); // v * 257
                 row = wide;
+            } else if (o.depth == 32) {
+                // Colours in linear light, as floats (the reader encodes them back to sRGB);
+                // transparency as it is.
+                QByteArray floats;
+                for (char c : row) {
+                    const double v = uchar(c) / 255.0;
+                    const bool colour = p < colourPlanes;
+                    const float linear = float(!colour ? v : v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+                    quint32 bits;
+                    std::memcpy(&bits, &linear, 4);
+                    be32(floats, bits);
+                }
+                row = floats;
             }
             rows.append(o.packBits ? packBits(row) : row);
         }
@@ -504,6 +520,25 @@ inline int maxChannelDifference(const QImage &a, const QImage &b)
         }
     }
     return worst;
+}
+
+// Mean absolute difference per channel of premultiplied ARGB, so the colour of a fully
+// transparent pixel does not count; -1 when the sizes differ.
+inline double meanPremultipliedDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double total = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const QRgb *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            total += qAbs(qRed(p[col]) - qRed(q[col])) + qAbs(qGreen(p[col]) - qGreen(q[col]))
+                + qAbs(qBlue(p[col]) - qBlue(q[col])) + qAbs(qAlpha(p[col]) - qAlpha(q[col]));
+    }
+    return total / (4.0 * x.width() * x.height());
 }
 
 } // namespace LMImageFiles

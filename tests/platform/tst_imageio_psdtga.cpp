@@ -97,6 +97,11 @@ private slots:
         row("grayscale", {.mode = 1, .packBits = true}, grayLike(45, 23));
         row("grayscale 16-bit", {.mode = 1, .depth = 16}, grayLike(45, 23));
         row("grayscale merged alpha", {.mode = 1, .mergedAlpha = true}, grayWithAlpha(45, 23));
+        row("rgb 32-bit float", {.depth = 32}, photo);
+        row("grayscale 32-bit float", {.mode = 1, .depth = 32}, grayLike(45, 23));
+        row("grayscale 32-bit float packbits", {.mode = 1, .depth = 32, .packBits = true}, grayLike(45, 23));
+        row("grayscale 32-bit float merged alpha", {.mode = 1, .depth = 32, .mergedAlpha = true}, grayWithAlpha(45, 23));
+        row("rgb with 53 extra channels beside its alpha", {.mergedAlpha = true, .extraChannels = 53}, photoWithAlpha(45, 23));
         row("indexed", {.mode = 2, .packBits = true}, indexedLike(45, 23));
         row("cmyk", {.mode = 4}, photo, 2);
         row("cmyk 16-bit packbits", {.mode = 4, .depth = 16, .packBits = true}, photo, 2);

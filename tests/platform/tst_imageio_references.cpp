@@ -18,25 +18,6 @@ QString readersDir()
     return LMTestSupport::fixturesDir() + QStringLiteral("/readers");
 }
 
-// Mean absolute difference per channel of premultiplied ARGB, so the colour of a fully
-// transparent pixel does not count; -1 when the sizes differ.
-double meanPremultipliedDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return -1;
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    double total = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const QRgb *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
-        const QRgb *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col)
-            total += qAbs(qRed(p[col]) - qRed(q[col])) + qAbs(qGreen(p[col]) - qGreen(q[col]))
-                + qAbs(qBlue(p[col]) - qBlue(q[col])) + qAbs(qAlpha(p[col]) - qAlpha(q[col]));
-    }
-    return total / (4.0 * x.width() * x.height());
-}
-
 void addFixtureRows(const QStringList &nameFilters)
 {
     const QDir dir(readersDir());

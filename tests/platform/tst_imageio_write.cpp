@@ -56,6 +56,8 @@ private slots:
         QTest::newRow("png") << "png" << 99.0;
         QTest::newRow("tiff") << "tiff" << 99.0;
         QTest::newRow("gif") << "gif" << 30.0;
+        QTest::newRow("webp") << "webp" << 38.0;
+        QTest::newRow("avif") << "avif" << 34.0;
     }
 
     void everySaveTypeRoundTrips()
@@ -132,7 +134,7 @@ private slots:
         QTest::addColumn<QImage>("image");
         QTest::addColumn<QString>("type");
         QTest::newRow("null image") << QImage() << "png";
-        QTest::newRow("unknown type") << richPhoto() << "webp";
+        QTest::newRow("unknown type") << richPhoto() << "webm";
         QTest::newRow("reader-only type") << richPhoto() << "psd";
         QTest::newRow("gif wider than the format allows") << QImage(70000, 1, QImage::Format_RGB32) << "gif";
     }

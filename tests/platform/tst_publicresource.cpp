@@ -11,8 +11,10 @@ private slots:
     void listsInTheirOrder()
     {
         QCOMPARE(LMPublicResource::supportTypes(),
-                 (QStringList{"jpg", "bmp", "jpeg", "gif", "png", "tiff", "tif", "ico", "icns", "tga", "psd"}));
-        QCOMPARE(LMPublicResource::saveTypes(), (QStringList{"jpg", "jpeg", "bmp", "png", "gif", "tiff"}));
+                 (QStringList{"jpg", "bmp", "jpeg", "gif", "png", "tiff", "tif", "ico", "icns", "tga", "psd",
+                              "heic", "heif", "avif", "webp", "jxl", "dng", "cr2", "cr3", "crw", "nef", "nrw",
+                              "arw", "srf", "sr2", "orf", "rw2", "raf", "pef", "kdc", "dcr", "mrw", "x3f"}));
+        QCOMPARE(LMPublicResource::saveTypes(), (QStringList{"jpg", "jpeg", "bmp", "png", "gif", "tiff", "webp", "avif"}));
     }
 
     void everySaveTypeIsReadable()
@@ -24,7 +26,7 @@ private slots:
     void readableButNotWritable_data()
     {
         QTest::addColumn<QString>("type");
-        for (const char *type : {"tif", "ico", "icns", "tga", "psd"})
+        for (const char *type : {"tif", "ico", "icns", "tga", "psd", "heic", "jxl", "dng", "cr3"})
             QTest::newRow(type) << QString::fromLatin1(type);
     }
 
@@ -46,7 +48,9 @@ private slots:
         QTest::newRow("hidden companion file") << "/photos/._IMG_1.jpg" << true;
         QTest::newRow("only the last extension counts") << "/photos/a.jpg.txt" << false;
         QTest::newRow("jpe") << "/photos/a.jpe" << false;
-        QTest::newRow("webp") << "/photos/a.webp" << false;
+        QTest::newRow("webp") << "/photos/a.webp" << true;
+        QTest::newRow("camera raw") << "/photos/IMG_0001.CR3" << true;
+        QTest::newRow("webm") << "/photos/a.webm" << false;
         QTest::newRow("no extension") << "/photos/jpg" << false;
         QTest::newRow("trailing dot") << "/photos/a." << false;
         QTest::newRow("folder named like a photo") << "/photos/a.jpg/readme" << false;

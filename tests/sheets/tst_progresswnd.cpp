@@ -154,7 +154,7 @@ private slots:
         QStringList items;
         for (int i = 0; i < view.formatComboBox()->count(); ++i)
             items << view.formatComboBox()->itemText(i);
-        QCOMPARE(items, (QStringList{"jpg", "jpeg", "bmp", "png", "gif", "tiff"}));
+        QCOMPARE(items, (QStringList{"jpg", "jpeg", "bmp", "png", "gif", "tiff", "webp", "avif"}));
         QCOMPARE(view.formatComboBox()->currentIndex(), 0);
         const LMSaveOptions options = view.saveOptions();
         QVERIFY(options.keepFileName);
