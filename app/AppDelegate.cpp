@@ -98,7 +98,7 @@ void AppDelegate::awakeFromNib()
     LMWindowChrome::Handlers handlers;
     handlers.beforeUndoRedo = [canvas] { canvas->stopEditing(); };
     handlers.areaResized = [this] { windowDidResize(); };
-    handlers.zoom = [this](int tag) { setViewFrameType(tag); };
+    handlers.zoom = [this](int tag, const QPointF &keptPoint) { setViewFrameType(tag, keptPoint); };
     handlers.updateActions = [this] { updateActions(); };
     m_chrome = std::make_unique<LMWindowChrome>(
         ui, *m_lumoraWnd, LMWindowChrome::Panels{m_waterParamViewCtrl, m_textTabViewCtrl, m_imageTabViewCtrl},

@@ -101,7 +101,9 @@ public:
     std::shared_ptr<LMWatermarkBaseItem> watermarkBaseItem() const;
     void setWatermarkInPhotoRect(const QRectF &canvasRect);
     // Zoom buttons by tag: 1 out, 2 in, 3 actual size, 4 fit.
-    void setViewFrameType(int tag);
+    // Zooms by the button's tag; the photo point under keptPoint of the canvas area's
+    // viewport (by default its centre) stays where it is seen.
+    void setViewFrameType(int tag, std::optional<QPointF> keptPoint = std::nullopt);
     void selectTextWaterTabViewItem();
     void selectImageWaterTabViewItem();
 

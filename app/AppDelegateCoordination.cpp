@@ -78,12 +78,13 @@ void AppDelegate::updateStatusBar()
     m_ui->m_statusBar->showState(state);
 }
 
-void AppDelegate::setViewFrameType(int tag)
+void AppDelegate::setViewFrameType(int tag, std::optional<QPointF> keptPoint)
 {
     const std::shared_ptr<LMImageItemDataItem> photo = shownPhoto();
     if (!photo)
         return;
     LMWaterEffectView *canvas = m_ui->m_waterBrowseView;
+    const std::optional<LMWaterEffectView::ZoomAnchor> anchor = canvas->zoomAnchor(keptPoint);
     const double scale = photo->imageScaleValue();
     switch (tag) {
     case 1:
@@ -109,6 +110,8 @@ void AppDelegate::setViewFrameType(int tag)
     }
     canvas->setViewFrame();
     canvas->setScaleFromPhotoRect(*photo);
+    if (anchor)
+        canvas->scrollToZoomAnchor(*anchor);
     canvas->update();
     updateActions();
 }

@@ -179,7 +179,7 @@ int LMPanelCoordinator::placedCellOf(const LMWatermarkBaseItem &watermark) const
     const QRectF stored = watermark.waterInPhotoRect();
     for (int tag = 1; tag <= 9; ++tag) {
         const std::optional<LMPlacementGrid::Placement> placed =
-            LMPlacementGrid::place(tag, drawRect, photo->photoSize(), stored);
+            LMPlacementGrid::place(tag, drawRect, photo->photoSize(), watermark);
         if (placed && nearlySameRect(placed->photoSpaceRect, stored))
             return tag;
     }
@@ -265,7 +265,7 @@ std::optional<QRectF> LMPanelCoordinator::placedWatermarkInViewRect(int tag) con
         return std::nullopt;
     const QRectF drawRect = m_parts.canvas->drawImageRectOfImageScale(*photo);
     const std::optional<LMPlacementGrid::Placement> placed =
-        LMPlacementGrid::place(tag, drawRect, photo->photoSize(), watermark->waterInPhotoRect());
+        LMPlacementGrid::place(tag, drawRect, photo->photoSize(), *watermark);
     if (!placed)
         return std::nullopt;
     return placed->viewRect;

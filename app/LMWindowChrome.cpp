@@ -264,12 +264,13 @@ bool LMWindowChrome::zoomByWheel(const QWheelEvent &event)
     if (!(event.modifiers() & Qt::ControlModifier))
         return false;
     m_wheelZoomRemainder += event.angleDelta().y();
+    const QPointF pointer = m_ui.m_scrollView->viewport()->mapFromGlobal(event.globalPosition());
     while (qAbs(m_wheelZoomRemainder) >= kWheelNotch) {
         const bool in = m_wheelZoomRemainder > 0;
         QToolButton *button = in ? m_ui.m_btnIncreaseViewScale : m_ui.m_btnDecreaseViewScale;
         m_wheelZoomRemainder += in ? -kWheelNotch : kWheelNotch;
         if (button->isEnabled())
-            m_handlers.zoom(button->property("tag").toInt());
+            m_handlers.zoom(button->property("tag").toInt(), pointer);
     }
     return true;
 }

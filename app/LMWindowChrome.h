@@ -3,6 +3,7 @@
 #include "LMActionState.h"
 
 #include <QObject>
+#include <QPointF>
 #include <functional>
 
 class LMImageTabViewController;
@@ -33,8 +34,9 @@ public:
         std::function<void()> beforeUndoRedo;
         // The canvas's area changed size.
         std::function<void()> areaResized;
-        // A zoom step by the zoom buttons' tag.
-        std::function<void(int)> zoom;
+        // A zoom step by the zoom buttons' tag, keeping the photo point under a point of the
+        // canvas area's viewport where it is.
+        std::function<void(int, const QPointF &)> zoom;
         // Sets every enabled state anew.
         std::function<void()> updateActions;
     };

@@ -3,7 +3,8 @@
 //    picture watermarks, saved as JPEG one photo at a time and on every core, against the
 //    codec floor (libjpeg-turbo decoding and re-encoding the same files at the same
 //    settings, each synced, in this process: bench/BenchCodecFloor) run the same ways
-//    (serial at most 1.05 x, on all cores at most 1.15 x); against vips and ImageMagick
+//    (serial at most 1.05 x), and on all cores against the codec in separate processes
+//    (djpeg | cjpeg under xargs -P, at most 1.10 x); against vips and ImageMagick
 //    re-encoding the same files at quality 92 and 4:2:0, serial and with xargs -P (bench/
 //    reencode_jpeg.sh); against vips in one process doing the same batch with the same
 //    watermarks, serial and photos in parallel (bench/vips_watermark_batch, built where
@@ -19,7 +20,10 @@
 //  - one photo saved as WebP and AVIF against the formats' own encoders, cwebp and avifenc,
 //    reading the same JPEG and writing at the save's settings, their file synced (at most
 //    1.1 x each).
-// Usage: bench_save [photo count (default 20)] [memory|jpeg|imagemagick|encoders|png|tiff|gif|webp|avif ...]
+//  - the lossless JPEG save (only the MCUs under the marks coded again) against the codec
+//    floor (at most 0.80 x) and jpegtran -copy all on the same files (at most 1.25 x), serial
+//    and on every core.
+// Usage: bench_save [photo count (default 20)] [memory|jpeg|imagemagick|lossless|encoders|png|tiff|gif|webp|avif ...]
 // (default all; imagemagick runs the JPEG batch too).
 
 #include "../tests/common/LMPhotoItemTestPeer.h"
@@ -44,6 +48,8 @@
 #include <QThread>
 #include <cstdio>
 #include <malloc.h>
+#include <sys/resource.h>
+#include <tuple>
 #include <thread>
 #include <unistd.h>
 
@@ -54,7 +60,9 @@ constexpr int kHeight = 4000;
 constexpr int kRounds = 5;
 constexpr int kEncoderRounds = 5;
 constexpr double kMaxSerialRatio = 1.05;
-constexpr double kMaxParallelRatio = 1.15;
+constexpr double kMaxParallelRatio = 1.10;
+constexpr double kMaxLosslessToFloor = 0.80;
+constexpr double kMaxLosslessToJpegtran = 1.25;
 constexpr double kMinVipsSpeedUp = 1.8;
 constexpr double kMinParallelSpeedUp = 1.8;
 constexpr double kMaxMemoryRatio = 1.5;
@@ -116,13 +124,15 @@ Batch makeBatch(const QStringList &paths, const QString &picturePath, bool water
 
 // The save as the application runs it: snapshots made here, the loop on its own thread.
 LMOrderedWorkers::Peaks saveBatch(const Batch &batch, const QString &folder, const QString &fileType,
-                                  const LMOrderedWorkers::Limits &limits = LMPhotoRun::defaultLimits())
+                                  const LMOrderedWorkers::Limits &limits = LMPhotoRun::defaultLimits(),
+                                  bool keepJpegQuality = false)
 {
     QList<LMRunPhoto> photos;
     for (const auto &item : batch.items)
         photos.append(LMRunPhoto::fromSnapshot(item->snapshotForSave()));
     LMSaveOptions options;
     options.fileType = fileType;
+    options.keepJpegQuality = keepJpegQuality;
     LMBatchSave save(folder, options);
     LMPhotoRun run(photos);
     run.setLimits(limits);
@@ -246,6 +256,8 @@ void describeContenders(int cores)
     std::printf("  contenders, every file written at quality 92, 4:2:0, its data synced:\n"
                 "    codec floor: libjpeg-turbo in this process decodes each photo to 32-bit pixels and encodes\n"
                 "      it again; nothing drawn, no metadata; on all cores %d photos at a time on threads\n"
+                "    djpeg | cjpeg: the same codec in separate processes, one pipe a photo, streaming rows,\n"
+                "      xargs -P on all cores: the floor on all cores\n"
                 "    Lumora save: the batch save as the application runs it, 3 text lines with shadows and 2\n"
                 "      pictures at 70 %% opacity, EXIF copied, free names, one photo at a time or its own workers\n",
                 cores);
@@ -273,6 +285,12 @@ void reencodeWith(const char *tool, int jobs, const QStringList &photos, const Q
         qFatal("%s failed (%d)", tool, code);
 }
 
+long minorFaults()
+{
+    struct rusage usage;
+    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
+}
+
 double peakAboveIdle(const std::function<void()> &work)
 {
     malloc_trim(0);
@@ -292,7 +310,15 @@ bool benchJpegMemory(const Batch &batch, const QString &out, const LMOrderedWork
                 oneAtATime / 1e6, decoded / 1e6, oneAtATime / decoded, kMaxMemoryRatio);
     bool ok = verdict(oneAtATime / decoded <= kMaxMemoryRatio);
     LMOrderedWorkers::Peaks peaks;
+    const long faultsBefore = minorFaults();
     const double allCores = peakAboveIdle([&] { peaks = saveBatch(batch, out, QStringLiteral("jpg")); });
+    const long faults = minorFaults() - faultsBefore;
+    emptyFolder(out);
+    std::printf("  on all cores: %.0f page faults a photo (the whole way)\n", double(faults) / double(batch.items.size()));
+    const long losslessBefore = minorFaults();
+    saveBatch(batch, out, QStringLiteral("jpg"), LMPhotoRun::defaultLimits(), true);
+    std::printf("  on all cores: %.0f page faults a photo (lossless outside the watermarks)\n",
+                double(minorFaults() - losslessBefore) / double(batch.items.size()));
     emptyFolder(out);
     const double perPhoto = allCores / std::max(1, peaks.itemsInHand);
     std::printf("  on all cores: peak memory above idle %.1f MB with at most %d photos in hand; %.2f decoded photos "
@@ -316,7 +342,7 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
     const Batch plain = makeBatch(photos, picture, false);
     enum {
         FloorSerial, SaveSerial, FloorParallel, SaveParallel, VipsSerial, VipsParallel, MagickSerial, MagickParallel,
-        PlainSerial, PlainParallel, VipsBatchSerial, VipsBatchParallel
+        PlainSerial, PlainParallel, PipeParallel, VipsBatchSerial, VipsBatchParallel
     };
     std::vector<std::function<void()>> contenders{
          [&] { BenchCodecFloor::reencodeAll(photos, out, 1); },
@@ -328,7 +354,8 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
          [&] { reencodeWith("magick", 1, photos, out); },
          [&] { reencodeWith("magick", cores, photos, out); },
          [&] { saveBatch(plain, out, QStringLiteral("jpg"), serial); },
-         [&] { saveBatch(plain, out, QStringLiteral("jpg"), parallel); }};
+         [&] { saveBatch(plain, out, QStringLiteral("jpg"), parallel); },
+         [&] { reencodeWith("djpeg-cjpeg", cores, photos, out); }};
 #ifdef LUMORA_VIPS_BATCH
     contenders.push_back([&] { saveWithVips(1, picture, photos, out); });
     contenders.push_back([&] { saveWithVips(cores, picture, photos, out); });
@@ -337,6 +364,7 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
     const bool vipsBatch = ms.size() > VipsBatchParallel;
     std::printf("  medians of %d rounds, ms:            serial   on %d cores\n", kRounds, cores);
     std::printf("    codec floor (libjpeg-turbo, synced)  %7.0f  %7.0f\n", ms[FloorSerial], ms[FloorParallel]);
+    std::printf("    djpeg | cjpeg, separate processes        -    %7.0f\n", ms[PipeParallel]);
     std::printf("    Lumora save, 5 watermarks            %7.0f  %7.0f\n", ms[SaveSerial], ms[SaveParallel]);
     if (vipsBatch)
         std::printf("    vips in one process, 5 watermarks    %7.0f  %7.0f\n", ms[VipsBatchSerial], ms[VipsBatchParallel]);
@@ -346,9 +374,13 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
     std::printf("  serial: save / codec floor %.3f (at most %.2f)\n", ms[SaveSerial] / ms[FloorSerial],
                 kMaxSerialRatio);
     ok = verdict(ms[SaveSerial] / ms[FloorSerial] <= kMaxSerialRatio) && ok;
-    std::printf("  on all cores: save / codec floor on the same cores %.3f (at most %.2f)\n",
-                ms[SaveParallel] / ms[FloorParallel], kMaxParallelRatio);
-    ok = verdict(ms[SaveParallel] / ms[FloorParallel] <= kMaxParallelRatio) && ok;
+    // On every core the floor is the codec in separate processes, which share no address
+    // space (no page-table lock, no unmapping seen by every thread) and stream rows.
+    std::printf("  on all cores: save / djpeg | cjpeg in separate processes %.3f (at most %.2f)\n",
+                ms[SaveParallel] / ms[PipeParallel], kMaxParallelRatio);
+    ok = verdict(ms[SaveParallel] / ms[PipeParallel] <= kMaxParallelRatio) && ok;
+    std::printf("  (for attribution: save / codec floor in this process on the same cores %.3f)\n",
+                ms[SaveParallel] / ms[FloorParallel]);
     if (vipsBatch) {
         std::printf("  on all cores: vips in one process / save %.2f x (at least %.1f)\n",
                     ms[VipsBatchParallel] / ms[SaveParallel], kMinVipsSpeedUp);
@@ -383,6 +415,53 @@ bool benchJpegBatch(const QStringList &photos, const QString &picture, const QSt
                 "least %.1f)\n",
                 magick, magick / ms[SaveSerial], kMinImageMagickSpeedUp);
     return verdict(magick / ms[SaveSerial] >= kMinImageMagickSpeedUp) && ok;
+}
+
+// The lossless JPEG save (every block outside the marks kept) against the codec floor and
+// against jpegtran rewriting the same files' coefficients, serial and on every core; the
+// whole save on every core against the codec in separate processes.
+bool benchLosslessJpeg(const QStringList &photos, const QString &picture, const QString &out)
+{
+    const Batch batch = makeBatch(photos, picture, true);
+    const LMOrderedWorkers::Limits parallel = LMPhotoRun::defaultLimits();
+    const LMOrderedWorkers::Limits serial{1, parallel.memoryBytes};
+    const int cores = parallel.workers;
+    std::printf("Lossless JPEG save: the same %lld photos and 5 watermarks, only the touched MCUs coded again; %d "
+                "cores\n",
+                qint64(photos.size()), cores);
+    std::printf("  contenders, every file synced: codec floor in this process (decode + encode at quality 92); "
+                "jpegtran -copy all\n"
+                "  and djpeg | cjpeg -quality 92, one process a photo (xargs -P); the whole save (decode, compose, "
+                "encode)\n");
+    enum { FloorSerial, FloorParallel, LosslessSerial, LosslessParallel, TranSerial, TranParallel, PipeParallel,
+           WholeParallel };
+    const std::vector<double> ms = BenchSupport::roundRobinMedians(
+        {[&] { BenchCodecFloor::reencodeAll(photos, out, 1); },
+         [&] { BenchCodecFloor::reencodeAll(photos, out, cores); },
+         [&] { saveBatch(batch, out, QStringLiteral("jpg"), serial, true); },
+         [&] { saveBatch(batch, out, QStringLiteral("jpg"), parallel, true); },
+         [&] { reencodeWith("jpegtran", 1, photos, out); },
+         [&] { reencodeWith("jpegtran", cores, photos, out); },
+         [&] { reencodeWith("djpeg-cjpeg", cores, photos, out); },
+         [&] { saveBatch(batch, out, QStringLiteral("jpg"), parallel, false); }},
+        kRounds, [&] { settle(out); });
+    std::printf("  medians of %d rounds, ms:            serial   on %d cores\n", kRounds, cores);
+    std::printf("    codec floor (libjpeg-turbo, synced)  %7.0f  %7.0f\n", ms[FloorSerial], ms[FloorParallel]);
+    std::printf("    lossless save, 5 watermarks          %7.0f  %7.0f\n", ms[LosslessSerial], ms[LosslessParallel]);
+    std::printf("    jpegtran -copy all                   %7.0f  %7.0f\n", ms[TranSerial], ms[TranParallel]);
+    std::printf("    djpeg | cjpeg, separate processes        -    %7.0f\n", ms[PipeParallel]);
+    std::printf("    whole save, 5 watermarks                 -    %7.0f\n", ms[WholeParallel]);
+    bool ok = true;
+    for (const auto &[name, lossless, floor, tran] :
+         {std::tuple{"serial", ms[LosslessSerial], ms[FloorSerial], ms[TranSerial]},
+          std::tuple{"on all cores", ms[LosslessParallel], ms[FloorParallel], ms[TranParallel]}}) {
+        std::printf("  %s: lossless / codec floor %.3f (at most %.2f); lossless / jpegtran %.3f (at most %.2f)\n", name,
+                    lossless / floor, kMaxLosslessToFloor, lossless / tran, kMaxLosslessToJpegtran);
+        ok = verdict(lossless / floor <= kMaxLosslessToFloor && lossless / tran <= kMaxLosslessToJpegtran) && ok;
+    }
+    std::printf("  (for attribution: whole save on all cores / djpeg | cjpeg in separate processes %.3f; lossless %.3f)\n",
+                ms[WholeParallel] / ms[PipeParallel], ms[LosslessParallel] / ms[PipeParallel]);
+    return ok;
 }
 
 bool benchEncoders(const QString &photo, const QString &picture, const QString &out,
@@ -505,6 +584,8 @@ int main(int argc, char **argv)
         benchOnePhotoMemory(first, picture, out);
     if (runs("jpeg") || runs("imagemagick"))
         ok = benchJpegBatch(photos, picture, out, runs("imagemagick")) && ok;
+    if (runs("lossless"))
+        ok = benchLosslessJpeg(photos, picture, out) && ok;
     ok = benchEncoders(first, picture, out, [&](const char *type) { return runs("encoders") || runs(type); }) && ok;
     ok = benchWebpAvif(first, picture, out, [&](const char *type) { return runs("encoders") || runs(type); }) && ok;
     std::printf("%s\n", ok ? "all targets met" : "some targets missed");

@@ -10,6 +10,7 @@
 #include "LMRaiseWatermarkCommand.h"
 #include "LMRemoveWatermarkCommand.h"
 #include "LMSetWatermarkValueCommand.h"
+#include "LMTextEditorGeometry.h"
 #include "LMTextWatermarkItem.h"
 #include "LMWaterEffectView.h"
 
@@ -29,6 +30,33 @@ void showCursor(QWidget &widget, std::optional<LMCanvasCursors::Kind> kind)
         widget.setCursor(LMCanvasCursors::cursor(*kind));
 }
 
+// The move of an arrow key without other modifiers than Shift (ten times as far), view
+// space; none for any other key.
+std::optional<QPointF> arrowStep(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers & ~Qt::ShiftModifier)
+        return std::nullopt;
+    const double step = modifiers & Qt::ShiftModifier ? 10.0 : 1.0;
+    switch (event.key()) {
+    case Qt::Key_Left:
+        return QPointF(-step, 0.0);
+    case Qt::Key_Right:
+        return QPointF(step, 0.0);
+    case Qt::Key_Up:
+        return QPointF(0.0, step);
+    case Qt::Key_Down:
+        return QPointF(0.0, -step);
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isArrowKey(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
 } // namespace
 
 LMCanvasEditTool::LMCanvasEditTool(LMWaterEffectView &view)
@@ -42,6 +70,7 @@ LMCanvasEditTool::~LMCanvasEditTool() = default;
 
 void LMCanvasEditTool::reset()
 {
+    endArrowRun();
     m_lastPressedIndex = -2;
     m_hoveredIndex = -1;
     m_creatingText = false;
@@ -91,6 +120,7 @@ bool LMCanvasEditTool::mouseDown(const QMouseEvent &event, int clickCount)
     if (!photo)
         return false;
     endTypingInPlace();
+    endArrowRun();
     m_gesture = newGestureNumber();
     m_pressPoint = m_view.viewPointOf(event.position());
     pick(m_view.indexOfPointInWaterRect(m_pressPoint));
@@ -201,7 +231,7 @@ bool LMCanvasEditTool::mouseDragged(const QMouseEvent &event)
             dragRubberBand(p);
         return true;
     }
-    dragPickedWatermark(photo, p);
+    dragPickedWatermark(photo, p, event.modifiers());
     return true;
 }
 
@@ -215,7 +245,8 @@ void LMCanvasEditTool::dragRubberBand(const QPointF &p)
     m_view.updateOutlinedRect(before | m_creationRect);
 }
 
-void LMCanvasEditTool::dragPickedWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, const QPointF &p)
+void LMCanvasEditTool::dragPickedWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, const QPointF &p,
+                                           Qt::KeyboardModifiers modifiers)
 {
     const qint64 index = picked();
     const std::shared_ptr<LMWatermarkBaseItem> entry = m_view.objectInWaterArrAtIndex(index);
@@ -225,7 +256,10 @@ void LMCanvasEditTool::dragPickedWatermark(const std::shared_ptr<LMImageItemData
     showCursor(m_view, LMCanvasCursors::pressCursorOfShape(m_action));
     const QRectF current = m_view.watermarkInViewRect(index);
     const double degree = entry->photoRotDegree();
-    const LMMouseEditGeometry::Press press{m_action, m_pressPoint, m_pressedRect};
+    // A picture (a watermark without text) keeps its proportions at the corners unless
+    // Shift frees them.
+    const bool keepsAspect = !entry->hasProperty(LMWatermarkProperty::Text) && !(modifiers & Qt::ShiftModifier);
+    const LMMouseEditGeometry::Press press{m_action, m_pressPoint, m_pressedRect, keepsAspect};
     const std::optional<LMMouseEditGeometry::Result> result
         = LMMouseEditGeometry::drag(press, current, degree, p, m_view.drawImageRectOfImageScale(*photo));
     LMPhotoDocument *target = document();
@@ -251,15 +285,36 @@ bool LMCanvasEditTool::mouseUp(const QMouseEvent &event)
         return false;
     const QPointF p = m_view.viewPointOf(event.position());
     if (m_creatingText)
-        createTextWatermark(photo, p);
+        createTextWatermark(photo, LMMouseEditGeometry::rubberBand(m_pressPoint, p));
     else
         chooseReleaseCursor(p);
     return true;
 }
 
-void LMCanvasEditTool::createTextWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, const QPointF &p)
+bool LMCanvasEditTool::createTextInMiddle()
 {
-    const QRectF r = LMMouseEditGeometry::rubberBand(m_pressPoint, p);
+    const std::shared_ptr<LMImageItemDataItem> photo = m_view.imageItemData();
+    const QRectF photoRect = photo ? m_view.drawImageRectOfImageScale(*photo) : QRectF();
+    if (!photo || !document() || !LMCanvasGeometry::hasDrawableArea(photo->photoSize(), photo->imageScaleValue())
+        || photoRect.isEmpty())
+        return false;
+    endTypingInPlace();
+    endArrowRun();
+    // The part of the photo in view; all of it when the canvas is not on screen.
+    const QRectF shown = m_view.viewToWidgetTransform().mapRect(QRectF(m_view.visibleRegion().boundingRect()));
+    const QRectF seen = shown.intersected(photoRect).isEmpty() ? photoRect : shown.intersected(photoRect);
+    // A third of it wide, one line of the editor's text high.
+    const double scaleX = photoRect.width() / photo->photoSize().width();
+    const double lineHeight = 1.2 * LMTextEditorGeometry::defaultFontSize(scaleX) * scaleX;
+    const QSizeF size(seen.width() / 3.0, std::min(lineHeight, seen.height()));
+    const QRectF r(seen.center() - QPointF(size.width(), size.height()) / 2.0, size);
+    m_lastPressedIndex = -2;
+    createTextWatermark(photo, r);
+    return m_typing.editor() != nullptr;
+}
+
+void LMCanvasEditTool::createTextWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, const QRectF &r)
+{
     LMPhotoDocument *target = document();
     m_creatingText = false;
     if (!target) {
@@ -330,16 +385,69 @@ void LMCanvasEditTool::pointerLeft()
 // Keys -------------------------------------------------------------------------------------
 
 // Delete and Backspace (a keyboard may have either for erasing backwards) remove the
-// picked watermark; no key goes on to the parent.
+// picked watermark, the arrow keys move it; no key goes on to the parent.
 void LMCanvasEditTool::keyDown(QKeyEvent &event)
 {
     event.accept();
-    const bool erases = event.key() == Qt::Key_Delete || event.key() == Qt::Key_Backspace;
+    if (arrowStep(event)) {
+        moveByArrow(event);
+        return;
+    }
+    endArrowRun();
+    if (event.key() == Qt::Key_Delete || event.key() == Qt::Key_Backspace)
+        deletePicked();
+}
+
+void LMCanvasEditTool::keyUp(const QKeyEvent &event)
+{
+    if (!isArrowKey(event.key()) || event.isAutoRepeat())
+        return;
+    m_arrowHeld = false;
+    m_sinceArrowRelease.start();
+}
+
+void LMCanvasEditTool::endArrowRun()
+{
+    m_arrowGesture = 0;
+    m_arrowMoved.reset();
+    m_arrowHeld = false;
+}
+
+void LMCanvasEditTool::moveByArrow(const QKeyEvent &event)
+{
+    const std::shared_ptr<LMImageItemDataItem> photo = m_view.imageItemData();
+    const qint64 index = picked();
+    const std::shared_ptr<LMWatermarkBaseItem> entry = m_view.objectInWaterArrAtIndex(index);
+    const std::optional<QPointF> step = arrowStep(event);
+    if (!photo || !entry || !step || !document()) {
+        endArrowRun();
+        return;
+    }
+    const bool sameRun = m_arrowGesture != 0 && m_arrowMoved.lock() == entry
+        && (m_arrowHeld || (m_sinceArrowRelease.isValid() && m_sinceArrowRelease.elapsed() < kArrowRunPauseMs));
+    if (!sameRun) {
+        m_arrowGesture = newGestureNumber();
+        m_arrowMoved = entry;
+    }
+    m_arrowHeld = true;
+    const QRectF current = m_view.watermarkInViewRect(index);
+    const QRectF moved
+        = LMMouseEditGeometry::keepOnPhoto(current.translated(*step), m_view.drawImageRectOfImageScale(*photo));
+    const quint64 gesture = m_arrowGesture;
+    pushGesture(tr("Move"), gesture, photo, [&](LMGestureCommand &part) {
+        if (moved != current)
+            part.addStep(rectStep(photo, index, moved, gesture));
+    });
+    m_view.update();
+}
+
+void LMCanvasEditTool::deletePicked()
+{
     const std::shared_ptr<LMImageItemDataItem> photo = m_view.imageItemData();
     const qint64 index = picked();
     const std::shared_ptr<LMWatermarkBaseItem> entry = m_view.objectInWaterArrAtIndex(index);
     LMPhotoDocument *target = document();
-    if (!erases || !photo || !entry || !target)
+    if (!photo || !entry || !target)
         return;
     QString command;
     if (entry->hasProperty(LMWatermarkProperty::Text))
@@ -362,12 +470,19 @@ void LMCanvasEditTool::keyDown(QKeyEvent &event)
 
 void LMCanvasEditTool::escapeEditing()
 {
+    const std::weak_ptr<LMWatermarkBaseItem> typed = m_view.objectInWaterArrAtIndex(picked());
     endTypingInPlace();
     m_pressedWatermark.reset();
     m_action = MouseActionNone;
-    m_lastPressedIndex = -1;
+    // A text that kept its text stays picked, as after a press on it.
+    const LMWatermarkList *list = m_view.arrWaterObj();
+    const std::shared_ptr<LMWatermarkBaseItem> kept = typed.lock();
+    const qint64 index = list && kept ? list->indexOf(kept) : -1;
+    pick(index);
+    m_lastPressedIndex = index;
     if (LMWaterEffectViewDelegate *delegate = m_view.delegate())
-        delegate->refreshWaterParaPanel(-1);
+        delegate->refreshWaterParaPanel(index);
+    m_view.update();
 }
 
 // Gestures ---------------------------------------------------------------------------------
@@ -421,6 +536,7 @@ QUndoCommand *LMCanvasEditTool::rectStep(const std::shared_ptr<LMImageItemDataIt
 
 void LMCanvasEditTool::prepareGestureReplay(const std::shared_ptr<LMImageItemDataItem> &photo)
 {
+    endArrowRun();
     // Nothing may be pushed while the stack replays: the text typed so far stays as it is.
     m_typing.stop(false);
     m_creatingText = false;

@@ -5,6 +5,7 @@
 #include "LMMouseAction.h"
 #include "LMWatermarkHitTest.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
@@ -43,8 +44,18 @@ public:
     bool mouseUp(const QMouseEvent &event);
     bool mouseMoved(const QMouseEvent &event);
     void pointerLeft();
-    // Delete and Backspace remove the pick; every key is used up.
+    // Delete and Backspace remove the pick, the arrow keys move it, Escape ends it; every key
+    // is used up.
     void keyDown(QKeyEvent &event);
+    void keyUp(const QKeyEvent &event);
+    // A new text watermark in the middle of the part of the shown photo in view, picked, its
+    // editor open for typing: what a drag on the photo makes, without the mouse. False when
+    // no photo is shown or it has no drawable area.
+    bool createTextInMiddle();
+
+    // Arrow presses join one undo step while the same watermark stays picked, an arrow key
+    // is held or was let go less than this long before, and no other key or press came.
+    static constexpr int kArrowRunPauseMs = 1000;
 
     // The watermark under the pointer, -1 for none. Setting it repaints only the frames
     // where it was and where it is.
@@ -83,10 +94,16 @@ private:
     void raisePickedWatermark(const std::shared_ptr<LMImageItemDataItem> &photo);
     void choosePressAction(const LMWatermarkHitTest::Target &target);
     void dragRubberBand(const QPointF &p);
-    void dragPickedWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, const QPointF &p);
-    void createTextWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, const QPointF &p);
+    void dragPickedWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, const QPointF &p,
+                             Qt::KeyboardModifiers modifiers);
+    void createTextWatermark(const std::shared_ptr<LMImageItemDataItem> &photo, const QRectF &r);
+    // Moves the picked watermark by an arrow key's step: one view point, ten with Shift.
+    void moveByArrow(const QKeyEvent &event);
+    void deletePicked();
+    void endArrowRun();
     void chooseReleaseCursor(const QPointF &p);
-    // Escape in the editor: editing ends as with a press on the photo away from any watermark.
+    // Escape in the editor: typing ends as with a press on the photo away from any watermark,
+    // except that a text which kept its text stays picked, for the arrow keys and Delete.
     void escapeEditing();
     QString gestureText(qint32 action) const;
     // Before a gesture is undone or redone: its photo is shown, nothing is picked.
@@ -104,4 +121,9 @@ private:
     qint64 m_hoveredIndex = -1;
     bool m_creatingText = false;
     QRectF m_creationRect;
+    // The run of arrow presses under way.
+    quint64 m_arrowGesture = 0;
+    std::weak_ptr<LMWatermarkBaseItem> m_arrowMoved;
+    bool m_arrowHeld = false;
+    QElapsedTimer m_sinceArrowRelease;
 };

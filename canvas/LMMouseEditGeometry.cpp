@@ -26,6 +26,29 @@ TurnedCorners turnedCorners(const QRectF &rect, double degree)
             turn.map(QPointF(rect.x() + rect.width(), rect.y() + rect.height()))};
 }
 
+// The corner that stays while the one of the handle is dragged; the reference corner shares
+// its horizontal edge; side is where the dragged corner lies from it, in the watermark's own
+// axes.
+struct FixedCorner {
+    QPointF fixed;
+    QPointF reference;
+    QPointF side;
+};
+
+FixedCorner fixedCorner(qint32 action, const TurnedCorners &corners)
+{
+    switch (action) {
+    case MouseActionTopLeft:
+        return {corners.bottomRight, corners.bottomLeft, {-1.0, 1.0}};
+    case MouseActionBottomLeft:
+        return {corners.topRight, corners.topLeft, {-1.0, -1.0}};
+    case MouseActionTopRight:
+        return {corners.bottomLeft, corners.bottomRight, {1.0, 1.0}};
+    default:
+        return {corners.topLeft, corners.topRight, {1.0, -1.0}};
+    }
+}
+
 // Which side of the line through e1 and e2 a point lies on, by the sign.
 double sideOfLine(const QPointF &q, const QPointF &e1, const QPointF &e2)
 {
@@ -128,33 +151,36 @@ std::optional<double> LMMouseEditGeometry::rotationDegree(const QRectF &current,
 
 QRectF LMMouseEditGeometry::cornerResize(qint32 action, const QRectF &current, double degree, const QPointF &p)
 {
-    const TurnedCorners corners = turnedCorners(current, degree);
-    QPointF fixed;
-    QPointF reference;
-    // The opposite corner stays; the reference shares its horizontal edge.
-    switch (action) {
-    case MouseActionTopLeft:
-        fixed = corners.bottomRight;
-        reference = corners.bottomLeft;
-        break;
-    case MouseActionBottomLeft:
-        fixed = corners.topRight;
-        reference = corners.topLeft;
-        break;
-    case MouseActionTopRight:
-        fixed = corners.bottomLeft;
-        reference = corners.bottomRight;
-        break;
-    default:
-        fixed = corners.topLeft;
-        reference = corners.topRight;
-        break;
-    }
-    const double alpha = LMCanvasGeometry::signedAngle(reference, fixed, p) * kDegreesToRadians;
+    const FixedCorner corner = fixedCorner(action, turnedCorners(current, degree));
+    const QPointF &fixed = corner.fixed;
+    const double alpha = LMCanvasGeometry::signedAngle(corner.reference, fixed, p) * kDegreesToRadians;
     const double d = LMCanvasGeometry::distance(fixed, p);
     const double w = std::max(kMinimumSize, std::abs(std::cos(alpha)) * d);
     const double h = std::max(kMinimumSize, std::abs(std::sin(alpha)) * d);
     return QRectF((fixed.x() + p.x()) / 2.0 - w / 2.0, (fixed.y() + p.y()) / 2.0 - h / 2.0, w, h);
+}
+
+QRectF LMMouseEditGeometry::proportionalCornerResize(qint32 action, const QRectF &current, double degree,
+                                                     const QPointF &p, const QSizeF &aspect)
+{
+    if (!(aspect.width() > 0.0) || !(aspect.height() > 0.0) || !std::isfinite(aspect.width() * aspect.height()))
+        return cornerResize(action, current, degree, p);
+    const FixedCorner corner = fixedCorner(action, turnedCorners(current, degree));
+    const QPointF fixed = corner.fixed;
+    QPointF side = corner.side;
+    QTransform turn;
+    turn.rotate(degree);
+    const QPointF reach = turn.inverted().map(p - fixed);
+    if (reach.x() != 0.0)
+        side.setX(reach.x() > 0.0 ? 1.0 : -1.0);
+    if (reach.y() != 0.0)
+        side.setY(reach.y() > 0.0 ? 1.0 : -1.0);
+    const double scale = std::max({std::abs(reach.x()) / aspect.width(), std::abs(reach.y()) / aspect.height(),
+                                   kMinimumSize / std::min(aspect.width(), aspect.height())});
+    const double w = aspect.width() * scale;
+    const double h = aspect.height() * scale;
+    const QPointF centre = fixed + turn.map(QPointF(side.x() * w, side.y() * h)) / 2.0;
+    return QRectF(centre.x() - w / 2.0, centre.y() - h / 2.0, w, h);
 }
 
 QRectF LMMouseEditGeometry::edgeResize(const Press &press, const QRectF &current, double degree, const QPointF &p)
@@ -210,7 +236,9 @@ std::optional<LMMouseEditGeometry::Result> LMMouseEditGeometry::drag(const Press
     case MouseActionBottomLeft:
     case MouseActionTopRight:
     case MouseActionBottomRight:
-        result.rect = cornerResize(press.action, current, degree, p);
+        result.rect = press.keepsAspect
+            ? proportionalCornerResize(press.action, current, degree, p, press.rectAtPress.size())
+            : cornerResize(press.action, current, degree, p);
         break;
     case MouseActionLeft:
     case MouseActionRight:

@@ -4,6 +4,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <optional>
 
 // What each drag event does to the selected watermark, as plain arithmetic in y-up view
@@ -22,6 +23,8 @@ public:
         qint32 action = MouseActionNone;
         QPointF point;      // where the press happened
         QRectF rectAtPress; // the watermark's view rectangle at the press
+        // Corner handles keep the proportions of rectAtPress (a picture, Shift not held).
+        bool keepsAspect = false;
     };
     struct Result {
         QRectF rect;
@@ -38,6 +41,11 @@ public:
     static std::optional<double> rotationDegree(const QRectF &current, const QPointF &p);
     // The dragged corner follows p, the opposite corner stays, at any angle.
     static QRectF cornerResize(qint32 action, const QRectF &current, double degree, const QPointF &p);
+    // The same with the proportions of aspect kept: the corner goes as far as the pointer
+    // along the axis it is farther out on; the opposite corner stays, the smaller side at
+    // least the minimum. Free for an aspect without area.
+    static QRectF proportionalCornerResize(qint32 action, const QRectF &current, double degree, const QPointF &p,
+                                           const QSizeF &aspect);
     // The dragged edge follows p, the opposite edge stays.
     static QRectF edgeResize(const Press &press, const QRectF &current, double degree, const QPointF &p);
     static QRectF move(const Press &press, const QPointF &p);

@@ -1,34 +1,56 @@
 #include "LMPlacementGrid.h"
 
 #include "LMCanvasGeometry.h"
+#include "LMWatermarkBaseItem.h"
+#include "LMWatermarkExtent.h"
 
-std::optional<QPointF> LMPlacementGrid::cellOrigin(int tag, const QRectF &photoRect, const QSizeF &watermarkSize)
+#include <algorithm>
+
+namespace {
+
+// How far to move [low, high] along an axis of the given length to its slot: 0 against the
+// start, 1 centred, 2 against the end, margin away from the edge; centred when it is larger
+// than the room between the margins.
+double slotOffset(int slot, double length, double margin, double low, double high)
+{
+    const double size = high - low;
+    double to = (length - size) * 0.5;
+    if (size <= length - 2.0 * margin) {
+        if (slot == 0)
+            to = margin;
+        else if (slot == 2)
+            to = length - margin - size;
+    }
+    return to - low;
+}
+
+} // namespace
+
+std::optional<QPointF> LMPlacementGrid::cellOffset(int tag, const QSizeF &photoSize, const QRectF &visibleBounds)
 {
     if (tag < 1 || tag > 9)
         return std::nullopt;
     const int column = (tag - 1) % 3;
-    const int row = (tag - 1) / 3;
-    const double freeWidth = photoRect.width() - watermarkSize.width();
-    const double freeHeight = photoRect.height() - watermarkSize.height();
-    // Columns left to right; rows top to bottom, so the y offset shrinks row by row.
-    const double x = photoRect.x() + (column == 0 ? 0.0 : column == 1 ? freeWidth * 0.5 : freeWidth);
-    const double y = photoRect.y() + (row == 0 ? freeHeight : row == 1 ? freeHeight * 0.5 : 0.0);
-    return QPointF(x, y);
+    // Rows run top to bottom; photo space has y upward.
+    const int rowFromBottom = 2 - (tag - 1) / 3;
+    const double margin = kMarginOfShortEdge * std::min(photoSize.width(), photoSize.height());
+    const QRectF &b = visibleBounds;
+    return QPointF(slotOffset(column, photoSize.width(), margin, b.left(), b.right()),
+                   slotOffset(rowFromBottom, photoSize.height(), margin, b.top(), b.bottom()));
 }
 
 std::optional<LMPlacementGrid::Placement> LMPlacementGrid::place(int tag, const QRectF &photoRect,
                                                                  const QSizeF &photoSize,
-                                                                 const QRectF &waterInPhotoRect)
+                                                                 const LMWatermarkBaseItem &watermark)
 {
-    const std::optional<QRectF> inView = LMCanvasGeometry::photoToView(waterInPhotoRect, photoRect, photoSize);
-    if (!inView)
+    if (!(photoSize.width() > 0.0) || !(photoSize.height() > 0.0))
         return std::nullopt;
-    const std::optional<QPointF> origin = cellOrigin(tag, photoRect, inView->size());
-    if (!origin)
+    const std::optional<QPointF> offset = cellOffset(tag, photoSize, LMWatermarkExtent::visibleBounds(watermark));
+    if (!offset)
         return std::nullopt;
-    const QRectF viewRect(*origin, inView->size());
-    const std::optional<QRectF> photoSpaceRect = LMCanvasGeometry::viewToPhoto(viewRect, photoRect, photoSize);
-    if (!photoSpaceRect)
+    const QRectF photoSpaceRect = watermark.waterInPhotoRect().translated(*offset);
+    const std::optional<QRectF> viewRect = LMCanvasGeometry::photoToView(photoSpaceRect, photoRect, photoSize);
+    if (!viewRect || !LMCanvasGeometry::isFinite(photoSpaceRect))
         return std::nullopt;
-    return Placement{viewRect, *photoSpaceRect};
+    return Placement{*viewRect, photoSpaceRect};
 }

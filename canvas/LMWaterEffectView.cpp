@@ -2,11 +2,13 @@
 
 #include "LMCanvasGeometry.h"
 #include "LMDisplayPhotoCache.h"
+#include "LMDocumentChange.h"
 #include "LMEditingContext.h"
 #include "LMPhotoDocument.h"
 #include "LMPublicResource.h"
 #include "LMSetWatermarkValueCommand.h"
 #include "LMTextEditingView.h"
+#include "LMWatermarkExtent.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -19,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <algorithm>
 #include <cmath>
@@ -31,6 +34,13 @@ const QColor kKnobFillColor(255, 0, 0);
 const QColor kKnobOutlineColor(0, 0, 0);
 const QColor kHandleFillColor = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
 constexpr double kHandleSize = 6.0;
+// The overflow mark of a text too long for its frame: a box with a plus, under the frame's
+// bottom edge near its right end, clear of the handles.
+constexpr double kOverflowMarkSize = 10.0;
+constexpr double kOverflowMarkGap = 4.0;
+constexpr double kOverflowMarkInset = 6.0;
+const QColor kOverflowMarkColor(220, 0, 0);
+const QColor kOverflowMarkFill(255, 255, 255);
 const QString kFrameChangedCommand = QStringLiteral("btnIncreaseOrDecreaseStatus");
 const QColor kNoticeColor(200, 200, 200);
 const QString kTextTabName = QStringLiteral("textTab");
@@ -52,6 +62,22 @@ const QImage &tipsImage(bool photosListed, double devicePixelRatio)
     static const Picture pick = load(QStringLiteral("viewPickTipsImage"));
     const Picture &picture = photosListed ? pick : empty;
     return devicePixelRatio > 1.0 && !picture.doubled.isNull() ? picture.doubled : picture.standard;
+}
+
+// What shows through a photo's transparent parts: a checkerboard of 8-point squares.
+QBrush transparencyCheckerboard()
+{
+    constexpr int kSquare = 8;
+    static const QImage tile = [] {
+        QImage pixmap(2 * kSquare, 2 * kSquare, QImage::Format_RGB32);
+        pixmap.fill(QColor(255, 255, 255));
+        QPainter painter(&pixmap);
+        const QColor dark(204, 204, 204);
+        painter.fillRect(0, 0, kSquare, kSquare, dark);
+        painter.fillRect(kSquare, kSquare, kSquare, kSquare, dark);
+        return pixmap;
+    }();
+    return QBrush(tile);
 }
 
 QPen outlinePen(const QColor &color, double width)
@@ -143,6 +169,15 @@ void LMWaterEffectView::setEditingContext(LMEditingContext *context)
     if (m_context)
         disconnect(m_context, nullptr, this, nullptr);
     m_context = context;
+    m_cutTexts.clear();
+    // A text changed: whether it is cut is found anew.
+    disconnect(m_documentChanges);
+    if (context)
+        m_documentChanges = connect(&context->document(), &LMPhotoDocument::changed, this,
+                                    [this](const LMDocumentChange &change) {
+                                        if (change.aspect == LMDocumentChange::Aspect::Text)
+                                            m_cutTexts.clear();
+                                    });
     // Whoever ends the typing (another photo shown, a panel) ends it here, where the editor is.
     if (context)
         connect(context, &LMEditingContext::stopTextEditingRequested, this, &LMWaterEffectView::stopEditing);
@@ -235,6 +270,40 @@ QRectF LMWaterEffectView::viewRectToWidget(const QRectF &viewRect) const
 {
     return QRectF(viewRect.x(), height() - viewRect.y() - viewRect.height(), viewRect.width(),
                   viewRect.height());
+}
+
+// Zooming about a point ----------------------------------------------------------------
+
+std::optional<LMWaterEffectView::ZoomAnchor> LMWaterEffectView::zoomAnchor(std::optional<QPointF> viewportPoint) const
+{
+    const QScrollArea *scrollArea = m_idDelegate ? m_idDelegate->scrollView() : nullptr;
+    const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
+    if (!scrollArea || !item)
+        return std::nullopt;
+    const QPointF kept = viewportPoint.value_or(QRectF(scrollArea->viewport()->rect()).center());
+    const QPointF viewPoint = viewPointOf(mapFrom(scrollArea->viewport(), kept));
+    const QRectF photoRect = drawImageRectOfImageScale(*item);
+    const std::optional<QRectF> inPhoto
+        = LMCanvasGeometry::viewToPhoto(QRectF(viewPoint, QSizeF(0.0, 0.0)), photoRect, item->photoSize());
+    if (!inPhoto || !LMCanvasGeometry::isFinite(*inPhoto))
+        return std::nullopt;
+    return ZoomAnchor{kept, inPhoto->topLeft()};
+}
+
+void LMWaterEffectView::scrollToZoomAnchor(const ZoomAnchor &anchor)
+{
+    QScrollArea *scrollArea = m_idDelegate ? m_idDelegate->scrollView() : nullptr;
+    const std::shared_ptr<LMImageItemDataItem> item = imageItemData();
+    if (!scrollArea || !item)
+        return;
+    const std::optional<QRectF> inView = LMCanvasGeometry::photoToView(
+        QRectF(anchor.photoPoint, QSizeF(0.0, 0.0)), drawImageRectOfImageScale(*item), item->photoSize());
+    if (!inView || !LMCanvasGeometry::isFinite(*inView))
+        return;
+    // Where the point now lies on the canvas, less where it is to be seen in the viewport.
+    const QPointF scrolled = viewToWidgetTransform().map(inView->topLeft()) - anchor.viewportPoint;
+    scrollArea->horizontalScrollBar()->setValue(qRound(scrolled.x()));
+    scrollArea->verticalScrollBar()->setValue(qRound(scrolled.y()));
 }
 
 // Geometry -----------------------------------------------------------------------------
@@ -402,6 +471,12 @@ void LMWaterEffectView::keyPressEvent(QKeyEvent *event)
     m_editTool.keyDown(*event);
 }
 
+void LMWaterEffectView::keyReleaseEvent(QKeyEvent *event)
+{
+    m_editTool.keyUp(*event);
+    event->accept();
+}
+
 // Offered as a copy when one path is a photo file or a folder holding one directly.
 void LMWaterEffectView::dragEnterEvent(QDragEnterEvent *event)
 {
@@ -527,6 +602,13 @@ void LMWaterEffectView::drawPhoto(QPainter &painter, const std::shared_ptr<LMIma
             drawUnreadableNotice(painter);
         return;
     }
+    if (composed->hasAlphaChannel()) {
+        // Squares counted from the photo's corner, so they move with it.
+        const QRectF under = atDeviceSize ? QRectF(deviceAligned, composed->deviceIndependentSize()) : target;
+        QBrush checkerboard = transparencyCheckerboard();
+        checkerboard.setTransform(QTransform::fromTranslate(under.x(), under.y()));
+        painter.fillRect(under, checkerboard);
+    }
     if (atDeviceSize) {
         painter.drawImage(deviceAligned, *composed);
         return;
@@ -567,6 +649,8 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
             painter.save();
             painter.setWorldTransform(LMCanvasGeometry::rotateTransform(rect, selected->photoRotDegree()), true);
             drawEditingWaterFrame(painter, rect);
+            if (isCutText(selected))
+                drawOverflowMark(painter, rect);
             painter.restore();
         }
     }
@@ -577,9 +661,28 @@ void LMWaterEffectView::drawWatermarkOverlays(QPainter &painter, const LMImageIt
             painter.save();
             painter.setWorldTransform(LMCanvasGeometry::rotateTransform(rect, entry->photoRotDegree()), true);
             drawMouseMoveWaterFrame(painter, rect);
+            if (isCutText(entry))
+                drawOverflowMark(painter, rect);
             painter.restore();
         }
     }
+}
+
+bool LMWaterEffectView::isCutText(const std::shared_ptr<LMWatermarkBaseItem> &entry) const
+{
+    if (!entry->hasProperty(LMWatermarkProperty::Text))
+        return false;
+    const QSizeF frame = entry->waterInPhotoRect().size();
+    for (const CutText &known : m_cutTexts)
+        if (known.frame == frame && known.entry.lock() == entry)
+            return known.cut;
+    // Laying the text out is what costs: done again only when the text or the size changed.
+    constexpr size_t kKept = 4;
+    if (m_cutTexts.size() >= kKept)
+        m_cutTexts.erase(m_cutTexts.begin());
+    const bool cut = LMWatermarkExtent::isTextCut(*entry);
+    m_cutTexts.push_back(CutText{entry, frame, cut});
+    return cut;
 }
 
 QRect LMWaterEffectView::waterFrameArea(qint64 index) const
@@ -589,9 +692,10 @@ QRect LMWaterEffectView::waterFrameArea(qint64 index) const
         return QRect();
     const QRectF rect = watermarkInViewRect(index);
     // Handles reach half their size and their outline beyond the frame, the knob up to
-    // twice its size above the top edge.
+    // twice its size above the top edge, the overflow mark below the bottom edge.
     const double reach = kHandleSize / 2.0 + 2.0;
-    const QRectF covered = rect.adjusted(-reach, -reach, reach, 2.0 * kHandleSize + 2.0);
+    const double below = kOverflowMarkGap + kOverflowMarkSize + 2.0;
+    const QRectF covered = rect.adjusted(-reach, -below, reach, 2.0 * kHandleSize + 2.0);
     const QTransform toWidget = LMCanvasGeometry::rotateTransform(rect, entry->photoRotDegree()) * viewToWidgetTransform();
     // One more pixel for antialiasing.
     return toWidget.mapRect(covered).toAlignedRect().adjusted(-1, -1, 1, 1);
@@ -649,5 +753,21 @@ void LMWaterEffectView::drawEditingWaterFrame(QPainter &painter, const QRectF &r
         handles.addEllipse(QRectF(centre.x() - half, centre.y() - half, kHandleSize, kHandleSize));
     painter.fillPath(handles, kHandleFillColor);
     painter.strokePath(handles, outlinePen(kFrameColor, 1.0));
+    painter.restore();
+}
+
+void LMWaterEffectView::drawOverflowMark(QPainter &painter, const QRectF &rect)
+{
+    const QRectF box(rect.x() + rect.width() - kOverflowMarkInset - kOverflowMarkSize,
+                     rect.y() - kOverflowMarkGap - kOverflowMarkSize, kOverflowMarkSize, kOverflowMarkSize);
+    const QPointF centre = box.center();
+    const double arm = kOverflowMarkSize / 2.0 - 2.0;
+    painter.save();
+    painter.setPen(outlinePen(kOverflowMarkColor, 1.0));
+    painter.setBrush(kOverflowMarkFill);
+    painter.drawRect(box);
+    painter.setPen(outlinePen(kOverflowMarkColor, 2.0));
+    painter.drawLine(QPointF(centre.x() - arm, centre.y()), QPointF(centre.x() + arm, centre.y()));
+    painter.drawLine(QPointF(centre.x(), centre.y() - arm), QPointF(centre.x(), centre.y() + arm));
     painter.restore();
 }

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class LMDisplayPhotoCache;
 class LMPhotoDocument;
@@ -94,6 +95,18 @@ public:
     QTransform viewToWidgetTransform() const;
     QPointF viewPointOf(const QPointF &widgetPoint) const;
 
+    // Zooming about a point. The photo point under a point of the scroll area's viewport
+    // (its centre when none is given), taken before the zoom changes; none without a shown
+    // photo with a drawable area or a scroll area.
+    struct ZoomAnchor {
+        QPointF viewportPoint;
+        QPointF photoPoint;
+    };
+    std::optional<ZoomAnchor> zoomAnchor(std::optional<QPointF> viewportPoint = std::nullopt) const;
+    // After the zoom and the frame have changed: scrolls, as far as the scroll bars go, to
+    // bring the anchor's photo point under its viewport point again.
+    void scrollToZoomAnchor(const ZoomAnchor &anchor);
+
     // Geometry (view space).
     // The fit zoom for the visible area; the fit flag is not changed.
     void setAdaptViewFrameImageScale(LMImageItemDataItem &item) const;
@@ -127,6 +140,8 @@ public:
     // Overlays, drawn in view space with the painter's current transformation.
     static void drawMouseMoveWaterFrame(QPainter &painter, const QRectF &rect);
     static void drawEditingWaterFrame(QPainter &painter, const QRectF &rect);
+    // The mark on the frame of a text whose lines do not all fit: those below are cut.
+    static void drawOverflowMark(QPainter &painter, const QRectF &rect);
 
 signals:
     // The shown photo turned out unreadable when it was decoded, or readable again: the
@@ -145,6 +160,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     // File drops go to the controller.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -166,6 +182,9 @@ private:
     // The frames, those of dirty (widget space) alone.
     void drawWatermarkOverlays(QPainter &painter, const LMImageItemDataItem &item, const QRegion &dirty);
     QRectF viewRectToWidget(const QRectF &viewRect) const;
+    // Whether the entry is a text cut by its frame. The last few answers are kept by entry
+    // and frame size until a text of the document changes.
+    bool isCutText(const std::shared_ptr<LMWatermarkBaseItem> &entry) const;
 
     bool m_observesOwnFrame = false;
     // The shown photo, whose delegate this canvas is until another photo is shown.
@@ -178,5 +197,12 @@ private:
     LMWaterEffectViewDelegate *m_idDelegate = nullptr;
     QPointer<LMDisplayPhotoCache> m_displayPhotoCache;
     LMComposedDisplay m_composedDisplay;
+    struct CutText {
+        std::weak_ptr<LMWatermarkBaseItem> entry;
+        QSizeF frame;
+        bool cut = false;
+    };
+    QMetaObject::Connection m_documentChanges;
+    mutable std::vector<CutText> m_cutTexts;
     LMCanvasEditTool m_editTool;
 };

@@ -10,6 +10,8 @@
 #include "LMTextLayout.h"
 
 #include <QPainter>
+#include <QPolygonF>
+#include <QRegion>
 #include <QTextDocument>
 #include <algorithm>
 #include <atomic>
@@ -28,14 +30,6 @@ namespace {
 constexpr int kDotsPerMeter72 = 2835;
 // Rows per band when one watermark's pixels are shared out to threads.
 constexpr int kBandRows = 64;
-
-// Whole degrees, truncated toward zero, of an angle reduced to one turn.
-int truncatedDegree(double degree)
-{
-    if (!std::isfinite(degree))
-        return 0;
-    return int(std::trunc(std::fmod(degree, 360.0)));
-}
 
 using Drawer = std::function<void(QPainter &)>;
 
@@ -129,7 +123,7 @@ QTransform boxToDevice(const LMComposeMark &mark, const QTransform &photoToDevic
 {
     const QRectF r = mark.waterInPhotoRect;
     const QTransform boxToPhoto(1.0, 0.0, 0.0, -1.0, r.x(), r.y() + r.height());
-    return boxToPhoto * lmRotateTransform(r, truncatedDegree(mark.photoRotDegree))
+    return boxToPhoto * lmRotateTransform(r, lmComposedDegree(mark.photoRotDegree))
         * photoToDevice;
 }
 
@@ -188,15 +182,16 @@ struct LayerGeometry {
     QPoint offset; // the shadow's offset, rounded to whole pixels
 };
 
-LayerGeometry layerGeometry(const QRect &T, const QRectF &deviceBounds, const LMShadow &shadow,
+// T is the device rectangle drawn on, within the whole photo's device rectangle P.
+LayerGeometry layerGeometry(const QRect &P, const QRect &T, const QRectF &deviceBounds, const LMShadow &shadow,
                             const LMShadowBlur &blur, const QSizeF &scale)
 {
     const QMargins margin(blur.reachX(), blur.reachY(), blur.reachX(), blur.reachY());
     const double dx = shadow.offset.width() * scale.width();
     const double dy = -shadow.offset.height() * scale.height();
     const int slack = std::max(margin.left(), margin.top()) + 2;
-    const bool reaches = std::isfinite(dx) && std::isfinite(dy) && std::abs(dx) < T.width() + slack
-        && std::abs(dy) < T.height() + slack;
+    const bool reaches = std::isfinite(dx) && std::isfinite(dy) && std::abs(dx) < P.width() + slack
+        && std::abs(dy) < P.height() + slack;
     LayerGeometry g;
     g.offset = reaches ? QPoint(int(std::lround(dx)), int(std::lround(dy))) : QPoint();
     const int reach = slack + std::abs(g.offset.x()) + std::abs(g.offset.y());
@@ -219,11 +214,16 @@ using Afford = std::function<bool(qint64)>;
 
 // Makes the layer and the shadow mask; touches no target pixel, so several marks can be
 // prepared at once. Nothing when the mark draws nothing on the target or afford refuses.
-std::optional<Layered> prepareLayered(const QRect &T, const MarkContent &content, const QTransform &toDevice,
-                                      const LMShadow &shadow, const QSizeF &scale, const Afford &afford = {})
+std::optional<Layered> prepareLayered(const QRect &P, const QRect &T, const MarkContent &content,
+                                      const QTransform &toDevice, const LMShadow &shadow, const QSizeF &scale,
+                                      const Afford &afford = {})
 {
     const LMShadowBlur blur(shadow.blurRadius * scale.width(), shadow.blurRadius * scale.height());
-    const LayerGeometry g = layerGeometry(T, toDevice.mapRect(content.bounds), shadow, blur, scale);
+    // The layer and mask are those of the whole photo, so that a part of it gets the very
+    // pixels the whole does; only laying them on is limited to T.
+    const LayerGeometry g = layerGeometry(P, P, toDevice.mapRect(content.bounds), shadow, blur, scale);
+    if (!g.layer.intersects(T) && !g.shadow.intersects(T))
+        return std::nullopt;
     if (g.layer.isEmpty() || (afford && !afford(layerBytes(g))))
         return std::nullopt;
     Layered layered;
@@ -243,22 +243,23 @@ std::optional<Layered> prepareLayered(const QRect &T, const MarkContent &content
 }
 
 // The shadow, then the layer over it, band by band of the target's rows.
-void layOnto(QImage &target, const Layered &layered)
+void layOnto(const PixelRows &targetRows, const Layered &layered)
 {
-    const QRect T = target.rect();
-    const PixelRows targetRows = PixelRows::of(target);
-    const bool opaqueTarget = target.format() == QImage::Format_RGB32;
+    const QRect &T = targetRows.rect;
+    const QPoint origin = T.topLeft();
+    const bool opaqueTarget = targetRows.format == QImage::Format_RGB32;
     // A mask that could not be made casts no shadow.
     const uchar *maskBits = layered.mask.isNull() ? nullptr : layered.mask.constBits();
     const qsizetype maskBpl = layered.mask.bytesPerLine();
     const QRect &layerRect = layered.layerRect;
     const uchar *layerBits = layered.layer.constBits();
     const qsizetype layerBpl = layered.layer.bytesPerLine();
-    forBands(layered.shadowRect | (layerRect & T), [&](int y0, int y1) {
+    forBands((layered.shadowRect & T) | (layerRect & T), [&](int y0, int y1) {
         const QRect rows(T.x(), y0, T.width(), y1 - y0);
         if (maskBits) {
-            LMShadowBlur::paintTinted(targetRows.bits, targetRows.bpl, opaqueTarget, layered.shadowRect & rows,
-                                      maskBits, maskBpl, layered.maskOrigin, layered.color);
+            LMShadowBlur::paintTinted(targetRows.bits, targetRows.bpl, opaqueTarget,
+                                      (layered.shadowRect & rows).translated(-origin), maskBits, maskBpl,
+                                      layered.maskOrigin - origin, layered.color);
         }
         const QRect over = layerRect & rows;
         if (over.isEmpty())
@@ -267,7 +268,7 @@ void layOnto(QImage &target, const Layered &layered)
                                layerBpl, QImage::Format_ARGB32_Premultiplied);
         QImage band = targetRows.band(y0, y1);
         QPainter painter(&band);
-        painter.drawImage(QPoint(layerRect.x(), over.y() - y0), layerBand);
+        painter.drawImage(QPoint(layerRect.x() - T.x(), over.y() - y0), layerBand);
     });
 }
 
@@ -330,24 +331,63 @@ void withContent(const LMComposeMark &mark, const QTransform &photoToDevice, con
         withPictureContent(mark, toDevice, use);
 }
 
-// Draws a mark without a shadow straight onto the target.
-void composeDirect(QImage &target, const LMComposeMark &mark, const QTransform &photoToDevice)
+// Draws the content onto the rows of a part of the photo as drawInBands() draws it onto
+// the whole photo P: band by band of the same rows, each painted from the photo's left
+// edge and the band's first row, since the painter's sampling depends on that origin.
+void drawAsOnThePhoto(const PixelRows &rows, const QRect &P, const QTransform &toDevice, const MarkContent &content)
+{
+    const QRect area = clampedDeviceRect(toDevice.mapRect(content.bounds), P, 2) & P;
+    if (area.isEmpty() || !area.intersects(rows.rect))
+        return;
+    const int bands = content.inBands ? LMParallelBands::bandCount(area.height(), kBandRows,
+                                                                   qint64(area.width()) * area.height())
+                                      : 1;
+    const int bytesPerPixel = rows.format == QImage::Format_Grayscale8 ? 1 : 4;
+    for (int b = 0; b < bands; ++b) {
+        const int y0 = area.y() + area.height() * b / bands;
+        const int y1 = area.y() + area.height() * (b + 1) / bands;
+        const QRect over = QRect(rows.rect.x(), y0, rows.rect.width(), y1 - y0) & rows.rect;
+        if (over.isEmpty())
+            continue;
+        QImage band(rows.rect.right() + 1, y1 - y0, rows.format);
+        if (band.isNull())
+            return;
+        band.setDotsPerMeterX(kDotsPerMeter72);
+        band.setDotsPerMeterY(kDotsPerMeter72);
+        const size_t rowBytes = size_t(over.width()) * size_t(bytesPerPixel);
+        const auto rowOf = [&](int y) { return rows.bits + (y - rows.rect.y()) * rows.bpl; };
+        for (int y = over.top(); y <= over.bottom(); ++y)
+            std::memcpy(band.scanLine(y - y0) + over.x() * bytesPerPixel, rowOf(y), rowBytes);
+        {
+            QPainter painter(&band);
+            setUpPainter(painter);
+            painter.setTransform(toDevice * QTransform::fromTranslate(0, -y0));
+            content.draw(painter);
+        }
+        for (int y = over.top(); y <= over.bottom(); ++y)
+            std::memcpy(rowOf(y), band.constScanLine(y - y0) + over.x() * bytesPerPixel, rowBytes);
+    }
+}
+
+// Draws a mark without a shadow straight onto the target's rows.
+void composeDirect(const PixelRows &rows, const LMComposeMark &mark, const QTransform &photoToDevice)
 {
     withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
-        const QRect region = clampedDeviceRect(toDevice.mapRect(content.bounds), target.rect(), 2);
-        drawInBands(PixelRows::of(target), region, toDevice, content, false);
+        const QRect region = clampedDeviceRect(toDevice.mapRect(content.bounds), rows.rect, 2);
+        drawInBands(rows, region, toDevice, content, false);
     });
 }
 
 // Draws a shadowed mark through a layer of its own, cropped to the mark's bounds. Marks
 // are layered one at a time (each one's drawing, mask and blur shared out in bands), so
 // at most one mark's layer and mask are held beside the photo.
-void composeLayered(QImage &target, const LMComposeMark &mark, const QTransform &photoToDevice, const QSizeF &scale)
+void composeLayered(const PixelRows &rows, const LMComposeMark &mark, const QTransform &photoToDevice,
+                    const QSizeF &scale)
 {
     withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
         if (const std::optional<Layered> layered =
-                prepareLayered(target.rect(), content, toDevice, mark.photoShadow, scale))
-            layOnto(target, *layered);
+                prepareLayered(rows.rect, rows.rect, content, toDevice, mark.photoShadow, scale))
+            layOnto(rows, *layered);
     });
 }
 
@@ -510,7 +550,7 @@ void prepareAhead(const QRect &T, const std::vector<LMComposeMark> &marks, std::
             return !refused;
         };
         withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
-            prepared[i].layered = prepareLayered(T, content, toDevice, mark.photoShadow, kFullScale, afford);
+            prepared[i].layered = prepareLayered(T, T, content, toDevice, mark.photoShadow, kFullScale, afford);
         });
         if (refused) {
             if (sharing)
@@ -536,22 +576,114 @@ void composeMarks(QImage &target, const std::vector<LMComposeMark> &marks, const
     target.setDotsPerMeterX(kDotsPerMeter72);
     target.setDotsPerMeterY(kDotsPerMeter72);
 
+    const PixelRows rows = PixelRows::of(target);
     const QTransform photoToDevice = photoToDeviceFor(target.height(), scale);
     for (size_t i = 0; i < marks.size(); ++i) {
         const LMComposeMark &mark = marks[i];
         if (prepared && (*prepared)[i].done) {
             if (std::optional<Layered> &layered = (*prepared)[i].layered) {
-                layOnto(target, *layered);
+                layOnto(rows, *layered);
                 layered.reset();
             }
         } else if (castsShadow(mark)) {
-            composeLayered(target, mark, photoToDevice, scale);
+            composeLayered(rows, mark, photoToDevice, scale);
         } else {
-            composeDirect(target, mark, photoToDevice);
+            composeDirect(rows, mark, photoToDevice);
         }
     }
     target.setDotsPerMeterX(dpmX);
     target.setDotsPerMeterY(dpmY);
+}
+
+// Rows of a band of the touched region: narrow enough to follow a turned mark's edges.
+constexpr int kTouchedBandRows = 64;
+
+// The pixels of T within `margin` of the convex polygon, band by band of rows.
+QRegion bandsAround(const QPolygonF &polygon, const QMarginsF &margin, const QRect &T)
+{
+    QRegion region;
+    const QRect bound = (polygon.boundingRect() + margin).toAlignedRect() & T;
+    for (int y = bound.top(); y <= bound.bottom(); y += kTouchedBandRows) {
+        const int rows = std::min(kTouchedBandRows, bound.bottom() + 1 - y);
+        // What of the polygon lies within the margin of these rows, widened by the margin.
+        const QRectF reach(bound.left() - margin.left(), y - margin.bottom(),
+                           bound.width() + margin.left() + margin.right(), rows + margin.top() + margin.bottom());
+        QRectF part = polygon.intersected(QPolygonF(reach)).boundingRect();
+        // A polygon without area intersects nothing: its box, within the rows, stands in.
+        if (part.isEmpty())
+            part = polygon.boundingRect() & reach;
+        const QRect widened = (part + margin).toAlignedRect();
+        region += QRect(widened.left(), y, widened.width(), rows) & bound;
+    }
+    return region;
+}
+
+// The device pixels of a full-scale target of rect T that the mark may change: its drawing
+// (with the antialiasing fringe) and its shadow.
+QRegion touchedByMark(const QRect &T, const LMComposeMark &mark)
+{
+    QRegion touched;
+    withContent(mark, photoToDeviceFor(T.height(), kFullScale), [&](const MarkContent &content, const QTransform &toDevice) {
+        const QPolygonF drawn = toDevice.map(QPolygonF(content.bounds));
+        touched = bandsAround(drawn, QMarginsF(3, 3, 3, 3), T);
+        if (!castsShadow(mark))
+            return;
+        const LMShadowBlur blur(mark.photoShadow.blurRadius, mark.photoShadow.blurRadius);
+        const LayerGeometry g = layerGeometry(T, T, drawn.boundingRect(), mark.photoShadow, blur, kFullScale);
+        if (g.shadow.isEmpty())
+            return;
+        const QMarginsF reach(blur.reachX() + 3, blur.reachY() + 3, blur.reachX() + 3, blur.reachY() + 3);
+        touched += bandsAround(drawn.translated(g.offset), reach, T) & g.shadow;
+    });
+    return touched;
+}
+
+// The marks onto parts of a full-scale photo, in list order: each mark's content and
+// layer are made once for all the parts (or taken from the layers shared in a save run).
+void composeOnRegions(std::vector<LMComposer::Region> &regions, const QSize &photo,
+                      const std::vector<LMComposeMark> &marks)
+{
+    std::vector<PixelRows> rows;
+    std::vector<QPoint> resolutions;
+    for (LMComposer::Region &region : regions) {
+        const QImage::Format format = LMComposer::composeFormat(region.image);
+        if (region.image.format() != format)
+            region.image.convertTo(format);
+        resolutions.emplace_back(region.image.dotsPerMeterX(), region.image.dotsPerMeterY());
+        region.image.setDotsPerMeterX(kDotsPerMeter72);
+        region.image.setDotsPerMeterY(kDotsPerMeter72);
+        rows.push_back(PixelRows::of(region.image, region.origin));
+    }
+    const QRect P(QPoint(), photo);
+    const QTransform photoToDevice = photoToDeviceFor(photo.height(), kFullScale);
+    LayerCache &cache = LayerCache::instance();
+    const bool sharing = cache.isSharing();
+    for (const LMComposeMark &mark : marks) {
+        const bool shadowed = castsShadow(mark);
+        std::optional<Layered> layered;
+        std::optional<std::optional<Layered>> shared = shadowed && sharing ? cache.findOrClaim(mark, photo) : std::nullopt;
+        if (shared) {
+            layered = std::move(*shared);
+        } else {
+            withContent(mark, photoToDevice, [&](const MarkContent &content, const QTransform &toDevice) {
+                if (shadowed) {
+                    layered = prepareLayered(P, P, content, toDevice, mark.photoShadow, kFullScale);
+                    return;
+                }
+                for (const PixelRows &part : rows)
+                    drawAsOnThePhoto(part, P, toDevice, content);
+            });
+            if (shadowed && sharing)
+                cache.fill(mark, photo, layered);
+        }
+        if (layered)
+            for (const PixelRows &part : rows)
+                layOnto(part, *layered);
+    }
+    for (size_t i = 0; i < regions.size(); ++i) {
+        regions[i].image.setDotsPerMeterX(resolutions[i].x());
+        regions[i].image.setDotsPerMeterY(resolutions[i].y());
+    }
 }
 
 } // namespace
@@ -603,7 +735,8 @@ void LMComposer::finish(QImage &target, Prepared &prepared)
     const std::vector<LMComposeMark> &marks = d.snapshot.d->marks;
     if (target.isNull() || marks.empty())
         return;
-    composeMarks(target, marks, kFullScale, target.size() == d.size && d.started ? &d.marks : nullptr);
+    composeMarks(target, marks, kFullScale,
+                 target.size() == d.size && d.started ? &d.marks : nullptr);
 }
 
 LMComposer::LayerSharing::LayerSharing()
@@ -627,4 +760,23 @@ void LMComposer::compose(QImage &target, const LMPhotoSnapshot &snapshot, const 
     if (target.isNull() || marks.empty() || !(scale.width() > 0.0) || !(scale.height() > 0.0))
         return;
     composeMarks(target, marks, scale, nullptr);
+}
+
+void LMComposer::composeRegions(std::vector<Region> &regions, const QSize &photoPixels,
+                                const LMPhotoSnapshot &snapshot)
+{
+    const std::vector<LMComposeMark> &marks = snapshot.d->marks;
+    if (regions.empty() || marks.empty() || photoPixels.isEmpty())
+        return;
+    composeOnRegions(regions, photoPixels, marks);
+}
+
+QRegion LMComposer::touchedRegion(const QSize &photoPixels, const LMPhotoSnapshot &snapshot)
+{
+    QRegion touched;
+    if (photoPixels.isEmpty())
+        return touched;
+    for (const LMComposeMark &mark : snapshot.d->marks)
+        touched += touchedByMark(QRect(QPoint(), photoPixels), mark);
+    return touched;
 }

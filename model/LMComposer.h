@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QSizeF>
 #include <memory>
+#include <vector>
 
 class LMPhotoSnapshot;
 
@@ -19,6 +21,20 @@ public:
     // ARGB32_Premultiplied when it has alpha); with none it is left untouched.
     static void compose(QImage &target, const LMPhotoSnapshot &snapshot,
                         const QSizeF &scale = QSizeF(1.0, 1.0));
+
+    // compose() at full resolution on parts of the photo: each region holds the device
+    // pixels of a photo of photoPixels from its origin on, and receives what compose()
+    // would draw there. Each watermark is laid out and drawn once for all the regions.
+    struct Region {
+        QImage image;
+        QPoint origin;
+    };
+    static void composeRegions(std::vector<Region> &regions, const QSize &photoPixels,
+                               const LMPhotoSnapshot &snapshot);
+    // The device pixels of a photo of photoPixels that compose() at full resolution may
+    // change: each watermark's drawing and its shadow, band by band of rows, so a turned
+    // watermark is followed along its edges.
+    static QRegion touchedRegion(const QSize &photoPixels, const LMPhotoSnapshot &snapshot);
 
     // compose() at full resolution split in two, so that the watermarks' own pixels are
     // drawn while the caller decodes the photo: prepare() starts drawing the layer and

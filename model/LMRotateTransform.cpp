@@ -1,5 +1,7 @@
 #include "LMRotateTransform.h"
 
+#include <cmath>
+
 QTransform lmRotateTransform(const QRectF &rect, double degree)
 {
     // QTransform composes left to right: the first factor acts first. In a y-up space
@@ -8,4 +10,11 @@ QTransform lmRotateTransform(const QRectF &rect, double degree)
     QTransform rotation;
     rotation.rotate(degree);
     return QTransform::fromTranslate(-c.x(), -c.y()) * rotation * QTransform::fromTranslate(c.x(), c.y());
+}
+
+int lmComposedDegree(double degree)
+{
+    if (!std::isfinite(degree))
+        return 0;
+    return int(std::trunc(std::fmod(degree, 360.0)));
 }

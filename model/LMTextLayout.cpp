@@ -63,12 +63,14 @@ LMTextLayout::LMTextLayout(QTextDocument &doc, qreal width, qreal height)
         const bool justified = block.blockFormat().alignment().testFlag(Qt::AlignJustify);
         for (int i = 0; i < blockLayout->lineCount(); ++i) {
             const QTextLine line = blockLayout->lineAt(i);
-            if (origin.y() + line.y() + line.height() > height + kFitTolerance)
+            if (origin.y() + line.y() + line.height() > height + kFitTolerance) {
+                m_cut = true;
                 return;
+            }
             // Room for glyphs overhanging their line box (italics, accents, descenders).
             const qreal overhang = 0.25 * line.height();
-            const QRectF ink = (justified ? line.rect() : line.naturalTextRect()).translated(origin);
-            m_lines.push_back({line, origin, ink.adjusted(-overhang, -overhang, overhang, overhang)});
+            const QRectF box = (justified ? line.rect() : line.naturalTextRect()).translated(origin);
+            m_lines.push_back({line, origin, box, box.adjusted(-overhang, -overhang, overhang, overhang)});
         }
     }
 }
@@ -86,6 +88,14 @@ QRectF LMTextLayout::inkBounds() const
     QRectF bounds;
     for (const PlacedLine &placed : m_lines)
         bounds |= placed.ink;
+    return bounds;
+}
+
+QRectF LMTextLayout::linesBounds() const
+{
+    QRectF bounds;
+    for (const PlacedLine &placed : m_lines)
+        bounds |= placed.box;
     return bounds;
 }
 

@@ -43,6 +43,11 @@ public:
     qreal usedHeight() const;
     // Bounds of everything draw() may paint, with room for glyphs overhanging their line.
     QRectF inkBounds() const;
+    // Bounds of the kept lines' boxes, each as wide as its text (a justified line the whole
+    // width): where the text is seen to be.
+    QRectF linesBounds() const;
+    // True when a line of the text did not fit in the height and was left out.
+    bool isCut() const { return m_cut; }
 
     // Draws the kept lines with their own formats, the top-left corner of the layout at
     // the painter's origin; text without a colour of its own is black.
@@ -52,8 +57,10 @@ private:
     struct PlacedLine {
         QTextLine line;
         QPointF origin;
+        QRectF box;  // the line as wide as its text, in layout coordinates
         QRectF ink;  // where its glyphs can be, in layout coordinates
     };
 
     std::vector<PlacedLine> m_lines;
+    bool m_cut = false;
 };

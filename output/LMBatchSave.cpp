@@ -2,6 +2,7 @@
 
 #include "LMFileTypes.h"
 #include "LMImageIO.h"
+#include "LMLosslessJpegSave.h"
 #include "LMMetadataCopier.h"
 #include "LMSafeFileWriter.h"
 
@@ -50,7 +51,19 @@ LMPhotoRunKind::Result LMBatchSave::complete(qint64 index, const LMRunPhoto &pho
 
 std::unique_ptr<LMSafeFileWriter> LMBatchSave::writePhoto(const LMRunPhoto &photo) const
 {
+    if (std::unique_ptr<LMSafeFileWriter> lossless = saveLosslessJpeg(photo))
+        return lossless;
     return encodeToTemporary(photo.compose ? photo.compose() : QImage(), m_options.fileType, m_folder, photo.path);
+}
+
+std::unique_ptr<LMSafeFileWriter> LMBatchSave::saveLosslessJpeg(const LMRunPhoto &photo) const
+{
+    if (!m_options.keepJpegQuality || !photo.snapshot || !LMLosslessJpegSave::servesSaveType(m_options.fileType))
+        return {};
+    auto writer = std::make_unique<LMSafeFileWriter>(m_folder);
+    if (!writer->write([&](QIODevice *device) { return LMLosslessJpegSave::save(*photo.snapshot, device); }))
+        return {};
+    return writer;
 }
 
 QString LMBatchSave::formatImage(QImage image, int formatIndex, const QString &savePath, const QString &saveName)

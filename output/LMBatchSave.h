@@ -65,6 +65,9 @@ public:
                        const LMEmbeddedMetadata &metadata);
 
 private:
+    // The photo written the lossless way into a temporary file of the folder, when the
+    // options ask for it and the photo allows it; null otherwise.
+    std::unique_ptr<LMSafeFileWriter> saveLosslessJpeg(const LMRunPhoto &photo) const;
     // Encodes image as saveType into a temporary file of savePath, with the metadata of the
     // photo file metadataSource (none when empty); null when nothing could be written.
     std::unique_ptr<LMSafeFileWriter> encodeToTemporary(QImage image, const QString &saveType, const QString &savePath,

@@ -59,7 +59,8 @@ bool isUncompressed(const QString &saveType)
     return saveType.compare(QLatin1String("tiff"), Qt::CaseInsensitive) == 0;
 }
 
-Exiv2::ExifData cleanedExif(Exiv2::ExifData exif, const QSize &pixelSize, const QString &saveType)
+Exiv2::ExifData cleanedExif(Exiv2::ExifData exif, const QSize &pixelSize, const QString &saveType,
+                            bool upright = true)
 {
     Exiv2::ExifThumb(exif).erase();
     for (const char *key : kEncodingTags)
@@ -67,17 +68,17 @@ Exiv2::ExifData cleanedExif(Exiv2::ExifData exif, const QSize &pixelSize, const 
     if (isUncompressed(saveType))
         for (const char *key : kCompressedOnlyTags)
             eraseKey(exif, key);
-    if (!exif.empty())
+    if (!exif.empty() && upright)
         exif["Exif.Image.Orientation"] = uint16_t(1);
     setIfPresent(exif, "Exif.Photo.PixelXDimension", uint32_t(pixelSize.width()));
     setIfPresent(exif, "Exif.Photo.PixelYDimension", uint32_t(pixelSize.height()));
     return exif;
 }
 
-Exiv2::XmpData cleanedXmp(Exiv2::XmpData xmp)
+Exiv2::XmpData cleanedXmp(Exiv2::XmpData xmp, bool upright = true)
 {
     auto pos = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
-    if (pos != xmp.end())
+    if (pos != xmp.end() && upright)
         pos->setValue("1");
     for (const char *key : {"Xmp.tiff.ImageWidth", "Xmp.tiff.ImageLength", "Xmp.exif.PixelXDimension",
                             "Xmp.exif.PixelYDimension"}) {
@@ -164,8 +165,10 @@ bool LMMetadataCopier::writeTo(const QString &targetPath, const QString &saveTyp
     }
 }
 
-bool LMMetadataCopier::embedded(const QSize &pixelSize, const QString &saveType, LMEmbeddedMetadata *metadata) const
+bool LMMetadataCopier::embedded(const QSize &pixelSize, const QString &saveType, LMEmbeddedMetadata *metadata,
+                                Orientation orientation) const
 {
+    const bool upright = orientation == Orientation::Upright;
     *metadata = {};
     const auto bytes = [](const auto *data, size_t size) {
         return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
@@ -173,12 +176,12 @@ bool LMMetadataCopier::embedded(const QSize &pixelSize, const QString &saveType,
     try {
         if (!d->exif.empty()) {
             Exiv2::Blob blob;
-            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, cleanedExif(d->exif, pixelSize, saveType));
+            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, cleanedExif(d->exif, pixelSize, saveType, upright));
             metadata->exif = bytes(blob.data(), blob.size());
         }
         if (!d->xmp.empty()) {
             std::string packet;
-            if (Exiv2::XmpParser::encode(packet, cleanedXmp(d->xmp), Exiv2::XmpParser::useCompactFormat) > 1)
+            if (Exiv2::XmpParser::encode(packet, cleanedXmp(d->xmp, upright), Exiv2::XmpParser::useCompactFormat) > 1)
                 return false;
             metadata->xmp = QByteArray::fromStdString(packet);
         }

@@ -32,8 +32,12 @@ public:
     bool writeTo(const QString &targetPath, const QString &saveType, const QSize &pixelSize) const;
 
     // The same metadata, as writeTo() would leave it, in blocks for an encoder to write as it
-    // encodes. False when a block cannot be encoded; writeTo() then serves.
-    bool embedded(const QSize &pixelSize, const QString &saveType, LMEmbeddedMetadata *metadata) const;
+    // encodes. False when a block cannot be encoded; writeTo() then serves. For pixels
+    // written as the source stores them (not turned upright), StoredOrientation keeps the
+    // source's orientation.
+    enum class Orientation { Upright, StoredOrientation };
+    bool embedded(const QSize &pixelSize, const QString &saveType, LMEmbeddedMetadata *metadata,
+                  Orientation orientation = Orientation::Upright) const;
 
 private:
     struct Data;

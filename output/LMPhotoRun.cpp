@@ -1,6 +1,7 @@
 #include "LMPhotoRun.h"
 
 #include "LMComposer.h"
+#include "LMFrameBufferPool.h"
 #include "LMParallelBands.h"
 #include "LMRunThread.h"
 
@@ -163,6 +164,8 @@ LMPhotoRun::Summary LMPhotoRun::runPhotos(LMPhotoRunKind &kind, const Events &ev
 {
     // The photos of a run carry equal watermarks: each layer is drawn once a photo size.
     const LMComposer::LayerSharing sharedLayers;
+    // Each photo's decoded frame takes the memory of one done before it.
+    const LMFrameBufferPool::Reuse frameReuse;
     kind.runStarts(m_photos);
     Pass pass(*this, kind, events);
     LMOrderedWorkers workers(m_limits);

@@ -8,7 +8,8 @@ LMRunPhoto LMRunPhoto::fromSnapshot(LMPhotoSnapshot snapshot)
 {
     const QString path = snapshot.path();
     const QSize pixelSize = snapshot.photoSize().toSize();
-    return {path, [snapshot = std::move(snapshot)] { return snapshot.composeForSave(); }, pixelSize};
+    auto shared = std::make_shared<const LMPhotoSnapshot>(std::move(snapshot));
+    return {path, [shared] { return shared->composeForSave(); }, pixelSize, shared};
 }
 
 QString LMRunPhoto::fileName() const

@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class LMPhotoSnapshot;
 
@@ -13,6 +14,8 @@ struct LMRunPhoto {
     QString path;                    // the photo's file, for its name and metadata
     std::function<QImage()> compose; // the photo with its watermarks, null when undecodable
     QSize pixelSize;                 // from its header, for the memory it takes in hand
+    // What compose draws from, for a JPEG rewritten without loss outside its watermarks.
+    std::shared_ptr<const LMPhotoSnapshot> snapshot = nullptr;
 
     // The photo of a snapshot, composed from it on a worker.
     static LMRunPhoto fromSnapshot(LMPhotoSnapshot snapshot);

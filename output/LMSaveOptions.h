@@ -8,4 +8,6 @@ struct LMSaveOptions {
     QString commonName;                 // the name field's text, or its placeholder when empty
     QString fileType = QStringLiteral("jpg"); // the format's file-type key (LMFileTypes::saveFormats()),
                                         // also the written file's extension
+    // JPEG photos saved as JPEG at their size keep every block outside their watermarks.
+    bool keepJpegQuality = true;
 };

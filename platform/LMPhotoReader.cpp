@@ -183,6 +183,11 @@ QSizeF LMPhotoReader::nominalSize()
     return m_transposed ? size.transposed() : size;
 }
 
+QImageIOHandler::Transformations LMPhotoReader::transformation()
+{
+    return inspect() ? m_transformation : QImageIOHandler::TransformationNone;
+}
+
 QImage LMPhotoReader::readLargestIcns()
 {
     QImage best;

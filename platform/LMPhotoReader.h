@@ -32,6 +32,8 @@ public:
     // LMImageIO::resizedForDisplay() makes it, or at full size in its decoded format when
     // bound is empty; a null image when undecodable.
     QImage read(const QSize &bound = QSize());
+    // How read() turns the stored pixels upright, from the header.
+    QImageIOHandler::Transformations transformation();
 
     // The bytes formatFor() looks at.
     static constexpr int kSignatureBytes = 64;

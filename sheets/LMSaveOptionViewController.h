@@ -20,12 +20,17 @@ class LMSaveOptionViewController : public QWidget
     Q_OBJECT
 
 public:
+    // The user-defaults key of the "Keep JPEG quality" box ("1" on, "0" off; on when absent).
+    static constexpr char kKeepJpegQualityKey[] = "LMKeepJpegQuality";
+
     explicit LMSaveOptionViewController(QWidget *parent = nullptr);
     ~LMSaveOptionViewController() override;
 
     QCheckBox *cheekBtn() const;
     QLineEdit *nameTextField() const;
     QComboBox *formatComboBox() const;
+    // On by default; its state is remembered in the user defaults.
+    QCheckBox *keepJpegQualityBtn() const;
 
     // The options as they stand: the field's placeholder stands in for an empty name.
     LMSaveOptions saveOptions() const;

@@ -128,7 +128,9 @@ private slots:
         QVERIFY(f.app.isNeedSave());
     }
 
-    // Escape ends typing in place as a press elsewhere on the photo does, and goes no further.
+    // Escape ends typing in place as a press elsewhere on the photo does and goes no further,
+    // except that a text which kept its text stays picked, as if pressed on next, so that the
+    // arrow keys move it.
     void escapeEndsTypingAsAPressElsewhere_data()
     {
         QTest::addColumn<QString>("typed");
@@ -162,13 +164,19 @@ private slots:
                 const QPointF elsewhere = area.topLeft() + QPointF(10, 10);
                 f.send(QEvent::MouseButtonPress, elsewhere);
                 f.send(QEvent::MouseButtonRelease, elsewhere);
+                if (!typed.isEmpty()) {
+                    // On the typed line, just under the frame's top edge.
+                    const QPointF onText = area.center() + QPointF(60, -5);
+                    f.send(QEvent::MouseButtonPress, onText);
+                    f.send(QEvent::MouseButtonRelease, onText);
+                }
             }
             return f.outcome();
         };
         const QStringList escaped = endTyping(true);
         QCOMPARE(escaped.join(QStringLiteral("; ")), endTyping(false).join(QStringLiteral("; ")));
         QCOMPARE(escaped.first(), QStringLiteral("no editor"));
-        QCOMPARE(escaped.at(1), QStringLiteral("picked -1"));
+        QCOMPARE(escaped.at(1), typed.isEmpty() ? QStringLiteral("picked -1") : QStringLiteral("picked 0"));
         QCOMPARE(escaped.contains(QStringLiteral("text ") + typed), !typed.isEmpty());
     }
 

@@ -13,13 +13,18 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QFile>
 #include <QGraphicsView>
+#include <QLineF>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QUndoStack>
 #include <QWheelEvent>
+#include <functional>
 
 // The main menu: every item where a desktop user looks for it, with its title, tag and
 // shortcut; Edit and the strip's context menu act on what they name.
@@ -185,6 +190,52 @@ private slots:
         QTest::keyClick(f.app.mainWindow(), Qt::Key_0, Qt::ControlModifier);
         QVERIFY(f.app.shownPhoto()->isAdaptViewFrame());
         QVERIFY(f.action("m_zoomInMenuItem")->isEnabled());
+    }
+
+    // Zoom In and Out, from the menu and the buttons, keep the photo point at the middle of
+    // the canvas area where it is; Ctrl with the wheel keeps the one under the pointer.
+    void zoomKeepsTheCentreAndTheWheelItsPoint()
+    {
+        Fixture f;
+        f.addPhotos({m_photo});
+        QTest::keyClick(f.app.mainWindow(), Qt::Key_1, Qt::ControlModifier);
+        LMWaterEffectView *canvas = f.app.waterEffectView();
+        auto *area = f.app.mainWindow()->findChild<QScrollArea *>(QStringLiteral("m_scrollView"));
+        QVERIFY(area);
+        area->horizontalScrollBar()->setValue(500);
+        area->verticalScrollBar()->setValue(300);
+        const auto photoPointAt = [canvas](std::optional<QPointF> viewportPoint) {
+            const std::optional<LMWaterEffectView::ZoomAnchor> anchor = canvas->zoomAnchor(viewportPoint);
+            return anchor ? anchor->photoPoint : QPointF(-1e9, -1e9);
+        };
+        // Scroll bars move by whole pixels: a point stays within a pixel of where it was.
+        const auto stays = [](const QPointF &a, const QPointF &b) {
+            return QLineF(a, b).length() < 1.5;
+        };
+        const auto *zoomOut = f.app.mainWindow()->findChild<QToolButton *>(QStringLiteral("m_btnDecreaseViewScale"));
+        QVERIFY(zoomOut);
+        const QList<std::function<void()>> zooms = {
+            [&] { f.action("m_zoomInMenuItem")->trigger(); },
+            [&] { QTest::mouseClick(const_cast<QToolButton *>(zoomOut), Qt::LeftButton); },
+            [&] { QTest::keyClick(f.app.mainWindow(), Qt::Key_Minus, Qt::ControlModifier); },
+        };
+        double scale = f.app.shownPhoto()->imageScaleValue();
+        for (const auto &zoom : zooms) {
+            const QPointF centre = photoPointAt(std::nullopt);
+            zoom();
+            QVERIFY(f.app.shownPhoto()->imageScaleValue() != scale);
+            scale = f.app.shownPhoto()->imageScaleValue();
+            QVERIFY2(stays(photoPointAt(std::nullopt), centre),
+                     qPrintable(QStringLiteral("%1, %2 moved").arg(centre.x()).arg(centre.y())));
+        }
+        const QPointF pointer(150, 120);
+        const QPointF under = photoPointAt(pointer);
+        const QPointF at = canvas->mapFrom(area->viewport(), pointer);
+        QWheelEvent event(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(canvas, &event);
+        QVERIFY(f.app.shownPhoto()->imageScaleValue() > scale);
+        QVERIFY2(stays(photoPointAt(pointer), under), qPrintable(QStringLiteral("%1, %2 moved").arg(under.x()).arg(under.y())));
     }
 
     void undoAndRedoFollowTheDocument()

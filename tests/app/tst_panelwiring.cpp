@@ -7,6 +7,7 @@
 #include "LMComposeFixture.h"
 #include "LMTestRegistry.h"
 
+#include "LMCanvasGeometry.h"
 #include "LMColorWell.h"
 #include "LMDoubleSlider.h"
 #include "LMFontManager.h"
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <cmath>
 
 namespace {
 
@@ -172,12 +174,17 @@ private slots:
         QTest::addColumn<int>("tag");
         QTest::addColumn<double>("degree");
         QTest::addColumn<QRectF>("stored");
-        QTest::newRow("1, top left") << 1 << 0.0 << QRectF(0, 1000, 400, 200);
+        // 24 pixels, 2 % of the short edge, from the edges.
+        QTest::newRow("1, top left") << 1 << 0.0 << QRectF(24, 976, 400, 200);
         QTest::newRow("5, centre") << 5 << 0.0 << QRectF(600, 500, 400, 200);
-        QTest::newRow("9, bottom right") << 9 << 0.0 << QRectF(1200, 0, 400, 200);
-        QTest::newRow("3, top right, turned 30 degrees") << 3 << 30.0 << QRectF(1200, 1000, 400, 200);
+        QTest::newRow("9, bottom right") << 9 << 0.0 << QRectF(1176, 24, 400, 200);
+        // The turned frame's bounds, 446.41 x 373.21, end at (1576, 1176).
+        const double halfWidth = (400 * std::cos(M_PI / 6) + 200 * std::sin(M_PI / 6)) / 2;
+        const double halfHeight = (400 * std::sin(M_PI / 6) + 200 * std::cos(M_PI / 6)) / 2;
+        QTest::newRow("3, top right, turned 30 degrees")
+            << 3 << 30.0 << QRectF(1576 - halfWidth - 200, 1176 - halfHeight - 100, 400, 200);
     }
-    // The frame lands flush against the photo as the canvas draws it; a second click on
+    // The mark lands a margin inside the photo as the canvas draws it; a second click on
     // the same cell leaves it there; the angle stays; each placement is one undo step.
     void placement()
     {
@@ -186,7 +193,9 @@ private slots:
         QFETCH(QRectF, stored);
         Fixture f(m_photo);
         const auto picture = pictureAt(QRectF(210, 330, 400, 200), degree);
-        f.pick({std::make_shared<LMImageWatermarkItem>(), picture}, 1);
+        auto cornered = std::make_shared<LMImageWatermarkItem>();
+        cornered->setWaterInPhotoRect(QRectF(24, 24, 8, 8));
+        f.pick({cornered, picture}, 1);
         QVERIFY(f.cell(tag)->isEnabled());
 
         QTest::mouseClick(f.cell(tag), Qt::LeftButton);
@@ -196,10 +205,7 @@ private slots:
                                                              .arg(placed.width()).arg(placed.height())));
         const QRectF drawn = f.app.waterEffectView()->drawImageRectOfImageScale(*f.photo);
         const QRectF inView = f.app.waterEffectView()->watermarkInViewRect(1);
-        const int column = (tag - 1) % 3;
-        const int row = (tag - 1) / 3;
-        QCOMPARE(inView.x(), drawn.x() + (drawn.width() - inView.width()) * column * 0.5);
-        QCOMPARE(inView.y(), drawn.y() + (drawn.height() - inView.height()) * (2 - row) * 0.5);
+        QVERIFY(nearlyEqual(*LMCanvasGeometry::viewToPhoto(inView, drawn, f.photo->photoSize()), stored));
         QCOMPARE(picture->photoRotDegree(), degree);
 
         QTest::mouseClick(f.cell(tag), Qt::LeftButton);
@@ -208,7 +214,7 @@ private slots:
         f.undo().undo();
         f.undo().undo();
         QCOMPARE(picture->waterInPhotoRect(), QRectF(210, 330, 400, 200));
-        // Off its cell the watermark checks none; the other one sits in the bottom left corner.
+        // Off its cell the watermark checks none; the other one sits in the bottom left cell.
         QCOMPARE(f.panel()->waterLocationMatrix()->checkedId(), -1);
         f.pick(f.photo->arrWaterObj(), 0);
         QCOMPARE(f.panel()->waterLocationMatrix()->checkedId(), 7);

@@ -2,6 +2,9 @@
 #include "LMCanvasFixture.h"
 #include "LMCanvasGeometry.h"
 #include "LMImageWatermarkItem.h"
+#include "LMPhotoDocument.h"
+#include "LMRichText.h"
+#include "LMSetWatermarkValueCommand.h"
 #include "LMTestRegistry.h"
 #include "LMTestSupport.h"
 #include "LMTextWatermarkItem.h"
@@ -71,6 +74,19 @@ std::shared_ptr<LMImageWatermarkItem> addPicture(LMImageItemDataItem &photo, con
     watermark->setPhotoRotDegree(degree);
     LMPhotoItemTestPeer::setArrWaterObj(photo, photo.arrWaterObj() + LMWatermarkList{watermark});
     return watermark;
+}
+
+// Two paragraphs of 40 units, three lines at a width of 200: a height under about 141 cuts some.
+std::shared_ptr<LMTextWatermarkItem> addText(LMImageItemDataItem &photo, const QRectF &photoRect, double degree = 0.0)
+{
+    auto text = std::make_shared<LMTextWatermarkItem>();
+    QTextCharFormat format;
+    format.setFontPointSize(40);
+    QTextCursor(text->textStorage()).insertText(QStringLiteral("Tessivo\nSecond line"), format);
+    text->setWaterInPhotoRect(photoRect);
+    text->setPhotoRotDegree(degree);
+    LMPhotoItemTestPeer::setArrWaterObj(photo, photo.arrWaterObj() + LMWatermarkList{text});
+    return text;
 }
 
 bool sameImage(const QImage &a, const QImage &b, const char *name)
@@ -216,20 +232,27 @@ private slots:
     {
         QTest::addColumn<double>("degree");
         QTest::addColumn<bool>("selected");
-        QTest::newRow("selected, unrotated") << 0.0 << true;
-        QTest::newRow("selected, turned 30.6") << 30.6 << true;
-        QTest::newRow("selected, upside down") << 180.0 << true;
-        QTest::newRow("hovered, turned -50") << -50.0 << false;
+        QTest::addColumn<bool>("cutText");
+        QTest::newRow("selected, unrotated") << 0.0 << true << false;
+        QTest::newRow("selected, turned 30.6") << 30.6 << true << false;
+        QTest::newRow("selected, upside down") << 180.0 << true << false;
+        QTest::newRow("hovered, turned -50") << -50.0 << false << false;
+        QTest::newRow("cut text selected, turned 30.6") << 30.6 << true << true;
+        QTest::newRow("cut text hovered, upside down") << 180.0 << false << true;
     }
     void frameAreaHoldsAllThatTheFrameDraws()
     {
         QFETCH(double, degree);
         QFETCH(bool, selected);
+        QFETCH(bool, cutText);
         LMFakeCanvasController controller(QSize(800, 600));
         LMWaterEffectView &canvas = controller.canvas();
         const auto photo
             = controller.showFitted(LMCanvasFixture::writePhoto(m_dir, QStringLiteral("area.png"), QSize(800, 600)));
-        addPicture(*photo, QRectF(300, 200, 200, 120), degree);
+        if (cutText)
+            addText(*photo, QRectF(300, 200, 200, 60), degree);
+        else
+            addPicture(*photo, QRectF(300, 200, 200, 120), degree);
         QVERIFY(canvas.waterFrameArea(1).isNull());
 
         const QImage without = grabCanvas(canvas);
@@ -250,6 +273,101 @@ private slots:
                                                       .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())));
         // And not much more: a frame's repaint stays small.
         QVERIFY(qint64(area.width()) * area.height() < 2 * qint64(drawn.width() + 8) * (drawn.height() + 8));
+    }
+
+    // A text frame too short for its lines carries the overflow mark under its bottom edge
+    // near the right end, picked or hovered; one that holds them all does not.
+    void cutTextShowsTheOverflowMark_data()
+    {
+        QTest::addColumn<double>("height");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("second line cut, picked") << 60.0 << true << true;
+        QTest::newRow("second line cut, hovered") << 60.0 << false << true;
+        QTest::newRow("no line fits, picked") << 20.0 << true << true;
+        QTest::newRow("all lines fit, picked") << 220.0 << true << false;
+    }
+    void cutTextShowsTheOverflowMark()
+    {
+        QFETCH(double, height);
+        QFETCH(bool, selected);
+        QFETCH(bool, marked);
+        LMFakeCanvasController controller(QSize(800, 600));
+        LMWaterEffectView &canvas = controller.canvas();
+        const auto photo
+            = controller.showFitted(LMCanvasFixture::writePhoto(m_dir, QStringLiteral("cut.png"), QSize(800, 600)));
+        addText(*photo, QRectF(300, 300, 200, height));
+        if (selected)
+            canvas.editingContext()->setPickedWatermarkIndex(0);
+        else
+            canvas.editTool().setHoveredIndex(0);
+        const QImage shown = grabCanvas(canvas);
+        // Widget rows run downward: the frame's bottom edge is row 300; the mark lies under it.
+        const QRect underRightEnd(480, 302, 20, 16);
+        const int markPixels = countPixels(shown, qRgb(220, 0, 0), underRightEnd);
+        QVERIFY2(marked ? markPixels > 20 : markPixels == 0, qPrintable(QString::number(markPixels)));
+    }
+
+    // Where a photo is transparent the canvas shows a checkerboard, so its edges can be
+    // seen; where it is opaque, only the photo.
+    void transparentPhotoShowsACheckerboard()
+    {
+        QImage image(400, 300, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter(&image).fillRect(200, 0, 200, 300, QColor(200, 30, 30));
+        const QString path = m_dir.filePath(QStringLiteral("transparent.png"));
+        QVERIFY(image.save(path));
+        LMFakeCanvasController controller(QSize(800, 600));
+        LMWaterEffectView &canvas = controller.canvas();
+        controller.showFitted(path);
+        const QImage shown = grabCanvas(canvas);
+        QVERIFY(!shown.isNull());
+        // Short of the edge between the halves, which the enlargement blends.
+        const QRect clear(0, 0, 396, 600);
+        const int light = countPixels(shown, qRgb(255, 255, 255), clear);
+        const int dark = countPixels(shown, qRgb(204, 204, 204), clear);
+        QVERIFY2(light > 100'000 && dark > 100'000 && light + dark == 396 * 600,
+                 qPrintable(QStringLiteral("%1 light, %2 dark").arg(light).arg(dark)));
+        // Squares of 8 points alternate along a row.
+        QVERIFY(shown.pixel(4, 4) != shown.pixel(12, 4));
+        QCOMPARE(countPixels(shown, qRgb(200, 30, 30), QRect(404, 0, 396, 600)), 396 * 600);
+    }
+
+    // The mark follows the text and its frame as they change, whichever way they change.
+    void overflowMarkFollowsTextAndFrame()
+    {
+        LMFakeCanvasController controller(QSize(800, 600));
+        LMWaterEffectView &canvas = controller.canvas();
+        const auto photo
+            = controller.showFitted(LMCanvasFixture::writePhoto(m_dir, QStringLiteral("cutchange.png"), QSize(800, 600)));
+        const auto text = addText(*photo, QRectF(300, 300, 200, 220));
+        canvas.editingContext()->setPickedWatermarkIndex(0);
+        const QRect underRightEnd(480, 302, 20, 16);
+        const auto marked = [&] { return countPixels(grabCanvas(canvas), qRgb(220, 0, 0), underRightEnd) > 20; };
+        QVERIFY(!marked());
+        // The text's font made larger and smaller again, then the frame made shorter, each
+        // through the document as every editor does.
+        LMPhotoDocument &document = controller.m_document;
+        const auto resized = [&](double size) {
+            const std::unique_ptr<QTextDocument> copy(text->textStorage()->clone());
+            QTextCursor whole(copy.get());
+            whole.select(QTextCursor::Document);
+            QTextCharFormat format;
+            format.setFontPointSize(size);
+            whole.mergeCharFormat(format);
+            return LMRichText::fromDocument(*copy);
+        };
+        document.undoStack()->push(
+            new LMSetWatermarkValueCommand(document, photo, 0, LMWatermarkProperty::Text, resized(80)));
+        QVERIFY(marked());
+        document.undoStack()->push(
+            new LMSetWatermarkValueCommand(document, photo, 0, LMWatermarkProperty::Text, resized(40)));
+        QVERIFY(!marked());
+        document.undoStack()->push(
+            new LMSetWatermarkValueCommand(document, photo, 0, LMWatermarkProperty::Rect, QRectF(300, 300, 200, 60)));
+        QVERIFY(marked());
+        document.undoStack()->undo();
+        QVERIFY(!marked());
     }
 
     void textFramesAreUnrotated_data()

@@ -3,6 +3,7 @@
 #include "LMTestRegistry.h"
 
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -190,6 +191,72 @@ private slots:
         QVERIFY2(fuzzyEqual(QPointF(resized.width(), resized.height()), QPointF(120, 70), 1e-9), describe(resized).constData());
         QVERIFY(fuzzyEqual(turnedPoint(resized, degree, 1.0 - fx, 1.0 - fy), fixed, 1e-9));
         QVERIFY(fuzzyEqual(turnedPoint(resized, degree, fx, fy), target, 1e-9));
+    }
+
+    // Kept proportions: the corner goes as far as the pointer along the axis it is farther
+    // out on, the opposite corner stays; across the fixed corner the rectangle flips over.
+    void proportionalCornerResizeKeepsTheRatio_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<double>("degree");
+        QTest::addColumn<QPointF>("reach");  // pointer from the fixed corner, own axes
+        QTest::addColumn<QPointF>("size");
+        QTest::addColumn<QPointF>("corner"); // dragged corner from the fixed one, own axes
+
+        QTest::newRow("top-right, wider pull") << int(MouseActionTopRight) << 0.0 << QPointF(300, 60)
+                                               << QPointF(300, 150) << QPointF(300, 150);
+        QTest::newRow("top-right, taller pull at 30") << int(MouseActionTopRight) << 30.0 << QPointF(100, 120)
+                                                      << QPointF(240, 120) << QPointF(240, 120);
+        QTest::newRow("bottom-left at -60.5") << int(MouseActionBottomLeft) << -60.5 << QPointF(-150, -20)
+                                              << QPointF(150, 75) << QPointF(-150, -75);
+        QTest::newRow("top-left at 135, across the fixed corner") << int(MouseActionTopLeft) << 135.0
+                                                                  << QPointF(40, -10) << QPointF(40, 20)
+                                                                  << QPointF(40, -20);
+        QTest::newRow("bottom-right onto the fixed corner: the minimum") << int(MouseActionBottomRight) << 10.0
+                                                                         << QPointF(0, 0) << QPointF(16, 8)
+                                                                         << QPointF(16, -8);
+    }
+    void proportionalCornerResizeKeepsTheRatio()
+    {
+        QFETCH(int, action);
+        QFETCH(double, degree);
+        QFETCH(QPointF, reach);
+        QFETCH(QPointF, size);
+        QFETCH(QPointF, corner);
+
+        const double fx = action == MouseActionTopRight || action == MouseActionBottomRight ? 1.0 : 0.0;
+        const double fy = action == MouseActionTopLeft || action == MouseActionTopRight ? 1.0 : 0.0;
+        const QRectF rect(10, 20, 200, 100);
+        const QPointF fixed = turnedPoint(rect, degree, 1.0 - fx, 1.0 - fy);
+        const QPointF target = fixed + turnedVector(degree, reach.x(), reach.y());
+        const std::optional<LMMouseEditGeometry::Result> result = LMMouseEditGeometry::drag(
+            Press{action, target, rect, true}, rect, degree, target, kLargePhoto);
+        QVERIFY(result);
+        const QRectF &resized = result->rect;
+        QVERIFY2(fuzzyEqual(QPointF(resized.width(), resized.height()), size, 1e-9), describe(resized).constData());
+        const QPointF expectedCorner = fixed + turnedVector(degree, corner.x(), corner.y());
+        // The corners of the result, turned with it: one is the fixed corner, the opposite one
+        // the dragged corner.
+        const QList<QPointF> corners = {turnedPoint(resized, degree, 0, 0), turnedPoint(resized, degree, 1, 0),
+                                        turnedPoint(resized, degree, 0, 1), turnedPoint(resized, degree, 1, 1)};
+        const auto has = [&corners](const QPointF &p) {
+            return std::any_of(corners.cbegin(), corners.cend(), [&](const QPointF &c) { return fuzzyEqual(c, p, 1e-9); });
+        };
+        QVERIFY(has(fixed));
+        QVERIFY(has(expectedCorner));
+        // Freed, the same pointer sets both sides on their own.
+        const std::optional<LMMouseEditGeometry::Result> freed = LMMouseEditGeometry::drag(
+            Press{action, target, rect, false}, rect, degree, target, kLargePhoto);
+        QVERIFY(freed);
+        QCOMPARE(freed->rect, LMMouseEditGeometry::cornerResize(action, rect, degree, target));
+    }
+
+    void proportionalCornerResizeWithoutAreaIsFree()
+    {
+        const QRectF flat(0, 0, 100, 0);
+        const QPointF p(150, 40);
+        QCOMPARE(LMMouseEditGeometry::proportionalCornerResize(MouseActionTopRight, flat, 0.0, p, flat.size()),
+                 LMMouseEditGeometry::cornerResize(MouseActionTopRight, flat, 0.0, p));
     }
 
     // Off the axes the edge opposite the dragged one stays, and the other size is kept.

@@ -169,6 +169,39 @@ private slots:
         QCOMPARE(f.controller.m_commands, QStringList());
     }
 
+    // Corner handles keep a picture's proportions; Shift frees them; a text is free anyway.
+    void cornerHandlesKeepAPicturesProportions_data()
+    {
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<QRectF>("expected");
+        QTest::newRow("picture") << true << false << QRectF(100, 100, 400, 200);
+        QTest::newRow("picture, Shift held") << true << true << QRectF(100, 100, 400, 160);
+        QTest::newRow("text") << false << false << QRectF(100, 100, 400, 160);
+    }
+    void cornerHandlesKeepAPicturesProportions()
+    {
+        QFETCH(bool, picture);
+        QFETCH(bool, shift);
+        QFETCH(QRectF, expected);
+        EditFixture f(m_photoPath);
+        const QRectF start(100, 100, 200, 100);
+        if (picture) {
+            auto image = std::make_shared<LMImageWatermarkItem>();
+            image->setImage(QImage(QSize(2, 1), QImage::Format_ARGB32));
+            image->setWaterInPhotoRect(start);
+            LMPhotoItemTestPeer::setArrWaterObj(*f.photo, {image});
+        } else {
+            f.addText(start);
+        }
+        const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+        drag(f.canvas(), QPointF(300, 200), steps({300, 200}, {500, 260}, 5), modifiers);
+        const QRectF result = f.canvas().watermarkInViewRect(0);
+        QVERIFY2(near(result.x(), expected.x()) && near(result.y(), expected.y()) && near(result.width(), expected.width())
+                     && near(result.height(), expected.height()),
+                 describe(result, 0.0));
+    }
+
     // The 45-degree case: the left edge's midpoint stays where it was.
     void turnedEdgeResizeKeepsTheFixedEdge()
     {

@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QGraphicsView>
+#include <QLineF>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <cmath>
 
@@ -90,6 +93,58 @@ private slots:
         const QRectF rect = canvas.drawImageRectOfImageScale(*photo);
         QVERIFY2(fuzzyEqual(rect, photoRect), describe(rect).constData());
         QCOMPARE(canvas.size(), frame);
+    }
+
+    // A zoom anchored at a viewport point keeps the photo point under it, as far as the
+    // scroll bars go: past an edge of the photo they stop there.
+    void zoomKeepsTheAnchoredPoint_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::addColumn<QPoint>("scrolled");
+        QTest::addColumn<QPointF>("viewportPoint");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("in at the centre") << 0.5 << 0.58 << QPoint(300, 200) << QPointF(400, 300) << true;
+        QTest::newRow("out at the centre") << 1.0 << 0.92 << QPoint(1000, 700) << QPointF(400, 300) << true;
+        QTest::newRow("in at a corner of the area") << 0.5 << 1.0 << QPoint(0, 0) << QPointF(40, 500) << true;
+        QTest::newRow("from a fitted photo, in at the centre") << 0.2 << 0.28 << QPoint(0, 0) << QPointF(400, 300)
+                                                                << true;
+        QTest::newRow("out to a photo smaller than the area") << 0.5 << 0.12 << QPoint(300, 200)
+                                                               << QPointF(400, 300) << false;
+    }
+    void zoomKeepsTheAnchoredPoint()
+    {
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QFETCH(QPoint, scrolled);
+        QFETCH(QPointF, viewportPoint);
+        QFETCH(bool, kept);
+        LMFakeCanvasController controller(QSize(800, 600));
+        LMWaterEffectView &canvas = controller.canvas();
+        const std::shared_ptr<LMImageItemDataItem> photo = controller.addAndSelect(
+            LMCanvasFixture::writePhoto(m_dir, QStringLiteral("anchor.png"), QSize(4000, 3000)));
+        photo->setIsAdaptViewFrame(false);
+        photo->setImageScaleValue(from);
+        canvas.setViewFrame();
+        QScrollArea &area = controller.scrollArea();
+        area.horizontalScrollBar()->setValue(scrolled.x());
+        area.verticalScrollBar()->setValue(scrolled.y());
+
+        const std::optional<LMWaterEffectView::ZoomAnchor> anchor = canvas.zoomAnchor(viewportPoint);
+        QVERIFY(anchor);
+        if (viewportPoint == QPointF(400, 300))
+            QCOMPARE(canvas.zoomAnchor()->photoPoint, anchor->photoPoint);
+        photo->setImageScaleValue(to);
+        canvas.setViewFrame();
+        canvas.scrollToZoomAnchor(*anchor);
+        const QPointF now = canvas.zoomAnchor(viewportPoint)->photoPoint;
+        // Within a scroll step, a whole pixel of the canvas.
+        const double off = QLineF(now, anchor->photoPoint).length() * to;
+        QVERIFY2(kept ? off <= 0.75 : off > 10.0, qPrintable(QString::number(off)));
+        if (!kept) {
+            QCOMPARE(area.horizontalScrollBar()->value(), 0);
+            QCOMPARE(area.verticalScrollBar()->value(), 0);
+        }
     }
 
     void photoWithoutPixelsHasNoDrawableArea()

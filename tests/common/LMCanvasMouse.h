@@ -8,22 +8,24 @@
 
 // Left-button events sent straight to the canvas at points of its view space, fractions kept.
 
-inline void sendMouse(LMWaterEffectView &canvas, QEvent::Type type, const QPointF &viewPoint)
+inline void sendMouse(LMWaterEffectView &canvas, QEvent::Type type, const QPointF &viewPoint,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     const QPointF local = canvas.viewToWidgetTransform().map(viewPoint);
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, local, canvas.mapToGlobal(local), button, held, Qt::NoModifier);
+    QMouseEvent event(type, local, canvas.mapToGlobal(local), button, held, modifiers);
     QApplication::sendEvent(&canvas, &event);
 }
 
 // Press at from, one drag event per point of path, release at the last point.
-inline void drag(LMWaterEffectView &canvas, const QPointF &from, const QList<QPointF> &path)
+inline void drag(LMWaterEffectView &canvas, const QPointF &from, const QList<QPointF> &path,
+                 Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    sendMouse(canvas, QEvent::MouseButtonPress, from);
+    sendMouse(canvas, QEvent::MouseButtonPress, from, modifiers);
     for (const QPointF &point : path)
-        sendMouse(canvas, QEvent::MouseMove, point);
-    sendMouse(canvas, QEvent::MouseButtonRelease, path.isEmpty() ? from : path.last());
+        sendMouse(canvas, QEvent::MouseMove, point, modifiers);
+    sendMouse(canvas, QEvent::MouseButtonRelease, path.isEmpty() ? from : path.last(), modifiers);
 }
 
 // Press at from, ten drag events along the line to to, release there.

@@ -288,15 +288,25 @@ private slots:
         QCOMPARE(save.summary.outputs.size(), 8);
     }
 
+    void filesEqualThoseOfOneWorker_data()
+    {
+        QTest::addColumn<bool>("keepJpegQuality");
+        QTest::newRow("lossless outside the watermarks") << true;
+        QTest::newRow("whole decode and encode") << false;
+    }
+
     void filesEqualThoseOfOneWorker()
     {
+        QFETCH(bool, keepJpegQuality);
         QTemporaryDir sources;
         const QList<LMRunPhoto> photos = decoratedPhotos(sources, 6);
         QByteArrayList written[2];
         const int workers[2] = {1, 6};
         for (int round = 0; round < 2; ++round) {
             QTemporaryDir target;
-            SaveRun save(target.path(), options(true, "", "jpg"), photos, {});
+            LMSaveOptions jpeg = options(true, "", "jpg");
+            jpeg.keepJpegQuality = keepJpegQuality;
+            SaveRun save(target.path(), jpeg, photos, {});
             save.run.setLimits({workers[round], qint64(1) << 32});
             save.collect();
             QCOMPARE(save.summary.outputs.size(), 6);

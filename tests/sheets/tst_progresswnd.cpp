@@ -1,6 +1,7 @@
 #include "LMProgressWndController.h"
 #include "LMSaveOptionViewController.h"
 #include "LMTestRegistry.h"
+#include "LMUserDefaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -159,6 +160,31 @@ private slots:
         const LMSaveOptions options = view.saveOptions();
         QVERIFY(options.keepFileName);
         QCOMPARE(options.fileType, QStringLiteral("jpg"));
+    }
+
+    void keepJpegQualityIsOnByDefaultAndRemembered()
+    {
+        LMUserDefaults &defaults = LMUserDefaults::standardUserDefaults();
+        const QString key = QString::fromLatin1(LMSaveOptionViewController::kKeepJpegQualityKey);
+        defaults.remove(key);
+        {
+            LMSaveOptionViewController view;
+            QCheckBox *box = view.keepJpegQualityBtn();
+            QCOMPARE(box->text(), QStringLiteral("Keep JPEG quality (lossless outside the watermarks)"));
+            QVERIFY(!box->toolTip().isEmpty() && !box->accessibleName().isEmpty());
+            QVERIFY(box->focusPolicy() & Qt::TabFocus);
+            QVERIFY(box->isChecked());
+            QVERIFY(view.saveOptions().keepJpegQuality);
+            QTest::mouseClick(box, Qt::LeftButton);
+            QVERIFY(!view.saveOptions().keepJpegQuality);
+        }
+        // A view made later, as at the next start, shows the choice.
+        LMSaveOptionViewController later;
+        QVERIFY(!later.keepJpegQualityBtn()->isChecked());
+        QVERIFY(!later.saveOptions().keepJpegQuality);
+        later.keepJpegQualityBtn()->setChecked(true);
+        QCOMPARE(defaults.stringForKey(key), QStringLiteral("1"));
+        defaults.remove(key);
     }
 
     void checkBoxTogglesTheNameField()
