@@ -2,6 +2,7 @@
 #include "ui_MainWindow.h"
 
 #include "LMDialogs.h"
+#include "LMPresetMenu.h"
 #include "LMDisplayPhotoCache.h"
 #include "LMFontManager.h"
 #include "LMHelpCommands.h"
@@ -132,6 +133,8 @@ void AppDelegate::awakeFromNib()
     ui.sideLayout->addWidget(m_waterParamViewCtrl);
     connectParts();
     connectActions();
+    m_presetMenu = new LMPresetMenu(ui.m_fileMenu, ui.m_clearMenuItem, m_document, m_context, ui.m_imageBrowser,
+                                    m_lumoraWnd.get(), [this] { return !m_saveRunning; });
     m_chrome->setUpKeyboardNavigation();
 
     // No photo: the list, zoom, apply-to-all, parameter and template controls start off.

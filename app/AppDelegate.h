@@ -24,6 +24,7 @@ class LMImageTabViewController;
 class LMImageWatermarkItem;
 class LMPanelCoordinator;
 class LMPhotoListController;
+class LMPresetMenu;
 class LMRunFlow;
 class LMTextTabViewController;
 class LMWaterEffectView;
@@ -150,6 +151,7 @@ public:
     LMTextTabViewController *textTabViewCtrl() const { return m_textTabViewCtrl; }
     LMImageTabViewController *imageTabViewCtrl() const { return m_imageTabViewCtrl; }
     LMPhotoListController &photoList() const { return *m_photoList; }
+    LMPresetMenu *presetMenu() const { return m_presetMenu; }
     // The shown photo, the pick and the text typed in place, as the canvas and the panels see them.
     LMEditingContext &editingContext() { return m_context; }
     const LMImageItemList &imgDataArray() const { return m_document.photos(); }
@@ -201,4 +203,6 @@ private:
     LMWaterParamViewController *m_waterParamViewCtrl = nullptr;
     LMTextTabViewController *m_textTabViewCtrl = nullptr;
     LMImageTabViewController *m_imageTabViewCtrl = nullptr;
+    // Owned by the File menu.
+    LMPresetMenu *m_presetMenu = nullptr;
 };

@@ -90,21 +90,21 @@ void LMRunFlow::saveFromClickSaveBtn(bool normalMode)
         });
 }
 
-QList<LMRunPhoto> LMRunFlow::runPhotos() const
+QList<LMRunPhoto> LMRunFlow::runPhotos(int longEdge) const
 {
     // Everything the run reads is copied here, while the main thread owns it.
     QList<LMRunPhoto> photos;
     photos.reserve(m_host.document->count());
-    for (const auto &item : m_host.document->photos())
-        photos.append(LMRunPhoto::fromSnapshot(item->snapshotForSave()));
+    for (qint64 i = 0; i < m_host.document->count(); ++i)
+        photos.append(LMRunPhoto::fromSnapshot(m_host.document->photo(i)->snapshotForSave(i + 1), longEdge));
     return photos;
 }
 
 void LMRunFlow::startSaveRun(const QString &folder, bool normalMode)
 {
-    auto save = std::make_shared<LMBatchSave>(folder, saveOptionViewCtr()->saveOptions(),
-                                              m_host.strip->selectionIndexes());
-    m_photoRun = std::make_unique<LMPhotoRun>(runPhotos());
+    const LMSaveOptions options = saveOptionViewCtr()->saveOptions();
+    auto save = std::make_shared<LMBatchSave>(folder, options, m_host.strip->selectionIndexes());
+    m_photoRun = std::make_unique<LMPhotoRun>(runPhotos(options.longEdge));
     m_photoRun->start(
         save, this,
         [this](const LMPhotoRunEvent &event) {

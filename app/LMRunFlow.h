@@ -98,8 +98,9 @@ private:
     void uploadPhotos();
     // The access request has ended without an upload: the menus come back.
     void endShareWithoutUpload();
-    // Every photo of the list as the run's workers see it, copied on the main thread.
-    QList<LMRunPhoto> runPhotos() const;
+    // Every photo of the list as the run's workers see it, copied on the main thread;
+    // longEdge 0 keeps each photo's full size.
+    QList<LMRunPhoto> runPhotos(int longEdge = 0) const;
 
     Host m_host;
     QPointer<TSShareSocial> m_share;

@@ -159,6 +159,13 @@ int main(int argc, char **argv)
          BenchSupport::timeMs([&] { (void)displayRendering(reduced(kept, kDisplaySize), *photo); })});
     kept = QImage();
 
+    // Saving at long edge 2048: composed at that size against composed full and reduced.
+    const QSize outputSize = LMPhotoSnapshot::outputSize(snapshot.photoSize(), 2048);
+    const std::vector<double> output = BenchSupport::roundRobinMedians(
+        {[&] { (void)snapshot.composeForSave(2048); },
+         [&] { (void)reduced(snapshot.composeForSave(), outputSize); }},
+        5);
+
     std::printf("  decode + encode (floor)                      %8.1f ms\n", save[0]);
     std::printf("  decode + compose + encode                    %8.1f ms\n", save[1]);
     std::printf("  compose alone, all five watermarks           %8.1f ms\n", blur[2]);
@@ -168,9 +175,12 @@ int main(int argc, char **argv)
     std::printf("  display rendering from the kept photo        %8.2f ms\n", display[1]);
     std::printf("  display rendering after a change of size     %8.1f ms\n", resized);
     std::printf("  peak memory of compose + encode              %8.1f MB\n", peakMB);
+    std::printf("  compose at long edge 2048                    %8.1f ms\n", output[0]);
+    std::printf("  compose at full size, then reduce to 2048    %8.1f ms\n", output[1]);
     printRatio("save path / floor", save[1] / save[0], 1.10, true);
     printRatio("shadow blur 32 / blur 8", blur[1] / blur[0], 1.30, true);
     printRatio("naive display / display rendering", display[0] / display[1], 15.0, false);
     printRatio("peak memory / decoded photo", peakMB / decodedMB, 1.50, true);
+    printRatio("full compose and reduce / compose at 2048", output[1] / output[0], 1.0, false);
     return 0;
 }

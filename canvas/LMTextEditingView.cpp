@@ -1,17 +1,21 @@
 #include "LMTextEditingView.h"
 
 #include "LMTextLayout.h"
+#include "LMTextTokens.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QGraphicsScene>
+#include <QContextMenuEvent>
 #include <QGraphicsTextItem>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QStyleOptionGraphicsItem>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -102,6 +106,31 @@ bool LMTextEditingView::event(QEvent *event)
         return true;
     }
     return QGraphicsView::event(event);
+}
+
+void LMTextEditingView::contextMenuEvent(QContextMenuEvent *event)
+{
+    std::unique_ptr<QMenu> menu(makeTokenMenu(this));
+    menu->exec(event->globalPos());
+    event->accept();
+}
+
+QMenu *LMTextEditingView::makeTokenMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("m_tokenMenu"));
+    QMenu *tokens = menu->addMenu(tr("Insert Token"));
+    tokens->setToolTip(tr("Text filled in for each photo when it is shown and saved"));
+    for (const QString &token : LMTextTokens::names()) {
+        QAction *item = tokens->addAction(token);
+        item->setToolTip(tr("Insert %1").arg(token));
+        connect(item, &QAction::triggered, this, [this, token] {
+            QTextCursor cursor = m_textItem->textCursor();
+            cursor.insertText(token);
+            m_textItem->setTextCursor(cursor);
+        });
+    }
+    return menu;
 }
 
 void LMTextEditingView::keyPressEvent(QKeyEvent *event)

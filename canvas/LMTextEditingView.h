@@ -8,7 +8,9 @@
 #include <QTransform>
 
 class QGraphicsTextItem;
+class QContextMenuEvent;
 class QKeyEvent;
+class QMenu;
 class QTextDocument;
 
 // The in-place text editor: a view laid over a text watermark's unrotated view rectangle
@@ -34,6 +36,9 @@ public:
     const QFont &editorFont() const { return m_editorFont; }
     // The text being typed, the editor's copy.
     QTextDocument *text() const { return m_text; }
+    // The editor's context menu: "Insert Token" with the tokens filled in per photo
+    // (LMTextTokens), each inserted at the cursor. Owned by parent.
+    QMenu *makeTokenMenu(QWidget *parent);
 
 signals:
     void frameChanged(const QRectF &frame);
@@ -43,6 +48,8 @@ signals:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Shows makeTokenMenu.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void followText(const QSizeF &documentSize);

@@ -82,6 +82,18 @@ QFileDialog *makeOpenPanel(QWidget *window, QFileDialog::FileMode mode)
     return panel;
 }
 
+// Opens the panel; done gets the panel's result and its first chosen file.
+void openForOneFile(QFileDialog *panel, QWidget *window, std::function<void(int, QString)> done)
+{
+    QObject::connect(panel, &QFileDialog::finished, panel, [panel, window, done = std::move(done)](int result) {
+        returnFocusTo(window);
+        if (done)
+            done(result == QDialog::Accepted ? LMDialogs::PanelOK : LMDialogs::PanelCancel,
+                 result == QDialog::Accepted ? panel->selectedFiles().value(0) : QString());
+    });
+    panel->open();
+}
+
 } // namespace
 
 LMDialogs::~LMDialogs() = default;
@@ -161,6 +173,26 @@ void LMDialogs::beginOpenFilePanel(QWidget *window, int fileMode, const QStringL
                  result == QDialog::Accepted ? panel->selectedFiles() : QStringList());
     });
     panel->open();
+}
+
+void LMDialogs::beginOpenDocument(QWidget *window, const QString &title, const QString &nameFilter,
+                                  std::function<void(int, QString)> done)
+{
+    QFileDialog *panel = makeOpenPanel(window, QFileDialog::ExistingFile);
+    panel->setWindowTitle(title);
+    panel->setNameFilter(nameFilter);
+    openForOneFile(panel, window, std::move(done));
+}
+
+void LMDialogs::beginSaveDocument(QWidget *window, const QString &title, const QString &nameFilter,
+                                  const QString &suffix, std::function<void(int, QString)> done)
+{
+    QFileDialog *panel = makeOpenPanel(window, QFileDialog::AnyFile);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setWindowTitle(title);
+    panel->setNameFilter(nameFilter);
+    panel->setDefaultSuffix(suffix);
+    openForOneFile(panel, window, std::move(done));
 }
 
 void LMDialogs::beginOpenFolders(QWidget *window, std::function<void(int, QStringList)> done)

@@ -45,6 +45,13 @@ public:
     // The same for one file at most.
     virtual void beginOpenFile(QWidget *window, const QStringList &extensions,
                                std::function<void(int, QStringList)> done);
+    // Window-modal panels for one document file of nameFilter ("Presets (*.x)"): open
+    // one that exists, or name one to save (suffix added when the name has none; an
+    // existing file is confirmed first). done gets PanelOK and the path.
+    virtual void beginOpenDocument(QWidget *window, const QString &title, const QString &nameFilter,
+                                   std::function<void(int, QString)> done);
+    virtual void beginSaveDocument(QWidget *window, const QString &title, const QString &nameFilter,
+                                   const QString &suffix, std::function<void(int, QString)> done);
     // Window-modal open panel for folders, several at once.
     virtual void beginOpenFolders(QWidget *window, std::function<void(int, QStringList)> done);
     // The window-modal output folder panel, titled kLMChooseOutputFolderTitle: it may

@@ -73,7 +73,8 @@ public:
 
     // Everything a worker thread needs to compose this photo for saving, copied on the
     // main thread: path, size and deep copies of the watermarks with their text.
-    LMPhotoSnapshot snapshotForSave() const;
+    // counter: the photo's 1-based place in the list, for the {counter} token.
+    LMPhotoSnapshot snapshotForSave(qint64 counter = 1) const;
 
 private:
     // The document's, and the test peer's that sets up photos outside one

@@ -10,7 +10,7 @@ QTransform LMImageItemDataItem::rotateTransform(const QRectF &rect, int degree)
     return lmRotateTransform(rect, double(degree));
 }
 
-LMPhotoSnapshot LMImageItemDataItem::snapshotForSave() const
+LMPhotoSnapshot LMImageItemDataItem::snapshotForSave(qint64 counter) const
 {
-    return LMPhotoSnapshot::capture(m_strOriginPath, m_photoSize, m_arrWaterObj);
+    return LMPhotoSnapshot::capture(m_strOriginPath, m_photoSize, m_arrWaterObj, -1, counter);
 }

@@ -178,16 +178,38 @@ bool LMPhotoDocument::setWatermarkValue(const std::shared_ptr<LMImageItemDataIte
                                         LMWatermarkProperty property, const LMWatermarkValue &value)
 {
     const std::shared_ptr<LMWatermarkBaseItem> entry = watermark(photo, index);
-    if (!entry || !entry->setValue(property, value))
+    if (!entry || !lmHoldsTypeOf(property, value) || !entry->hasProperty(property))
         return false;
+    if (property == LMWatermarkProperty::Placement)
+        placeOnOwnPhoto(*entry, std::get<LMPlacement>(value), photo->photoSize());
+    else if (!entry->setValue(property, value))
+        return false;
+    // An anchored mark moved or resized: its cell, margin and size follow.
+    if (property == LMWatermarkProperty::Rect && entry->placement().isAnchored())
+        entry->setPlacement(LMPlacement::fittedTo(std::get<QRectF>(value), photo->photoSize()));
     notify(aspectOf(property), photo, index);
     return true;
+}
+
+void LMPhotoDocument::placeOnOwnPhoto(LMWatermarkBaseItem &entry, const LMPlacement &placement, const QSizeF &photoSize)
+{
+    const QRectF own = entry.waterInPhotoRect();
+    // Turning anchoring on keeps the mark where it is; a change of its values moves it.
+    if (!placement.isAnchored() || !entry.placement().isAnchored() || !(own.width() > 0.0) || photoSize.isEmpty()) {
+        entry.setPlacement(placement.isAnchored() ? LMPlacement::fittedTo(own, photoSize) : placement);
+        return;
+    }
+    entry.setPlacement(placement);
+    const QRectF rect = entry.placement().rectOn(photoSize, own.height() / own.width());
+    entry.scaleContent(rect.width() / own.width());
+    entry.setWaterInPhotoRect(rect);
 }
 
 Aspect LMPhotoDocument::aspectOf(LMWatermarkProperty property)
 {
     switch (property) {
     case LMWatermarkProperty::Rect:
+    case LMWatermarkProperty::Placement:
         return Aspect::Frame;
     case LMWatermarkProperty::Angle:
         return Aspect::Angle;

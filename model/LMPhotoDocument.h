@@ -61,7 +61,10 @@ public:
     bool setWatermarkAngle(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index, double degree);
     bool setWatermarkShadow(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index, const LMShadow &shadow);
     // Any property the watermark has (LMWatermarkBaseItem::setValue); the operations below
-    // are its short forms.
+    // are its short forms. A new rectangle of an anchored watermark refits its placement
+    // (LMPlacement::fittedTo); a new placement of an anchored one moves it there on its
+    // photo, its content scaled with its width, while turning anchoring on fits the
+    // placement to where the watermark lies.
     bool setWatermarkValue(const std::shared_ptr<LMImageItemDataItem> &photo, qint64 index,
                            LMWatermarkProperty property, const LMWatermarkValue &value);
     // Image watermarks only.
@@ -82,6 +85,7 @@ private:
     // The indexes in range, each once, highest first.
     QList<qint64> indexesInRange(const QList<qint64> &indexes) const;
     static LMDocumentChange::Aspect aspectOf(LMWatermarkProperty property);
+    static void placeOnOwnPhoto(LMWatermarkBaseItem &entry, const LMPlacement &placement, const QSizeF &photoSize);
     void notify(LMDocumentChange::Aspect aspect, const std::shared_ptr<LMImageItemDataItem> &photo,
                 qint64 watermarkIndex, bool added = false);
     void notifyMembership(const LMImageItemList &photos, bool added);

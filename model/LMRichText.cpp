@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <cmath>
 
 namespace {
 const QString kDefaultFontKey = QStringLiteral("LMDefaultFont");
@@ -150,6 +151,33 @@ void LMRichText::setFirstBlockFormat(const QTextBlockFormat &format, const QText
 {
     m_blocks.first().format = format;
     m_blocks.first().charFormat = charFormat;
+}
+
+namespace {
+
+QTextCharFormat withSizeScaled(QTextCharFormat format, double factor)
+{
+    if (format.hasProperty(QTextFormat::FontPointSize))
+        format.setFontPointSize(LMFontSizeLimit::clampFontSize(format.fontPointSize() * factor));
+    if (format.hasProperty(QTextFormat::FontPixelSize))
+        format.setProperty(QTextFormat::FontPixelSize,
+                           qMax(1, int(std::lround(format.intProperty(QTextFormat::FontPixelSize) * factor))));
+    return format;
+}
+
+} // namespace
+
+LMRichText LMRichText::withFontsScaled(double factor) const
+{
+    LMRichText scaled = *this;
+    if (m_defaultFont.pointSizeF() > 0.0)
+        scaled.m_defaultFont.setPointSizeF(LMFontSizeLimit::clampFontSize(m_defaultFont.pointSizeF() * factor));
+    for (Block &block : scaled.m_blocks) {
+        block.charFormat = withSizeScaled(block.charFormat, factor);
+        for (Fragment &fragment : block.fragments)
+            fragment.format = withSizeScaled(fragment.format, factor);
+    }
+    return scaled;
 }
 
 void LMRichText::appendFragment(const QString &text, const QTextCharFormat &format)

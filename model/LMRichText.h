@@ -49,6 +49,10 @@ public:
     // from the documents it came from, so that other threads only ever read it.
     LMRichText detached() const;
 
+    // A copy with every font size (the default font's too) multiplied by factor, clamped
+    // to kLMMaxFontSize.
+    LMRichText withFontsScaled(double factor) const;
+
     // Blocks joined by "\n", as QTextDocument::toPlainText gives it.
     QString plainText() const;
     bool isEmpty() const;

@@ -23,6 +23,8 @@ QString commandText(LMSetWatermarkValueCommand::Property property)
         return QCoreApplication::translate("LMWatermarkCommands", "Change Transparency");
     case Property::Text:
         return QCoreApplication::translate("LMWatermarkCommands", "Change Text");
+    case Property::Placement:
+        return QCoreApplication::translate("LMWatermarkCommands", "Change Placement");
     }
     return QString();
 }

@@ -73,6 +73,12 @@ LMComposeMark LMTextWatermarkItem::composeMark() const
     return mark;
 }
 
+void LMTextWatermarkItem::scaleContent(double factor)
+{
+    LMWatermarkBaseItem::scaleContent(factor);
+    setTextStorage(LMRichText::fromDocument(*m_textStorage).withFontsScaled(factor));
+}
+
 bool LMTextWatermarkItem::hasProperty(LMWatermarkProperty property) const
 {
     return property == LMWatermarkProperty::Text || LMWatermarkBaseItem::hasProperty(property);

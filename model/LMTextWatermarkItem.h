@@ -31,6 +31,8 @@ public:
     // reference of no size) the rectangle stays, pulled back onto the target.
     std::optional<QRectF> placedRect(const QSizeF &referenceSize, const QSizeF &targetSize) const override;
     LMComposeMark composeMark() const override;
+    // The shadow and the font sizes.
+    void scaleContent(double factor) override;
     // Adds the text; setting it changes the document in place, so an editor showing it
     // keeps showing it.
     bool hasProperty(LMWatermarkProperty property) const override;

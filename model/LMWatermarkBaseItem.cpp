@@ -8,6 +8,7 @@
 
 LMWatermarkBaseItem::LMWatermarkBaseItem(LMKeyedUnarchiver &coder)
     : m_photoRotDegree(coder.decodeDouble(kLMPhotoRotDegree))
+    , m_placement(LMPlacement::initWithCoder(coder))
     , m_waterInPhotoRect(coder.decodeRect(kLMWaterInPhotoRect))
 {
     coder.decodeObjectWith(kLMPhotoShadow, LMShadow::kArchiveClassName,
@@ -34,11 +35,22 @@ void LMWatermarkBaseItem::encodeWithCoder(LMKeyedArchiver &coder) const
                            [this](LMKeyedArchiver &c) { m_photoShadow.encodeWithCoder(c); });
     coder.encodeDouble(kLMPhotoRotDegree, m_photoRotDegree);
     coder.encodeRect(kLMWaterInPhotoRect, waterInPhotoRect());
+    m_placement.encodeWithCoder(coder);
 }
 
 std::shared_ptr<LMWatermarkBaseItem> LMWatermarkBaseItem::placedCopy(const QSizeF &referenceSize,
                                                                     const QSizeF &targetSize) const
 {
+    if (m_placement.isAnchored()) {
+        const QRectF own = waterInPhotoRect();
+        if (!(own.width() > 0.0 && targetSize.width() > 0.0 && targetSize.height() > 0.0))
+            return nullptr;
+        const QRectF rect = m_placement.rectOn(targetSize, own.height() / own.width());
+        std::shared_ptr<LMWatermarkBaseItem> copy = clone();
+        copy->scaleContent(rect.width() / own.width());
+        copy->setWaterInPhotoRect(rect);
+        return copy;
+    }
     const std::optional<QRectF> rect = placedRect(referenceSize, targetSize);
     if (!rect)
         return nullptr;
@@ -47,11 +59,18 @@ std::shared_ptr<LMWatermarkBaseItem> LMWatermarkBaseItem::placedCopy(const QSize
     return copy;
 }
 
+void LMWatermarkBaseItem::scaleContent(double factor)
+{
+    m_photoShadow.offset *= factor;
+    m_photoShadow.blurRadius *= factor;
+}
+
 void LMWatermarkBaseItem::copyBaseTo(LMWatermarkBaseItem &clone) const
 {
     clone.setPhotoShadow(m_photoShadow);
     clone.setPhotoRotDegree(m_photoRotDegree);
     clone.setWaterInPhotoRect(waterInPhotoRect());
+    clone.m_placement = m_placement;
 }
 
 void LMWatermarkBaseItem::copyBaseTo(LMComposeMark &mark) const
@@ -64,7 +83,7 @@ void LMWatermarkBaseItem::copyBaseTo(LMComposeMark &mark) const
 bool LMWatermarkBaseItem::hasProperty(LMWatermarkProperty property) const
 {
     return property == LMWatermarkProperty::Rect || property == LMWatermarkProperty::Angle
-        || property == LMWatermarkProperty::Shadow;
+        || property == LMWatermarkProperty::Shadow || property == LMWatermarkProperty::Placement;
 }
 
 std::optional<LMWatermarkValue> LMWatermarkBaseItem::value(LMWatermarkProperty property) const
@@ -76,6 +95,8 @@ std::optional<LMWatermarkValue> LMWatermarkBaseItem::value(LMWatermarkProperty p
         return m_photoRotDegree;
     case LMWatermarkProperty::Shadow:
         return m_photoShadow;
+    case LMWatermarkProperty::Placement:
+        return m_placement;
     default:
         return std::nullopt;
     }
@@ -94,6 +115,9 @@ bool LMWatermarkBaseItem::setValue(LMWatermarkProperty property, const LMWaterma
         return true;
     case LMWatermarkProperty::Shadow:
         m_photoShadow = std::get<LMShadow>(value);
+        return true;
+    case LMWatermarkProperty::Placement:
+        setPlacement(std::get<LMPlacement>(value));
         return true;
     default:
         return false;

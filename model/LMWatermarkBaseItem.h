@@ -35,11 +35,15 @@ public:
     double photoRotDegree() const { return m_photoRotDegree; }
     void setPhotoRotDegree(double degree) { m_photoRotDegree = degree; }
 
+    // How the watermark goes onto other photos (Scaled by default).
+    LMPlacement placement() const { return m_placement; }
+    void setPlacement(const LMPlacement &placement) { m_placement = placement.clamped(); }
+
     // The whole rectangle, as one unit.
     QRectF waterInPhotoRect() const;
     void setWaterInPhotoRect(const QRectF &rect);
 
-    // Writes the shadow, the rotation and the rectangle.
+    // Writes the shadow, the rotation, the rectangle and the placement.
     void encodeWithCoder(LMKeyedArchiver &coder) const override;
 
     // A new, independent watermark of the same kind with the same values.
@@ -48,8 +52,13 @@ public:
     // (nominal), goes on a photo of targetSize by its kind's scaling rule; none when it
     // cannot be placed there.
     virtual std::optional<QRectF> placedRect(const QSizeF &referenceSize, const QSizeF &targetSize) const = 0;
-    // A clone at placedRect; nullptr when there is none.
+    // A clone placed on a photo of targetSize: an anchored watermark at its placement's
+    // rectangle there, its content (font sizes, shadow) scaled with its width; any other
+    // at placedRect. nullptr when there is no place.
     std::shared_ptr<LMWatermarkBaseItem> placedCopy(const QSizeF &referenceSize, const QSizeF &targetSize) const;
+    // Scales what is measured in photo units apart from the rectangle: the shadow's
+    // offset and blur, and a kind's own (a text's font sizes).
+    virtual void scaleContent(double factor);
     // A value copy for the compositor, sharing nothing with this item, that other threads
     // may read while this one changes the item.
     virtual LMComposeMark composeMark() const = 0;
@@ -76,6 +85,7 @@ protected:
 
     LMShadow m_photoShadow;
     double m_photoRotDegree = 0.0;
+    LMPlacement m_placement;
 
 private:
     mutable QMutex m_rectLock;

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "LMRichText.h"
+#include "LMPlacement.h"
 #include "LMShadow.h"
 
 #include <QRectF>
 #include <variant>
 
 // The properties a watermark may have, and their values: rectangle (QRectF), angle
-// (double), shadow (LMShadow), transparency of a picture (double) and text with its
-// formats (LMRichText). Every watermark has the first three; a kind adds its own.
-enum class LMWatermarkProperty { Rect, Angle, Shadow, Transparency, Text };
-using LMWatermarkValue = std::variant<QRectF, double, LMShadow, LMRichText>;
+// (double), shadow (LMShadow), transparency of a picture (double), text with its
+// formats (LMRichText) and placement on other photos (LMPlacement). Every watermark has
+// the rectangle, angle, shadow and placement; a kind adds its own.
+enum class LMWatermarkProperty { Rect, Angle, Shadow, Transparency, Text, Placement };
+using LMWatermarkValue = std::variant<QRectF, double, LMShadow, LMRichText, LMPlacement>;
 
 // Whether value holds the type the property takes.
 inline bool lmHoldsTypeOf(LMWatermarkProperty property, const LMWatermarkValue &value)
@@ -25,6 +27,8 @@ inline bool lmHoldsTypeOf(LMWatermarkProperty property, const LMWatermarkValue &
         return std::holds_alternative<LMShadow>(value);
     case LMWatermarkProperty::Text:
         return std::holds_alternative<LMRichText>(value);
+    case LMWatermarkProperty::Placement:
+        return std::holds_alternative<LMPlacement>(value);
     }
     return false;
 }

@@ -29,6 +29,14 @@ bool LMBatchSave::takes(qint64 index) const
 void LMBatchSave::runStarts(const QList<LMRunPhoto> &photos)
 {
     m_naming.emplace(m_options, photos.size());
+    m_plannedCounters.clear();
+    if (m_plannedNames) {
+        QStringList paths;
+        paths.reserve(photos.size());
+        for (const LMRunPhoto &photo : photos)
+            paths.append(photo.path);
+        m_plannedCounters = m_naming->plannedCounters(paths);
+    }
     m_written.clear();
     m_written.resize(size_t(photos.size()));
 }
@@ -43,10 +51,21 @@ LMPhotoRunKind::Result LMBatchSave::complete(qint64 index, const LMRunPhoto &pho
     const std::unique_ptr<LMSafeFileWriter> writer = std::move(m_written[size_t(index)]);
     if (!writer)
         return {};
-    const QString name = place(*writer, photo.path, index, m_naming->freeCounter(m_folder, photo.path, index));
+    const QString name = place(*writer, photo.path, index, firstFreeCounter(index, photo.path));
     if (name.isEmpty())
         return {};
     return {true, m_folder + QLatin1Char('/') + name};
+}
+
+int LMBatchSave::firstFreeCounter(qint64 index, const QString &photoPath) const
+{
+    const int from = m_plannedNames ? m_plannedCounters.value(index) : 0;
+    return m_naming->freeCounter(m_folder, photoPath, index, from);
+}
+
+QString LMBatchSave::nameFor(qint64 index, const QString &photoPath) const
+{
+    return m_naming->candidate(photoPath, index, firstFreeCounter(index, photoPath));
 }
 
 std::unique_ptr<LMSafeFileWriter> LMBatchSave::writePhoto(const LMRunPhoto &photo) const
@@ -58,7 +77,8 @@ std::unique_ptr<LMSafeFileWriter> LMBatchSave::writePhoto(const LMRunPhoto &phot
 
 std::unique_ptr<LMSafeFileWriter> LMBatchSave::saveLosslessJpeg(const LMRunPhoto &photo) const
 {
-    if (!m_options.keepJpegQuality || !photo.snapshot || !LMLosslessJpegSave::servesSaveType(m_options.fileType))
+    if (!m_options.keepJpegQuality || m_options.hasOutputSize() || !photo.snapshot
+        || !LMLosslessJpegSave::servesSaveType(m_options.fileType))
         return {};
     auto writer = std::make_unique<LMSafeFileWriter>(m_folder);
     if (!writer->write([&](QIODevice *device) { return LMLosslessJpegSave::save(*photo.snapshot, device); }))

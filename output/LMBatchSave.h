@@ -54,6 +54,14 @@ public:
     // profile be set without copying the pixels, and the pixels be freed once encoded.
     QString formatImage(QImage image, int formatIndex, const QString &savePath, const QString &saveName);
 
+    // Planned names: each photo starts from the name one run over the whole list would give
+    // it (LMSaveNaming::plannedCounters) rather than from the first free one, so runs that
+    // each take a share of the list (takes()) into one folder name their files as one run.
+    // A name taken meanwhile still moves the photo on to its next free name.
+    void setPlannedNames(bool planned) { m_plannedNames = planned; }
+    // The name the photo at index would be written under now (after runStarts()).
+    QString nameFor(qint64 index, const QString &photoPath) const;
+
     // Replaces the encoder (tests inject failures here); it may run on several threads at once.
     void setEncoder(Encoder encoder) { m_encoder = std::move(encoder); }
     // Runs after a photo is encoded and flushed, just before it is put under its name, on
@@ -74,12 +82,16 @@ private:
                                                         const QString &metadataSource) const;
     // Gives the written file the photo's name with counter k, or its next free name when
     // that is taken meanwhile; the name given, empty on failure.
+    // The counter the photo's name starts from: its planned one or 0, moved past the names taken.
+    int firstFreeCounter(qint64 index, const QString &photoPath) const;
     QString place(LMSafeFileWriter &writer, const QString &photoPath, qint64 index, int counter);
 
     QString m_folder;
     LMSaveOptions m_options;
     QList<qint64> m_selection;
     std::optional<LMSaveNaming> m_naming;
+    bool m_plannedNames = false;
+    QList<int> m_plannedCounters; // by index, with planned names
     // Each photo's temporary file, from its prepare() to its complete().
     std::vector<std::unique_ptr<LMSafeFileWriter>> m_written;
     Encoder m_encoder;

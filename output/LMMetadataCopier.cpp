@@ -1,25 +1,12 @@
 #include "LMMetadataCopier.h"
 
+#include "LMExiv2Setup.h"
 #include "LMFileTypes.h"
 
 #include <QFile>
 #include <exiv2/exiv2.hpp>
-#include <mutex>
 
 namespace {
-
-void initialiseExiv2Once()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // The XMP toolkit must be set up before threads use it.
-        Exiv2::XmpParser::initialize();
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        // HEIF, AVIF, JPEG XL and CR3 photos keep their metadata in ISO media boxes, which
-        // exiv2 reads only once asked to.
-        Exiv2::enableBMFF(true);
-    });
-}
 
 std::string nativePath(const QString &path) { return QFile::encodeName(path).toStdString(); }
 
@@ -104,7 +91,7 @@ LMMetadataCopier::LMMetadataCopier(const QString &sourcePath)
 {
     if (sourcePath.isEmpty())
         return;
-    initialiseExiv2Once();
+    lmSetUpExiv2();
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(nativePath(sourcePath));
         image->readMetadata();

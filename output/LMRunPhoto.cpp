@@ -4,12 +4,12 @@
 
 #include <QFileInfo>
 
-LMRunPhoto LMRunPhoto::fromSnapshot(LMPhotoSnapshot snapshot)
+LMRunPhoto LMRunPhoto::fromSnapshot(LMPhotoSnapshot snapshot, int longEdge)
 {
     const QString path = snapshot.path();
     const QSize pixelSize = snapshot.photoSize().toSize();
     auto shared = std::make_shared<const LMPhotoSnapshot>(std::move(snapshot));
-    return {path, [shared] { return shared->composeForSave(); }, pixelSize, shared};
+    return {path, [shared, longEdge] { return shared->composeForSave(longEdge); }, pixelSize, shared};
 }
 
 QString LMRunPhoto::fileName() const

@@ -17,8 +17,9 @@ struct LMRunPhoto {
     // What compose draws from, for a JPEG rewritten without loss outside its watermarks.
     std::shared_ptr<const LMPhotoSnapshot> snapshot = nullptr;
 
-    // The photo of a snapshot, composed from it on a worker.
-    static LMRunPhoto fromSnapshot(LMPhotoSnapshot snapshot);
+    // The photo of a snapshot, composed from it on a worker, at the output size of
+    // longEdge (LMPhotoSnapshot::composeForSave; 0: the photo's own size).
+    static LMRunPhoto fromSnapshot(LMPhotoSnapshot snapshot, int longEdge = 0);
     // The last component of path.
     QString fileName() const;
 };

@@ -10,4 +10,10 @@ struct LMSaveOptions {
                                         // also the written file's extension
     // JPEG photos saved as JPEG at their size keep every block outside their watermarks.
     bool keepJpegQuality = true;
+    int longEdge = 0;                   // output size: the long edge in pixels, never enlarged;
+                                        // 0 is "Original", the photo's own size
+
+    // Whether the photos are resized on saving (keepJpegQuality then does not apply:
+    // the photo is encoded afresh).
+    bool hasOutputSize() const { return longEdge > 0; }
 };

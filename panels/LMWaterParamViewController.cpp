@@ -5,6 +5,7 @@
 
 #include "LMGestureNumber.h"
 #include "LMPhotoDocument.h"
+#include "LMPlacementControls.h"
 #include "LMTextLayout.h"
 
 #include <QButtonGroup>
@@ -29,8 +30,16 @@ LMWaterParamViewController::LMWaterParamViewController(QWidget *parent)
                                         m_ui->m_positionCell7, m_ui->m_positionCell8, m_ui->m_positionCell9};
     for (int tag = 1; tag <= cells.size(); ++tag)
         m_waterLocationMatrix->addButton(cells[tag - 1], tag);
+    m_placementControls = new LMPlacementControls(this);
+    m_ui->parameterLayout->addWidget(m_placementControls, m_ui->parameterLayout->rowCount(), 0, 1, 2);
     watermarkParameterReset();
     connectActions();
+}
+
+void LMWaterParamViewController::setEditingContext(LMEditingContext *context)
+{
+    m_context = context;
+    m_placementControls->setEditingContext(context);
 }
 
 void LMWaterParamViewController::connectActions()
@@ -47,6 +56,8 @@ void LMWaterParamViewController::connectActions()
             &LMWaterParamViewController::setShadowYOffset);
     connect(m_waterLocationMatrix, &QButtonGroup::idClicked, this,
             &LMWaterParamViewController::changeWatermarkPosition);
+    connect(m_placementControls, &LMPlacementControls::placementChosen, this,
+            [this](const LMPlacement &placement) { pushValue(LMWatermarkProperty::Placement, placement, 0); });
     followGestures(m_ui->m_waterTranspSlider, m_transparencyGesture);
     followGestures(m_ui->m_waterShadowRadiusSlider, m_blurGesture);
     followGestures(m_ui->m_waterShadowXOffsetSlider, m_xOffsetGesture);
@@ -208,6 +219,12 @@ void LMWaterParamViewController::changeWatermarkPosition()
     if (!photo || photo->arrWaterObj().isEmpty())
         return;
     const int tag = m_waterLocationMatrix->checkedId();
+    if (picked && picked->placement().isAnchored() && tag >= 1 && tag <= LMPlacement::kCellCount) {
+        LMPlacement placement = picked->placement();
+        placement.cell = tag - 1;
+        pushValue(LMWatermarkProperty::Placement, placement, 0);
+        return;
+    }
     if (const std::optional<QRectF> placed = m_idDelegate->placedWatermarkInViewRectToWaterParamViewCtrl(tag))
         setWatermarkInPhotoRect(*placed);
 }
@@ -237,6 +254,7 @@ void LMWaterParamViewController::setCommonParameterControlStatus(bool enabled)
             label->setEnabled(label->buddy()->isEnabled());
     }
     m_ui->m_waterLocationLabel->setEnabled(enabled);
+    m_placementControls->setEnabled(enabled && watermarkBaseItem());
 }
 
 void LMWaterParamViewController::setWaterTranspSliderValue(double value)

@@ -12,6 +12,7 @@ class QButtonGroup;
 class LMColorWell;
 class LMEditingContext;
 class LMDoubleSlider;
+class LMPlacementControls;
 namespace Ui { class LMWaterParamViewController; }
 
 // The common parameters of the picked watermark: opacity, shadow colour, blur and offset,
@@ -28,7 +29,7 @@ public:
     void setDelegate(LMWaterParamViewCtrlDelegate *delegate) { m_idDelegate = delegate; }
     LMWaterParamViewCtrlDelegate *delegate() const { return m_idDelegate; }
     // The document, the shown photo and the picked watermark the panel's edits go to.
-    void setEditingContext(LMEditingContext *context) { m_context = context; }
+    void setEditingContext(LMEditingContext *context);
 
     // Opacity 1.0, shadow colour blue, blur and offsets 0, no grid cell checked.
     void watermarkParameterReset();
@@ -50,6 +51,8 @@ public:
     LMDoubleSlider *waterShadowYOffsetSlider() const;
     // Nine checkable cells, ids 1 (top left) to 9 (bottom right).
     QButtonGroup *waterLocationMatrix() const { return m_waterLocationMatrix; }
+    // Scaled or anchored, with the anchored margin and size.
+    LMPlacementControls *placementControls() const { return m_placementControls; }
 
     // Actions of the controls: each writes its control's value into the picked watermark
     // as one undo command; the steps of one slider drag merge into one.
@@ -58,7 +61,8 @@ public:
     void setShadowBlurRadius();
     void setShadowXOffset();
     void setShadowYOffset();
-    // Places the picked watermark by the checked cell, flush against the photo.
+    // Places the picked watermark by the checked cell, flush against the photo; an
+    // anchored one is anchored in that cell at its margin and size.
     void changeWatermarkPosition();
 
     // From the editing context (nullptr without one).
@@ -82,6 +86,7 @@ private:
 
     std::unique_ptr<Ui::LMWaterParamViewController> m_ui;
     QButtonGroup *m_waterLocationMatrix = nullptr;
+    LMPlacementControls *m_placementControls = nullptr;
     QSizeF m_shadowOffsetSize = QSizeF(0.0, 0.0);
     quint64 m_transparencyGesture = 0;
     quint64 m_blurGesture = 0;

@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QSpinBox;
 
 namespace Ui {
 class LMSaveOptionViewController;
@@ -29,6 +30,8 @@ public:
     QCheckBox *cheekBtn() const;
     QLineEdit *nameTextField() const;
     QComboBox *formatComboBox() const;
+    // The output size: 0 ("Original") or the long edge in pixels.
+    QSpinBox *longEdgeBox() const { return m_longEdgeBox; }
     // On by default; its state is remembered in the user defaults.
     QCheckBox *keepJpegQualityBtn() const;
 
@@ -40,5 +43,8 @@ public slots:
     void changeCheekBtnState();
 
 private:
+    void addLongEdgeBox();
+
     std::unique_ptr<Ui::LMSaveOptionViewController> ui;
+    QSpinBox *m_longEdgeBox = nullptr;
 };

@@ -98,7 +98,7 @@ private slots:
             "File/m_addFilesMenuItem", "File/m_addFoldersMenuItem", "File/-", "File/m_saveMenuItem",
             "File/Share/m_shareToFacebookMenuItem", "File/Share/m_shareToTwitterMenuItem",
             "File/Share/-", "File/Share/m_sharingAccountsMenuItem", "File/-",
-            "File/m_clearMenuItem", "File/-", "File/m_quitMenuItem",
+            "File/m_savePresetMenuItem", "File/m_applyPresetMenuItem", "File/-", "File/m_clearMenuItem", "File/-", "File/m_quitMenuItem",
             "Edit/m_undoMenuItem", "Edit/m_redoMenuItem", "Edit/-", "Edit/m_deleteMenuItem", "Edit/m_selectAllMenuItem",
             "View/m_zoomInMenuItem", "View/m_zoomOutMenuItem", "View/m_actualSizeMenuItem", "View/m_fitMenuItem",
             "View/-", "View/m_hideMenuItem",

@@ -148,6 +148,8 @@ private slots:
             "m_btnTextFont", "m_waterTextTableView", "m_btnSaveToTextTemplate",
             "m_waterTranspSlider", "m_waterShadowColor", "m_waterShadowRadiusSlider", "m_waterShadowXOffsetSlider",
             "m_waterShadowYOffsetSlider", "m_positionCell1",
+            // The placement; its margin and size show only when anchored.
+            "m_placementModeBox",
         };
         QCOMPARE(visited, expected);
     }

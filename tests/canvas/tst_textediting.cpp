@@ -1,6 +1,7 @@
 #include "LMPhotoItemTestPeer.h"
 #include "LMCanvasFixture.h"
 #include "LMImageWatermarkItem.h"
+#include "LMPhotoSnapshot.h"
 #include "LMRichText.h"
 #include "LMTestRegistry.h"
 #include "LMTextEditingView.h"
@@ -9,6 +10,7 @@
 
 #include <QGraphicsTextItem>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
@@ -116,6 +118,31 @@ private slots:
         // Typing replaces the selected text in the watermark itself.
         f.type(QStringLiteral("Lumo"));
         QCOMPARE(text->textStorage()->toPlainText(), QStringLiteral("Lumo"));
+    }
+
+    // The editor's menu inserts a token at the cursor; the canvas shows it filled in for
+    // the shown photo once typing ends.
+    void tokenMenuInsertsAtTheCursor()
+    {
+        EditorFixture f(m_photoPath);
+        const auto text = f.addText(QRectF(100, 100, 300, 100), QStringLiteral("Tessivo"), 30.0);
+        doubleClick(f.canvas(), QPointF(200, 150));
+        LMTextEditingView *editor = f.editor();
+        QVERIFY(editor);
+        QTextCursor cursor = editor->textItem()->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        editor->textItem()->setTextCursor(cursor);
+        const std::unique_ptr<QMenu> menu(editor->makeTokenMenu(nullptr));
+        QMenu *tokens = menu->actions().value(0)->menu();
+        QVERIFY(tokens);
+        QAction *width = nullptr;
+        for (QAction *item : tokens->actions())
+            if (item->text() == QStringLiteral("{width}"))
+                width = item;
+        QVERIFY(width);
+        width->trigger();
+        QCOMPARE(text->textStorage()->toPlainText(), QStringLiteral("Tessivo{width}"));
+        QCOMPARE(f.photo->snapshotForSave().markTexts(), QStringList{QStringLiteral("Tessivo800")});
     }
 
     void editorFontAndWidthFollowTheScale_data()

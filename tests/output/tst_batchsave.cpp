@@ -56,6 +56,15 @@ private slots:
         QTest::newRow("percent signs are plain text")
             << QStringList{"a.png", "b.png"} << false << "%1%2" << "png" << QStringList() << QList<qint64>()
             << QStringList{"%1%21.png", "%1%22.png"};
+        QTest::newRow("tokens, not numbered by place")
+            << QStringList{"a.png", "b.png", "c.png"} << false << "{name}-{width}-{counter:2}" << "png" << QStringList()
+            << QList<qint64>{2, 0} << QStringList{"a-48-01.png", "c-48-03.png"};
+        QTest::newRow("tokens that give one name never overwrite")
+            << QStringList{"a/IMG.png", "b/IMG.png"} << false << "{name}" << "png" << QStringList{"IMG.png"}
+            << QList<qint64>() << QStringList{"IMG_1.png", "IMG_2.png"};
+        QTest::newRow("a token's separator is replaced")
+            << QStringList{"a.png"} << false << "{date:yyyy/MM}x{unknown}" << "png" << QStringList() << QList<qint64>()
+            << QStringList{QDate::currentDate().toString(QStringLiteral("yyyy_MM")) + "x{unknown}.png"};
     }
 
     void names()
@@ -96,6 +105,52 @@ private slots:
                 QCOMPARE(kept.readAll(), QByteArray("occupied"));
             }
         }
+    }
+
+    // Runs over shares of one list into one folder, later shares first, with names planned
+    // from the whole list: the names one run gives, a file already there moving its photo on.
+    void plannedNames_data()
+    {
+        QTest::addColumn<QStringList>("photos");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QList<QList<qint64>>>("shares");
+        QTest::addColumn<QStringList>("written"); // by photo, in list order
+
+        const QStringList three{"a/IMG.jpg", "b/IMG.jpg", "c/IMG.jpg"};
+        QTest::newRow("kept names collide, last share first")
+            << three << QStringList() << QList<QList<qint64>>{{2}, {1}, {0}}
+            << QStringList{"IMG.jpg", "IMG_1.jpg", "IMG_2.jpg"};
+        QTest::newRow("a file already there")
+            << three << QStringList{"IMG_1.jpg"} << QList<QList<qint64>>{{2}, {0, 1}}
+            << QStringList{"IMG.jpg", "IMG_3.jpg", "IMG_2.jpg"};
+        QTest::newRow("a photo's own name looks numbered")
+            << QStringList{"a/IMG.jpg", "b/IMG.jpg", "c/IMG_1.jpg"} << QStringList() << QList<QList<qint64>>{{2}, {1}, {0}}
+            << QStringList{"IMG.jpg", "IMG_1.jpg", "IMG_1_1.jpg"};
+    }
+    void plannedNames()
+    {
+        QFETCH(QStringList, photos);
+        QFETCH(QStringList, existing);
+        QFETCH(QList<QList<qint64>>, shares);
+        QFETCH(QStringList, written);
+        PhotoFolder folder;
+        QStringList paths;
+        for (const QString &photo : photos)
+            paths << folder.addPhoto(photo);
+        for (const QString &entry : existing)
+            folder.occupy(entry);
+        QMap<QString, QString> byPhoto;
+        for (const QList<qint64> &share : shares) {
+            SaveRun save(folder.target.path(), options(true, {}, "jpg"), photosFor(paths), share);
+            save.save.setPlannedNames(true);
+            save.collect();
+            QCOMPARE(save.summary.outputs.size(), share.size());
+            QList<qint64> sorted = share;
+            std::sort(sorted.begin(), sorted.end());
+            for (int i = 0; i < sorted.size(); ++i)
+                byPhoto.insert(paths.at(sorted.at(i)), QFileInfo(save.summary.outputs.at(i)).fileName());
+        }
+        QCOMPARE(byPhoto.values(), written);
     }
 
     void phasesOfASelection()

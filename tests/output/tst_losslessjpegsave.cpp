@@ -328,6 +328,23 @@ private slots:
         // The arithmetic-coded photo takes the whole way either way.
         QCOMPARE(LMImageIO::pixelSize(written.at(1)), QSize(64, 48));
     }
+
+    // An output size is encoded afresh at that size, whatever keepJpegQuality says.
+    void anOutputSizeTakesTheWholeWay()
+    {
+        LMBatchSaveFixture::PhotoFolder folder;
+        const QString path = writeFile(m_dir, QStringLiteral("sized.jpg"), makeJpeg(photoLike(QSize(192, 128)), s444()));
+        LMSaveOptions options = LMBatchSaveFixture::options(true, QString(), QStringLiteral("jpg"));
+        options.longEdge = 96;
+        QVERIFY(options.keepJpegQuality && options.hasOutputSize());
+        LMBatchSaveFixture::SaveRun save(
+            folder.target.path(), options,
+            {LMRunPhoto::fromSnapshot(snapshotOf(path, {pictureMark(QRectF(8, 8, 40, 30), softPicture())}),
+                                      options.longEdge)});
+        save.collect();
+        QCOMPARE(save.summary.outputs.size(), 1);
+        QCOMPARE(LMImageIO::pixelSize(save.summary.outputs.at(0)), QSize(96, 64));
+    }
 };
 
 LM_REGISTER_TEST(TestLosslessJpegSave);

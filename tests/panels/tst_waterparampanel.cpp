@@ -3,9 +3,14 @@
 
 #include "LMColorWell.h"
 #include "LMDoubleSlider.h"
+#include "LMPlacementControls.h"
 #include "LMWaterParamViewController.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -261,6 +266,42 @@ private slots:
         QTest::keyClick(control, Qt::Key_Left);
         QTest::keyClick(control, Qt::Key_Left);
         QCOMPARE(f.controller.undo().count(), 2);
+    }
+
+    // The placement row shows the pick's mode; anchoring keeps the mark where it is, a new
+    // size or grid cell moves it as one undo step each.
+    void anchoredMarkShowsAndEditsItsPlacement()
+    {
+        PanelFixture f;
+        f.controller.setWatermarks({ComposeFixture::pictureMark(QRectF(1300, 60, 240, 120),
+                                                                ComposeFixture::solidPicture(QSize(2, 1), Qt::red))},
+                                   0);
+        f.panel.setCommonParameterControlStatus(true);
+        LMPlacementControls *controls = f.panel.placementControls();
+        QVERIFY(controls->isEnabled());
+        QCOMPARE(controls->modeBox()->currentText(), QStringLiteral("Scaled"));
+        QVERIFY(controls->sizeBox()->isHidden());
+
+        controls->modeBox()->setCurrentIndex(1);
+        emit controls->modeBox()->activated(1);
+        const auto mark = f.controller.picked();
+        QCOMPARE(mark->placement().cell, 8);
+        QCOMPARE(mark->placement().marginPercent, 5.0);
+        QCOMPARE(mark->placement().sizePercent, 20.0);
+        QCOMPARE(mark->waterInPhotoRect(), QRectF(1300, 60, 240, 120));
+        QVERIFY(!controls->sizeBox()->isHidden());
+        QCOMPARE(controls->marginBox()->value(), 5.0);
+
+        controls->sizeBox()->setValue(25.0);
+        QCOMPARE(mark->waterInPhotoRect(), QRectF(1240, 60, 300, 150));
+        f.panel.waterLocationMatrix()->button(1)->click();
+        QCOMPARE(mark->waterInPhotoRect(), QRectF(60, 990, 300, 150));
+        QCOMPARE(controls->sizeBox()->value(), 25.0);
+        QCOMPARE(f.controller.undo().count(), 3);
+        f.controller.undo().undo();
+        f.controller.undo().undo();
+        QCOMPARE(mark->waterInPhotoRect(), QRectF(1300, 60, 240, 120));
+        QCOMPARE(controls->sizeBox()->value(), 20.0);
     }
 };
 
