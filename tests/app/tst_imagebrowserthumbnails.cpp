@@ -85,8 +85,9 @@ private slots:
     void onlyPhotosNearTheViewAreDecoded()
     {
         BrowserFixture f(200, QSize(400, 150));
+        // The pool's threads finish in any order: wait for each photo in view.
         LM_TRY_COMPARE(stateOf(f, 3), LMImageBrowserModel::ThumbnailReady);
-        QCOMPARE(stateOf(f, 0), LMImageBrowserModel::ThumbnailReady);
+        LM_TRY_COMPARE(stateOf(f, 0), LMImageBrowserModel::ThumbnailReady);
         QCOMPARE(f.host.items[199]->uidCalls, 0);
         QCOMPARE(stateOf(f, 199), LMImageBrowserModel::ThumbnailNone);
 
