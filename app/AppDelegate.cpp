@@ -9,6 +9,7 @@
 #include "LMImageTabViewController.h"
 #include "LMPanelCoordinator.h"
 #include "LMPhotoListController.h"
+#include "LMRunFlow.h"
 #include "LMStatusBar.h"
 #include "LMTextTabViewController.h"
 #include "LMWaterEffectView.h"
@@ -55,7 +56,9 @@ AppDelegate::AppDelegate(QObject *parent)
 
 AppDelegate::~AppDelegate()
 {
-    releaseSaveControllers();
+    // The run flow first: its run stops after the photos in hand, and its sheets belong to
+    // the window.
+    m_runFlow.reset();
     m_chrome.reset();
     // The window goes first: its strip and canvas still ask for the list while they close.
     // With it go the strips' thumbnail loaders, which wait for their running decodes.
@@ -108,6 +111,7 @@ void AppDelegate::awakeFromNib()
                                     ui.m_btnTextmarkTabItem, ui.m_btnImagemarkTabItem,
                                     ui.m_scrollView, &m_displayPhotoCache};
     m_panels = std::make_unique<LMPanelCoordinator>(m_context, m_needsSaving, parts, [this] { updateActions(); });
+    makeRunFlow();
 
     QPalette palette = m_lumoraWnd->palette();
     palette.setColor(QPalette::Window, windowBackgroundColor());
@@ -137,6 +141,21 @@ void AppDelegate::awakeFromNib()
 
     // No photo: the list, zoom, apply-to-all, parameter and template controls start off.
     updateActions();
+}
+
+void AppDelegate::makeRunFlow()
+{
+    LMRunFlow::Host host;
+    host.window = m_lumoraWnd.get();
+    host.document = &m_document;
+    host.strip = m_ui->m_imageBrowser;
+    host.mainMenuShare = m_ui->m_mainMenuShare;
+    host.setSaveAndShareEnabled = [this](bool enabled) { setSaveAndShareEnableStatus(enabled); };
+    host.setNeedsSaving = [this](bool needSave) { setNeedsSaving(needSave); };
+    host.markSaved = [this] { markSaved(); };
+    host.closeWindow = [this] { closeWindow(); };
+    host.showNotice = [this](const QString &text, const QString &folder) { m_ui->m_statusBar->showNotice(text, folder); };
+    m_runFlow = std::make_unique<LMRunFlow>(std::move(host));
 }
 
 void AppDelegate::embedPanels()
@@ -183,6 +202,10 @@ void AppDelegate::connectActions()
     connect(ui.m_btnClearPhotos, &QToolButton::clicked, this, &AppDelegate::clearPhotos);
     connect(ui.m_saveMenuItem, &QAction::triggered, this, &AppDelegate::saveFile);
     connect(ui.m_btnSaveFiles, &QToolButton::clicked, this, &AppDelegate::saveFile);
+    connect(ui.m_btnShareFiles, &QToolButton::clicked, this, &AppDelegate::sharePhotos);
+    for (QAction *network : {ui.m_shareToFacebookMenuItem, ui.m_shareToTwitterMenuItem})
+        connect(network, &QAction::triggered, this, [this, network] { sharePhotoToSocialNetwork(network); });
+    connect(ui.m_sharingAccountsMenuItem, &QAction::triggered, m_runFlow.get(), &LMRunFlow::showSharingAccounts);
     connect(ui.m_btnTextmarkTabItem, &QToolButton::clicked, this, &AppDelegate::selectTextWaterTabViewItem);
     connect(ui.m_btnImagemarkTabItem, &QToolButton::clicked, this, &AppDelegate::selectImageWaterTabViewItem);
     connect(ui.m_btnWaterApplyToAll, &QAbstractButton::clicked, this, &AppDelegate::applyWaterToAll);

@@ -25,12 +25,11 @@ class LMImageWatermarkItem;
 class LMPanelCoordinator;
 class LMPhotoListController;
 class LMPresetMenu;
+class LMRunFlow;
 class LMTextTabViewController;
 class LMWaterEffectView;
 class LMWaterParamViewController;
 class LMWindowChrome;
-class LMSaveOptionViewController;
-class LMProgressWndController;
 namespace Ui { class MainWindow; }
 
 inline constexpr char kLMCancelProgress[] = "LMCancelProgress";
@@ -47,7 +46,7 @@ class AppDelegate : public QObject, public LMMainWindowDelegate, public LMWaterE
 public:
     // Creates the list and the panels, builds the main window and wires it (awakeFromNib).
     explicit AppDelegate(QObject *parent = nullptr);
-    // Ends the save run and the window's and the display cache's background work.
+    // Ends the save or share run and the window's and the display cache's background work.
     ~AppDelegate() override;
 
     // Application -------------------------------------------------------------------------
@@ -126,7 +125,7 @@ public:
     void applyWaterToAll();
     // -------------------------------------------------------------------------------------
 
-    // Batch save (implemented in AppDelegateSave.cpp) ----------------------------------------
+    // Runs: the batch save and the share (thin slots onto LMRunFlow, AppDelegateRuns.cpp) --
     void saveFile();
     // normalMode false: the closing mode of the unsaved-work alert, which closes the
     // window when the save ends or its folder panel is cancelled.
@@ -136,8 +135,12 @@ public:
     void uploadMessage(const LMPhotoRunEvent &event);
     void cancelProgress();
     void closeWindow();
-    LMSaveOptionViewController *saveOptionViewCtr();
-    LMProgressWndController *progressWndCtr();
+    // The Share button: the network pop-up.
+    void sharePhotos();
+    // A network item of the pop-up or of the main menu's Share submenu.
+    void sharePhotoToSocialNetwork(QAction *item);
+    // The runs with their sheets, and the sharing component's delegate.
+    LMRunFlow &runFlow() const { return *m_runFlow; }
     // -------------------------------------------------------------------------------------
 
     // State and parts, for the other pieces and for tests.
@@ -165,17 +168,16 @@ private:
     void init();
     void loadMainWindow();
     void awakeFromNib();
+    void makeRunFlow();
     void embedPanels();
     void connectParts();
     void connectActions();
-    // The save has written the photos (AppDelegateSave.cpp).
+    // The save has written the photos: the undo stack's state is the saved one.
     void markSaved() { m_needsSaving.markSaved(); }
     void setNeedsSaving(bool needSave) { m_needsSaving.set(needSave); }
     void terminate();
     void storeTemplates();
     void removeTemporaryTemplateFolder();
-    // Deletes the save-options view and the progress sheet (AppDelegateSave.cpp).
-    void releaseSaveControllers();
 
     // Threads kept for the whole run and joined when the controller goes, before the
     // application object: the compositor's helpers (first, so they go last, after the
@@ -183,23 +185,11 @@ private:
     LMParallelBands::Threads m_parallelBandsThreads;
     LMDisplayPhotoCache m_displayPhotoCache;
 
-    // The batch save's state, kept by AppDelegateSave.cpp.
-    LMSaveOptionViewController *m_saveOptionViewCtrl = nullptr; // owned
-    LMProgressWndController *m_progressWndCtrl = nullptr;       // owned
-    // The photos of the last save, kept until the next one; it runs on a thread of its own.
-    std::unique_ptr<LMPhotoRun> m_photoRun;
-    // Snapshots the photos and starts the save run on them.
-    void startSaveRun(const QString &folder, bool normalMode);
     // Edit > New Text Watermark: the canvas makes a text frame in the middle of the shown
     // photo, picked, its editor open.
     void newTextWatermark();
     // The shown photo's name in the title, marked while work is unsaved.
     void showWindowTitle(const QString &shownName);
-    // On the main thread while the run waits: the end of the run with its summary, then
-    // the menus enabled again.
-    void saveRunEnded(const LMPhotoRun::Summary &summary, bool normalMode, const QString &folder);
-    // Photos of the run that ended whose files could not be written.
-    QStringList m_unsavedPhotoNames;
 
     LMPhotoDocument m_document;
     LMEditingContext m_context{m_document};
@@ -213,6 +203,8 @@ private:
     std::unique_ptr<LMPhotoListController> m_photoList;
     std::unique_ptr<LMWindowChrome> m_chrome;
     std::unique_ptr<LMPanelCoordinator> m_panels;
+    // The save and share runs with their sheets; goes before the window.
+    std::unique_ptr<LMRunFlow> m_runFlow;
     // Owned by the main window once embedded.
     LMWaterParamViewController *m_waterParamViewCtrl = nullptr;
     LMTextTabViewController *m_textTabViewCtrl = nullptr;

@@ -13,6 +13,7 @@
 #include "BenchSupport.h"
 #include "LMDialogs.h"
 #include "LMProgressWndController.h"
+#include "LMRunFlow.h"
 #include "LMWaterEffectView.h"
 
 #include <QAction>
@@ -112,7 +113,7 @@ int runLumora(int argc, char **argv, int pipeFd, const QString &photos, const QS
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     delegate.saveFile();
     QAction *save = window->findChild<QAction *>(QStringLiteral("m_saveMenuItem"));
-    waitUntil([&] { return save->isEnabled() && !delegate.progressWndCtr()->isVisible(); }, "the save");
+    waitUntil([&] { return save->isEnabled() && !delegate.runFlow().progressWndCtr()->isVisible(); }, "the save");
     if (QDir(output).entryList(QDir::Files).size() != kPhotos)
         qFatal("the save wrote %lld files", qlonglong(QDir(output).entryList(QDir::Files).size()));
     // As a user closing at once after picking another photo: its decode for the canvas and

@@ -64,8 +64,10 @@ void LMProgressWndController::advanceProgress(double progress)
 
 void LMProgressWndController::setMessage(const QString &message)
 {
-    if (!m_stopping)
-        ui->_message->setText(message);
+    if (m_stopping)
+        return;
+    ui->_message->setText(message);
+    emit messageShown(message);
 }
 
 QString LMProgressWndController::message() const
@@ -114,7 +116,7 @@ void LMProgressWndController::cancelProgress()
         return;
     m_stopping = true;
     ui->_button->setEnabled(false);
-    ui->_message->setText(tr(kLMStoppingText));
+    ui->_message->setText(m_stoppingText.isEmpty() ? tr(kLMStoppingText) : m_stoppingText);
     emit LMCancelProgress();
 }
 

@@ -13,6 +13,7 @@ class LMProgressWndController;
 
 // What the sheet says once Cancel is pressed, until the run ends.
 inline constexpr char kLMStoppingText[] = "Stopping after the photo in hand.";
+inline constexpr char kLMStoppingUploadText[] = "Stopping after the photo being uploaded.";
 
 // The sheet over the main window while photos are saved or uploaded: one message line,
 // a bar from 0 to 100 and a Cancel button. Only the main thread touches it.
@@ -26,6 +27,8 @@ public:
 
     // Opens as a window-modal sheet on window with the message and the progress at 0.
     void beginSheetForModalWindow(QWidget *window, const QString &message);
+    // What the line says once Cancel is pressed (kLMStoppingText unless set).
+    void setStoppingText(const QString &text) { m_stoppingText = text; }
     void setProgress(double progress);
     // Moves the bar forward to progress; a lower value leaves it where it is.
     void advanceProgress(double progress);
@@ -50,6 +53,8 @@ public:
 signals:
     // Posted by the Cancel button (kLMCancelProgress names it).
     void LMCancelProgress();
+    // Each new line of the message field, as shown.
+    void messageShown(const QString &line);
 
 public slots:
     void cancelProgress();
@@ -63,4 +68,5 @@ private:
     std::unique_ptr<Ui::LMProgressWndController> ui;
     double m_progress = 0.0;
     bool m_stopping = false;
+    QString m_stoppingText;
 };

@@ -11,6 +11,7 @@
 #include "LMImageWatermarkItem.h"
 #include "LMInsertWatermarkCommand.h"
 #include "LMProgressWndController.h"
+#include "LMRunFlow.h"
 #include "LMTextTabViewController.h"
 #include "LMTextWatermarkItem.h"
 #include "LMWaterEffectView.h"
@@ -160,7 +161,7 @@ private slots:
                 QVERIFY(f.dialogs.hasPendingFolderPanel());
             } else if (step == "saved") {
                 f.dialogs.answerFolderPanel(LMDialogs::PanelOK, f.target.path());
-                QTRY_VERIFY(f.action("m_saveMenuItem") && !f.app.progressWndCtr()->isVisible());
+                QTRY_VERIFY(f.action("m_saveMenuItem") && !f.app.runFlow().progressWndCtr()->isVisible());
                 QCOMPARE(f.workspace.shown.size(), 1);
             } else if (step == "cancel") {
                 f.dialogs.answerFolderPanel(LMDialogs::PanelCancel, QString());

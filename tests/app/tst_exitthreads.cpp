@@ -5,6 +5,7 @@
 
 #include "LMInsertWatermarkCommand.h"
 #include "LMProgressWndController.h"
+#include "LMRunFlow.h"
 #include "LMTextWatermarkItem.h"
 #include "LMWaterEffectView.h"
 
@@ -61,7 +62,7 @@ private slots:
             app.saveFile();
             dialogs.answerFolderPanel(LMDialogs::PanelOK, output.path());
             QAction *save = app.mainWindow()->findChild<QAction *>(QStringLiteral("m_saveMenuItem"));
-            QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled() && !app.progressWndCtr()->isVisible(), LMTestSupport::timeout(20000));
+            QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled() && !app.runFlow().progressWndCtr()->isVisible(), LMTestSupport::timeout(20000));
             QCOMPARE(QDir(output.path()).entryList(QDir::Files).size(), paths.size());
             app.imageBrowser()->setSelectionIndexes({5}, false);
             app.waterEffectView()->repaint();

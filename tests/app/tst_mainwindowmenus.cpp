@@ -96,7 +96,8 @@ private slots:
             found += entries(top->menu(), top->menu()->title().remove(QLatin1Char('&')));
         const QStringList expected = {
             "File/m_addFilesMenuItem", "File/m_addFoldersMenuItem", "File/-", "File/m_saveMenuItem",
-            "File/Share/m_shareToFacebookMenuItem", "File/Share/m_shareToTwitterMenuItem", "File/-",
+            "File/Share/m_shareToFacebookMenuItem", "File/Share/m_shareToTwitterMenuItem",
+            "File/Share/-", "File/Share/m_sharingAccountsMenuItem", "File/-",
             "File/m_savePresetMenuItem", "File/m_applyPresetMenuItem", "File/-", "File/m_clearMenuItem", "File/-", "File/m_quitMenuItem",
             "Edit/m_undoMenuItem", "Edit/m_redoMenuItem", "Edit/-", "Edit/m_newTextMenuItem", "Edit/-",
             "Edit/m_deleteMenuItem", "Edit/m_selectAllMenuItem",
@@ -120,7 +121,7 @@ private slots:
         row("m_addFoldersMenuItem", "Add Folders…", 0, {"Ctrl+Shift+O"});
         row("m_saveMenuItem", "Save…", 0, {"Ctrl+S"});
         row("m_shareToFacebookMenuItem", "Facebook…", 1002, {});
-        row("m_shareToTwitterMenuItem", "Twitter…", 1003, {});
+        row("m_shareToTwitterMenuItem", "X…", 1003, {});
         row("m_clearMenuItem", "Clear", 0, {});
         row("m_quitMenuItem", "Quit Tessivo Lumora", 0, {"Ctrl+Q"});
         row("m_undoMenuItem", "Undo", 0, {"Ctrl+Z"});

@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "LMRunFlow.h"
 #include "LMAnsweringDialogs.h"
 #include "LMComposeFixture.h"
 #include "LMTestRegistry.h"
@@ -97,7 +98,7 @@ private slots:
                         Qt::ControlModifier);
         QVERIFY(dialogs.hasPendingFolderPanel());
         dialogs.answerFolderPanel(LMDialogs::PanelOK, target.path());
-        LM_TRY_VERIFY(!app.progressWndCtr()->isVisible() && !app.isNeedSave());
+        LM_TRY_VERIFY(!app.runFlow().progressWndCtr()->isVisible() && !app.isNeedSave());
         const QStringList written = QDir(target.path()).entryList(QDir::Files);
         QCOMPARE(written.size(), 1);
         const QImage saved = LMImageIO::decode(target.filePath(written.first()));

@@ -8,6 +8,7 @@
 
 #include "LMDoubleSlider.h"
 #include "LMProgressWndController.h"
+#include "LMRunFlow.h"
 #include "LMTextWatermarkItem.h"
 #include "LMWaterEffectView.h"
 #include "LMWaterParamViewController.h"
@@ -78,7 +79,7 @@ class TestLosingWork : public QObject
             QTest::mouseClick(find<QToolButton>("m_btnSaveFiles"), Qt::LeftButton);
             QVERIFY(dialogs.hasPendingFolderPanel());
             dialogs.answerFolderPanel(LMDialogs::PanelOK, target.path());
-            LM_TRY_VERIFY(find<QAction>("m_saveMenuItem")->isEnabled() && !app.progressWndCtr()->isVisible());
+            LM_TRY_VERIFY(find<QAction>("m_saveMenuItem")->isEnabled() && !app.runFlow().progressWndCtr()->isVisible());
             // No window manager runs here to give the window back its activation when the
             // progress sheet goes, as one does on a desktop.
             window()->activateWindow();

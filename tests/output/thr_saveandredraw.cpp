@@ -3,6 +3,7 @@
 #include "LMImageIO.h"
 #include "LMImageWatermarkItem.h"
 #include "LMProgressWndController.h"
+#include "LMRunFlow.h"
 #include "LMSaveTestDesktop.h"
 #include "LMTestRegistry.h"
 #include "LMTextWatermarkItem.h"
@@ -96,7 +97,7 @@ private slots:
         }
         QVERIFY(!app.isNeedSave());
         QVERIFY(redraws > 0);
-        QVERIFY(!app.progressWndCtr()->isVisible());
+        QVERIFY(!app.runFlow().progressWndCtr()->isVisible());
         const QStringList written = QDir(target.path()).entryList(QDir::Files);
         QCOMPARE(written, (QStringList{"p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"}));
         for (const QString &name : written) {

@@ -2,6 +2,7 @@
 #include "LMImageIO.h"
 #include "LMPhotoRunEvent.h"
 #include "LMProgressWndController.h"
+#include "LMRunFlow.h"
 #include "LMSaveOptionViewController.h"
 #include "LMSaveOutcomeText.h"
 #include "LMSaveTestDesktop.h"
@@ -107,7 +108,7 @@ class TestAppSave : public QObject
             }
             return true;
         }
-        bool runEnded() { return menusEnabled() && !app.isNeedSave() && !app.progressWndCtr()->isVisible(); }
+        bool runEnded() { return menusEnabled() && !app.isNeedSave() && !app.runFlow().progressWndCtr()->isVisible(); }
     };
 
 private slots:
@@ -119,13 +120,13 @@ private slots:
         QVERIFY(!f.menusEnabled());
         f.chooseCommonName("Trip", 3);
         f.dialogs.answerFolder(LMDialogs::PanelOK, f.target.path());
-        QVERIFY(f.app.progressWndCtr()->isVisible());
+        QVERIFY(f.app.runFlow().progressWndCtr()->isVisible());
 
         LM_TRY_VERIFY(f.runEnded());
         QCOMPARE(entries(f.target.path()), (QStringList{"Trip1.png", "Trip2.png", "Trip3.png"}));
         QCOMPARE(LMImageIO::decode(f.target.filePath("Trip2.png")).size(), QSize(64, 48));
-        QCOMPARE(f.app.progressWndCtr()->progress(), 100.0);
-        QCOMPARE(f.app.progressWndCtr()->message(), QStringLiteral("p3.png successfully saved,3 in total."));
+        QCOMPARE(f.app.runFlow().progressWndCtr()->progress(), 100.0);
+        QCOMPARE(f.app.runFlow().progressWndCtr()->message(), QStringLiteral("p3.png successfully saved,3 in total."));
         // Shown once, all together.
         QCOMPARE(f.workspace.shown.size(), 1);
         QCOMPARE(f.workspace.shown.first().size(), 3);
@@ -213,7 +214,7 @@ private slots:
         event.activity = LMPhotoRunEvent::Activity::Uploading;
         event.photoCount = 5;
         f.app.uploadMessage(event);
-        LMProgressWndController *sheet = f.app.progressWndCtr();
+        LMProgressWndController *sheet = f.app.runFlow().progressWndCtr();
         QVERIFY(sheet->isVisible());
         QCOMPARE(sheet->message(), QStringLiteral("Ready to start uploading photos..."));
         QCOMPARE(sheet->progress(), 0.0);
@@ -267,7 +268,7 @@ private slots:
         QCOMPARE(f.menusEnabled(), normalMode);
         QVERIFY(entries(f.target.path()).isEmpty());
         QVERIFY(f.workspace.shown.isEmpty());
-        QVERIFY(!f.app.progressWndCtr()->isVisible());
+        QVERIFY(!f.app.runFlow().progressWndCtr()->isVisible());
     }
 
     void quitThenSaveSavesThenCloses()
@@ -296,7 +297,7 @@ private slots:
         f.app.saveFile();
         f.chooseCommonName("C", 3);
         f.dialogs.answerFolder(LMDialogs::PanelOK, f.target.path());
-        LMProgressWndController *sheet = f.app.progressWndCtr();
+        LMProgressWndController *sheet = f.app.runFlow().progressWndCtr();
         LM_TRY_VERIFY(sheet->message().startsWith("p"));
         QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
         QVERIFY(sheet->isVisible());
@@ -320,7 +321,7 @@ private slots:
             Fixture f(count, QSize(2400, 1800));
             f.app.saveFile();
             f.dialogs.answerFolder(LMDialogs::PanelOK, target.path());
-            QVERIFY(f.app.progressWndCtr()->isVisible());
+            QVERIFY(f.app.runFlow().progressWndCtr()->isVisible());
             // The controller goes away at once, with no event loop left to serve the thread.
         }
         const QStringList written = entries(target.path());
