@@ -3,6 +3,7 @@
 #include "LMArchiveClassRegistry.h"
 #include "LMComposeMark.h"
 #include "LMWatermarkScaling.h"
+#include "LMWatermarkVisitor.h"
 
 LM_REGISTER_ARCHIVE_CLASS(LMImageWatermarkItem);
 
@@ -63,4 +64,9 @@ bool LMImageWatermarkItem::setValue(LMWatermarkProperty property, const LMWaterm
         return false;
     m_transparency = std::get<double>(value);
     return true;
+}
+
+void LMImageWatermarkItem::accept(LMWatermarkVisitor &visitor) const
+{
+    visitor.visit(*this);
 }

@@ -30,6 +30,7 @@ public:
     // none without ratios (a photo of no size).
     std::optional<QRectF> placedRect(const QSizeF &referenceSize, const QSizeF &targetSize) const override;
     LMComposeMark composeMark() const override;
+    void accept(LMWatermarkVisitor &visitor) const override;
     // Adds the transparency.
     bool hasProperty(LMWatermarkProperty property) const override;
     std::optional<LMWatermarkValue> value(LMWatermarkProperty property) const override;

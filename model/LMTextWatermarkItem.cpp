@@ -7,6 +7,7 @@
 #include "LMRichText.h"
 #include "LMTextLayout.h"
 #include "LMWatermarkScaling.h"
+#include "LMWatermarkVisitor.h"
 
 
 LM_REGISTER_ARCHIVE_CLASS(LMTextWatermarkItem);
@@ -112,4 +113,9 @@ bool LMTextWatermarkItem::setValue(LMWatermarkProperty property, const LMWaterma
         return false;
     std::get<LMRichText>(value).applyTo(*m_textStorage);
     return true;
+}
+
+void LMTextWatermarkItem::accept(LMWatermarkVisitor &visitor) const
+{
+    visitor.visit(*this);
 }

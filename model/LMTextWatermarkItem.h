@@ -31,6 +31,7 @@ public:
     // reference of no size) the rectangle stays, pulled back onto the target.
     std::optional<QRectF> placedRect(const QSizeF &referenceSize, const QSizeF &targetSize) const override;
     LMComposeMark composeMark() const override;
+    void accept(LMWatermarkVisitor &visitor) const override;
     // Scales the fonts so that the lines break where they did and still fit the height.
     void fitContent(const QSizeF &from, const QSizeF &to) override;
     // The shadow and the font sizes.

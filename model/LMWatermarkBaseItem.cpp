@@ -4,6 +4,7 @@
 #include "LMKeyedArchiver.h"
 #include "LMKeyedUnarchiver.h"
 #include "LMWatermarkScaling.h"
+#include "LMWatermarkVisitor.h"
 
 #include <QMutexLocker>
 
@@ -139,4 +140,9 @@ std::optional<LMRichText> LMWatermarkBaseItem::textValue() const
     if (!hasProperty(LMWatermarkProperty::Text))
         return std::nullopt;
     return std::get<LMRichText>(*value(LMWatermarkProperty::Text));
+}
+
+void LMWatermarkBaseItem::accept(LMWatermarkVisitor &visitor) const
+{
+    visitor.visitOther(*this);
 }

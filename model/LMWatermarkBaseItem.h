@@ -18,6 +18,8 @@ struct LMComposeMark;
 // rotation in degrees about the rectangle's centre (counterclockwise positive) and a
 // shadow. Never made by itself: each kind answers the operations below, so code that
 // copies, places, composes, archives or edits a watermark does not tell the kinds apart.
+class LMWatermarkVisitor;
+
 class LMWatermarkBaseItem : public LMCoding
 {
 public:
@@ -72,6 +74,8 @@ public:
     virtual bool setValue(LMWatermarkProperty property, const LMWatermarkValue &value);
     // The text with its formats, for a watermark that has one (it is typed in place).
     std::optional<LMRichText> textValue() const;
+    // Calls the visitor's visit for this kind; a kind without one of its own, visitOther.
+    virtual void accept(LMWatermarkVisitor &visitor) const;
 
 protected:
     LMWatermarkBaseItem() = default;

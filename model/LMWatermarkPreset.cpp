@@ -7,6 +7,7 @@
 #include "LMPhotoDocument.h"
 #include "LMRemoveWatermarkCommand.h"
 #include "LMTextWatermarkItem.h"
+#include "LMWatermarkVisitor.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -163,23 +164,56 @@ QImage pictureFromPng(const QByteArray &png)
     return image;
 }
 
+// Each kind's own fields; a kind a preset cannot hold leaves the object without a kind.
+class PresetFieldsWriter : public LMWatermarkVisitor
+{
+public:
+    explicit PresetFieldsWriter(QJsonObject &object)
+        : m_object(object)
+    {
+    }
+    void visit(const LMTextWatermarkItem &text) override
+    {
+        m_object.insert(QStringLiteral("kind"), QStringLiteral("text"));
+        m_object.insert(QStringLiteral("text"),
+                        QString::fromLatin1(LMKeyedArchiver::archivedDataWithRootObject(text).toBase64()));
+    }
+    void visit(const LMImageWatermarkItem &picture) override
+    {
+        m_object.insert(QStringLiteral("kind"), QStringLiteral("image"));
+        m_object.insert(QStringLiteral("opacity"), picture.transparency());
+        m_object.insert(QStringLiteral("path"), picture.imagePath());
+        m_object.insert(QStringLiteral("png"), QString::fromLatin1(pngOf(picture.image()).toBase64()));
+    }
+    void visitOther(const LMWatermarkBaseItem &) override {}
+
+private:
+    QJsonObject &m_object;
+};
+
 QJsonObject watermarkToJson(const LMWatermarkBaseItem &watermark)
 {
     QJsonObject object{{QStringLiteral("rect"), rectToJson(watermark.waterInPhotoRect())},
                        {QStringLiteral("angle"), watermark.photoRotDegree()},
                        {QStringLiteral("shadow"), shadowToJson(watermark.photoShadow())},
                        {QStringLiteral("placement"), placementToJson(watermark.placement())}};
-    if (dynamic_cast<const LMTextWatermarkItem *>(&watermark)) {
-        object.insert(QStringLiteral("kind"), QStringLiteral("text"));
-        object.insert(QStringLiteral("text"),
-                      QString::fromLatin1(LMKeyedArchiver::archivedDataWithRootObject(watermark).toBase64()));
-    } else if (const auto *picture = dynamic_cast<const LMImageWatermarkItem *>(&watermark)) {
-        object.insert(QStringLiteral("kind"), QStringLiteral("image"));
-        object.insert(QStringLiteral("opacity"), picture->transparency());
-        object.insert(QStringLiteral("path"), picture->imagePath());
-        object.insert(QStringLiteral("png"), QString::fromLatin1(pngOf(picture->image()).toBase64()));
-    }
+    PresetFieldsWriter writer(object);
+    watermark.accept(writer);
     return object;
+}
+
+// Whether every watermark is of a kind a preset holds.
+bool presetHoldsEvery(const LMWatermarkList &watermarks)
+{
+    struct Check : LMWatermarkVisitor {
+        bool held = true;
+        void visit(const LMTextWatermarkItem &) override {}
+        void visit(const LMImageWatermarkItem &) override {}
+        void visitOther(const LMWatermarkBaseItem &) override { held = false; }
+    } check;
+    for (const std::shared_ptr<LMWatermarkBaseItem> &watermark : watermarks)
+        watermark->accept(check);
+    return check.held;
 }
 
 std::shared_ptr<LMWatermarkBaseItem> watermarkFromJson(const QJsonValue &value)
@@ -230,6 +264,11 @@ std::optional<LMWatermarkPreset> LMWatermarkPreset::fromPhoto(const LMImageItemD
     if (!(size.width() > 0.0 && size.height() > 0.0)) {
         if (error)
             *error = tr("The photo \"%1\" can no longer be read.").arg(photo.pathFile());
+        return std::nullopt;
+    }
+    if (!presetHoldsEvery(photo.arrWaterObj())) {
+        if (error)
+            *error = tr("The photo \"%1\" has a watermark of a kind a preset cannot keep.").arg(photo.pathFile());
         return std::nullopt;
     }
     return LMWatermarkPreset(photo.arrWaterObj(), size);

@@ -5,6 +5,7 @@
 #include "LMPhotoSnapshot.h"
 #include "LMSetWatermarkValueCommand.h"
 #include "LMTestRegistry.h"
+#include "LMWatermarkPreset.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -193,6 +194,13 @@ private slots:
         QCOMPARE(copies.at(1)->archiveClassName(), QStringLiteral("CornerMark"));
         QVERIFY(copies.at(1) != corner);
         QCOMPARE(copies.at(1)->waterInPhotoRect(), QRectF(0, 0, 10, 10));
+
+        // A preset cannot keep it: refused with a message where it would enter, not left out.
+        QString error;
+        QVERIFY(!LMWatermarkPreset::fromPhoto(*reference, &error));
+        QVERIFY2(error.contains(QStringLiteral("kind")), qPrintable(error));
+        document.removeWatermark(reference, 1);
+        QVERIFY(LMWatermarkPreset::fromPhoto(*reference, &error));
     }
 };
 
