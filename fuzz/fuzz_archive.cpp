@@ -2,24 +2,16 @@
 // data: as a text watermark, as a list of watermarks and as a list of template entries.
 // Whatever decodes must archive again to the same content.
 #include "LMComposeMark.h"
+#include "LMFuzzChecks.h"
 #include "LMImageWatermarkItem.h"
 #include "LMKeyedArchive.h"
 #include "LMRichText.h"
 #include "LMTextWatermarkItem.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QGuiApplication>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void exerciseText(const LMTextWatermarkItem &item)
 {
@@ -37,12 +29,6 @@ void exerciseText(const LMTextWatermarkItem &item)
     check(again->photoShadow() == item.photoShadow());
     check(again->waterInPhotoRect() == item.waterInPhotoRect());
     check(again->photoRotDegree() == item.photoRotDegree());
-}
-
-bool isFinite(const QRectF &rect)
-{
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width())
-        && std::isfinite(rect.height());
 }
 
 // What every kind answers: its copy, its placement on photos of other sizes (never a
@@ -72,11 +58,7 @@ void exerciseWatermark(const std::shared_ptr<LMWatermarkBaseItem> &item)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_archive";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
+    startFuzzApplication("fuzz_archive");
     return 0;
 }
 

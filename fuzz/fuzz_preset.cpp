@@ -2,36 +2,14 @@
 // photos of any size with finite rectangles and write again to a preset that reads the
 // same watermarks.
 #include "LMComposeMark.h"
+#include "LMFuzzChecks.h"
 #include "LMWatermarkPreset.h"
 
-#include <QGuiApplication>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-bool isFinite(const QRectF &rect)
-{
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width())
-        && std::isfinite(rect.height());
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_preset";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
+    startFuzzApplication("fuzz_preset");
     return 0;
 }
 
