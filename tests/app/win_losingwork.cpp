@@ -3,6 +3,7 @@
 #include "LMAnsweringDialogs.h"
 #include "LMCanvasMouse.h"
 #include "LMComposeFixture.h"
+#include "LMShownWindow.h"
 #include "LMTestRegistry.h"
 #include "LMTestSupport.h"
 
@@ -40,14 +41,7 @@ class TestLosingWork : public QObject
         Fixture()
         {
             app.setTerminateHandler([this] { ++terminations; });
-            QMainWindow *window = app.mainWindow();
-            window->resize(1400, 900);
-            window->show();
-            if (!QTest::qWaitForWindowExposed(window))
-                qFatal("the window never showed");
-            window->activateWindow();
-            if (!QTest::qWaitForWindowActive(window))
-                qFatal("the window never became active");
+            lmShowActiveWindow(app.mainWindow(), QSize(1400, 900));
         }
         QMainWindow *window() const { return app.mainWindow(); }
         LMWaterEffectView &canvas() const { return *app.waterEffectView(); }

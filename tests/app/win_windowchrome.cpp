@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "LMAnsweringDialogs.h"
+#include "LMShownWindow.h"
 #include "LMTestRegistry.h"
 #include "LMTestSupport.h"
 
@@ -37,14 +38,7 @@ private:
         Fixture()
         {
             app.setTerminateHandler([] {});
-            QMainWindow *window = app.mainWindow();
-            window->resize(1500, 900);
-            window->show();
-            if (!QTest::qWaitForWindowExposed(window))
-                qFatal("the window never showed");
-            window->activateWindow();
-            if (!QTest::qWaitForWindowActive(window))
-                qFatal("the window never became active");
+            lmShowActiveWindow(app.mainWindow(), QSize(1500, 900));
         }
         QImage grabScreen() const
         {
