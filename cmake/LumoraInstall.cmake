@@ -48,6 +48,8 @@ endforeach()
 add_custom_target(lumora_desktop_files ALL DEPENDS ${desktop_outputs})
 
 install(TARGETS lumora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The codecs module, where the programs look for it (LMCodecModule).
+install(TARGETS lumora_codecs LIBRARY DESTINATION ${LUMORA_CODECS_INSTALL_DIR})
 install(FILES ${desktop_build}/${LUMORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${desktop_build}/${LUMORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The Debian package's MIME database takes it in by shared-mime-info's trigger.

@@ -2,13 +2,11 @@
 
 #include "LMFileTypes.h"
 
-#include "LMAvifHandler.h"
-#include "LMHeifHandler.h"
+#include "LMCodecSignatures.h"
 #include "LMImageHandlers.h"
 #include "LMImageHeader.h"
 #include "LMImageIO.h"
 #include "LMJpegCodec.h"
-#include "LMJxlHandler.h"
 #include "LMTiffHandler.h"
 #include "LMWebpHandler.h"
 
@@ -75,13 +73,13 @@ QByteArray LMPhotoReader::formatFor(const QByteArray &head, const QString &fileN
         return "png";
     if (starts("GIF87a", 6) || starts("GIF89a", 6))
         return "gif";
-    if (LMAvifHandler::hasSignature(head))
+    if (LMCodecSignatures::avif(head))
         return "lmavif";
-    if (LMHeifHandler::hasSignature(head))
+    if (LMCodecSignatures::heif(head))
         return "lmheif";
     if (LMWebpHandler::hasSignature(head))
         return "lmwebp";
-    if (LMJxlHandler::hasSignature(head))
+    if (LMCodecSignatures::jxl(head))
         return "lmjxl";
     // Camera raw files are mostly TIFF inside: their extension tells them apart.
     const QByteArray byExtension = LMFileTypes::readerForExtension(QFileInfo(fileName).suffix());

@@ -3,15 +3,24 @@
 
 #include "LMImageFormatsPlugin.h"
 
-#include "LMAvifHandler.h"
+#include "LMCodecInterface.h"
+#include "LMCodecModule.h"
 #include "LMGifHandler.h"
-#include "LMHeifHandler.h"
-#include "LMJxlHandler.h"
 #include "LMPsdHandler.h"
-#include "LMRawHandler.h"
 #include "LMTgaHandler.h"
 #include "LMTiffHandler.h"
 #include "LMWebpHandler.h"
+
+namespace {
+
+// A reader of the codecs module, loading it first; null when it cannot be loaded.
+QImageIOHandler *moduleReader(const QByteArray &format)
+{
+    const LMCodecInterface *codecs = LMCodecModule::codecs();
+    return codecs ? codecs->createReader(format) : nullptr;
+}
+
+} // namespace
 
 QImageIOPlugin::Capabilities LMImageFormatsPlugin::capabilities(QIODevice *device, const QByteArray &format) const
 {
@@ -37,16 +46,10 @@ QImageIOHandler *LMImageFormatsPlugin::create(QIODevice *device, const QByteArra
         handler = new LMTiffHandler;
     else if (format == "lmgif")
         handler = new LMGifHandler;
-    else if (format == "lmheif")
-        handler = new LMHeifHandler;
-    else if (format == "lmavif")
-        handler = new LMAvifHandler;
     else if (format == "lmwebp")
         handler = new LMWebpHandler;
-    else if (format == "lmjxl")
-        handler = new LMJxlHandler;
-    else if (format == "lmraw")
-        handler = new LMRawHandler;
+    else if (format == "lmheif" || format == "lmavif" || format == "lmjxl" || format == "lmraw")
+        handler = moduleReader(format);
     else if (format == "lmpsd" || (format.isEmpty() && LMPsdHandler::canRead(device)))
         handler = new LMPsdHandler;
     if (handler) {

@@ -10,7 +10,7 @@ struct avifDecoder;
 // 8, 10 or 12 bits into 8- or 16-bit channels, with its alpha and its ICC or nclx colour.
 // The header read parses the boxes only, reading just the bytes they take from the
 // device. The rotation and mirror are reported as the image transformation. Writes, as the
-// "lmavif" writer, what LMAvifWriter writes.
+// "lmavif" writer, what LMAvifEncoder writes at its default settings.
 class LMAvifHandler : public QImageIOHandler
 {
 public:
@@ -23,8 +23,7 @@ public:
     bool supportsOption(ImageOption option) const override;
     QVariant option(ImageOption option) const override;
 
-    // A file's first bytes (64 or all there are) open a file type box naming an AVIF brand.
-    static bool hasSignature(const QByteArray &head);
+    // The device's first bytes carry the format's signature (LMCodecSignatures::avif).
     static bool canRead(QIODevice *device);
 
 private:

@@ -14,8 +14,7 @@ public:
     bool supportsOption(ImageOption option) const override;
     QVariant option(ImageOption option) const override;
 
-    // A file's first bytes (12 or more) are the code stream's or the container's signature.
-    static bool hasSignature(const QByteArray &head);
+    // The device's first bytes carry the format's signature (LMCodecSignatures::jxl).
     static bool canRead(QIODevice *device);
 
 private:

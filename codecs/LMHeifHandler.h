@@ -22,9 +22,7 @@ public:
     QVariant option(ImageOption option) const override;
     void setOption(ImageOption option, const QVariant &value) override;
 
-    // A file's first bytes (64 or all there are) open a file type box whose major brand is
-    // HEIF's, and that names no AVIF brand.
-    static bool hasSignature(const QByteArray &head);
+    // The device's first bytes carry the format's signature (LMCodecSignatures::heif).
     static bool canRead(QIODevice *device);
 
 private:

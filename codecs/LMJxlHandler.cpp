@@ -1,5 +1,6 @@
 #include "LMJxlHandler.h"
 
+#include "LMCodecSignatures.h"
 #include "LMImageIO.h"
 
 #include <QColorSpace>
@@ -48,15 +49,9 @@ bool LMJxlHandler::canRead() const
     return true;
 }
 
-bool LMJxlHandler::hasSignature(const QByteArray &head)
-{
-    const JxlSignature signature = JxlSignatureCheck(reinterpret_cast<const uint8_t *>(head.constData()), size_t(head.size()));
-    return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER;
-}
-
 bool LMJxlHandler::canRead(QIODevice *device)
 {
-    return device && hasSignature(device->peek(12));
+    return device && LMCodecSignatures::jxl(device->peek(LMCodecSignatures::kBytes));
 }
 
 bool LMJxlHandler::readHeader(Header *header) const

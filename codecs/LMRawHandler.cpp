@@ -1,7 +1,6 @@
 #include "LMRawHandler.h"
 
 #include "LMImageIO.h"
-#include "LMJpegCodec.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -9,9 +8,12 @@
 #include <QImage>
 #include <QTransform>
 #include <QVariant>
+#include <atomic>
 #include <libraw/libraw.h>
 
 namespace {
+
+std::atomic<LMCodecInterface::JpegDecoder> jpegDecoder = nullptr;
 
 // libraw's orientation codes: 3 half a turn, 5 a quarter counter-clockwise, 6 clockwise.
 QImage upright(const QImage &image, int flip)
@@ -54,6 +56,11 @@ QImage imageOf(const libraw_processed_image_t *bitmap)
 }
 
 } // namespace
+
+void LMRawHandler::setJpegDecoder(LMCodecInterface::JpegDecoder decoder)
+{
+    jpegDecoder = decoder;
+}
 
 LMRawHandler::LMRawHandler() = default;
 LMRawHandler::~LMRawHandler() = default;
@@ -116,12 +123,13 @@ QImage LMRawHandler::preview() const
         return {};
     const libraw_thumbnail_t &thumbnail = raw->imgdata.thumbnail;
     QImage image;
-    if (thumbnail.tformat == LIBRAW_THUMBNAIL_JPEG && thumbnail.thumb) {
+    const LMCodecInterface::JpegDecoder decodeJpeg = jpegDecoder;
+    if (thumbnail.tformat == LIBRAW_THUMBNAIL_JPEG && thumbnail.thumb && decodeJpeg) {
         QByteArray jpeg = QByteArray::fromRawData(thumbnail.thumb, qsizetype(thumbnail.tlength));
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::ReadOnly);
         const QSize stored = m_flip & 4 ? m_scaledSize.transposed() : m_scaledSize;
-        image = LMJpegCodec::decode(&buffer, stored);
+        image = decodeJpeg(&buffer, stored);
     } else if (thumbnail.tformat == LIBRAW_THUMBNAIL_BITMAP) {
         int error = 0;
         const std::unique_ptr<libraw_processed_image_t, ProcessedImageDeleter> bitmap(raw->dcraw_make_mem_thumb(&error));

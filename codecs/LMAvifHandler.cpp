@@ -1,7 +1,8 @@
 #include "LMAvifHandler.h"
 
-#include "LMAvifWriter.h"
+#include "LMAvifEncoder.h"
 #include "LMCicpColour.h"
+#include "LMCodecSignatures.h"
 #include "LMImageIO.h"
 
 #include <QColorSpace>
@@ -9,7 +10,6 @@
 #include <QImage>
 #include <QThread>
 #include <QVariant>
-#include <QtEndian>
 #include <avif/avif.h>
 
 // libavif reads the file through this, in the ranges it asks for.
@@ -64,23 +64,9 @@ bool LMAvifHandler::canRead() const
     return true;
 }
 
-bool LMAvifHandler::hasSignature(const QByteArray &head)
-{
-    if (head.size() < 12 || head.mid(4, 4) != "ftyp")
-        return false;
-    // The major brand, the minor version, then the compatible brands.
-    const qint64 boxEnd = qMin<qint64>(head.size(), qFromBigEndian<quint32>(head.constData()));
-    for (qint64 at = 8; at + 4 <= boxEnd; at += at == 8 ? 8 : 4) {
-        const QByteArray brand = head.mid(at, 4);
-        if (brand == "avif" || brand == "avis")
-            return true;
-    }
-    return false;
-}
-
 bool LMAvifHandler::canRead(QIODevice *device)
 {
-    return device && hasSignature(device->peek(64));
+    return device && LMCodecSignatures::avif(device->peek(LMCodecSignatures::kBytes));
 }
 
 bool LMAvifHandler::parse() const
@@ -143,7 +129,7 @@ bool LMAvifHandler::read(QImage *image)
 
 bool LMAvifHandler::write(const QImage &image)
 {
-    return LMAvifWriter::write(image, device());
+    return LMAvifEncoder::write(image, device(), {}, {});
 }
 
 bool LMAvifHandler::supportsOption(ImageOption option) const

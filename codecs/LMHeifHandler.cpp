@@ -1,22 +1,19 @@
 #include "LMHeifHandler.h"
 
-#include "LMAvifHandler.h"
 #include "LMCicpColour.h"
+#include "LMCodecSignatures.h"
 #include "LMHeifItems.h"
 #include "LMImageIO.h"
 
 #include <QColorSpace>
 #include <QIODevice>
 #include <QImage>
-#include <QList>
 #include <QVariant>
 #include <libheif/heif.h>
 #include <memory>
 #include <vector>
 
 namespace {
-
-constexpr int kSignatureBytes = 64;
 
 // libheif reads through the handler's device.
 int64_t devicePosition(void *device)
@@ -110,16 +107,9 @@ bool LMHeifHandler::canRead() const
     return true;
 }
 
-bool LMHeifHandler::hasSignature(const QByteArray &head)
-{
-    static const QList<QByteArray> kBrands = {"heic", "heix", "heim", "heis", "hevc", "hevx", "hevm", "hevs", "mif1", "msf1"};
-    return head.size() >= 12 && head.mid(4, 4) == "ftyp" && kBrands.contains(head.mid(8, 4))
-        && !LMAvifHandler::hasSignature(head);
-}
-
 bool LMHeifHandler::canRead(QIODevice *device)
 {
-    return device && hasSignature(device->peek(kSignatureBytes));
+    return device && LMCodecSignatures::heif(device->peek(LMCodecSignatures::kBytes));
 }
 
 bool LMHeifHandler::parse() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LMCodecInterface.h"
+
 #include <QByteArray>
 #include <QImageIOHandler>
 #include <QSize>
@@ -11,7 +13,8 @@ class LibRaw;
 // Reads camera raw files through libraw: demosaiced at full size with the camera's white
 // balance into 8-bit sRGB, turned upright. The header read parses the file's metadata
 // without unpacking the sensor data. With a scaled size set, the embedded preview is read
-// instead when it is at least that large and of the image's proportions.
+// instead when it is at least that large and of the image's proportions (a JPEG preview
+// only once a JPEG decoder is set).
 class LMRawHandler : public QImageIOHandler
 {
 public:
@@ -24,6 +27,8 @@ public:
     QVariant option(ImageOption option) const override;
     void setOption(ImageOption option, const QVariant &value) override;
 
+    // The decoder of JPEG previews, for every handler.
+    static void setJpegDecoder(LMCodecInterface::JpegDecoder decoder);
     // Whether libraw recognises the file's format (the device is read through).
     static bool canRead(QIODevice *device);
 

@@ -1,0 +1,27 @@
+# Fails when one of EXECUTABLES (a ;-list) needs a library of the codecs module, or when
+# MODULE does not need each of them: they are loaded with the module only. readelf must
+# list Qt Core for each file, so an empty or failed listing cannot pass.
+set(codec_libraries libheif libavif libjxl libraw_r)
+function(needed_libraries file out)
+  execute_process(COMMAND readelf -d ${file} OUTPUT_VARIABLE dynamic RESULT_VARIABLE result)
+  string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]]+\\]" entries "${dynamic}")
+  if(NOT result EQUAL 0 OR NOT entries MATCHES "libQt6Core")
+    message(FATAL_ERROR "cannot list the libraries ${file} needs:\n${dynamic}")
+  endif()
+  set(${out} "${entries}" PARENT_SCOPE)
+endfunction()
+
+foreach(executable ${EXECUTABLES})
+  needed_libraries(${executable} needed)
+  foreach(library ${codec_libraries})
+    if(needed MATCHES "\\[${library}\\.so")
+      message(FATAL_ERROR "${executable} needs ${library}, which only the codecs module may:\n${needed}")
+    endif()
+  endforeach()
+endforeach()
+needed_libraries(${MODULE} needed)
+foreach(library ${codec_libraries})
+  if(NOT needed MATCHES "\\[${library}\\.so")
+    message(FATAL_ERROR "the codecs module ${MODULE} does not need ${library}:\n${needed}")
+  endif()
+endforeach()
