@@ -44,12 +44,12 @@ inline QProcessEnvironment batchEnvironment()
     return environment;
 }
 
-// Runs lumora-batch to its end (or a minute).
-inline Run runBatch(const QStringList &arguments)
+// Runs lumora-batch (or a copy of it) to its end (or a minute).
+inline Run runBatch(const QStringList &arguments, const QString &program = batchProgram())
 {
     QProcess process;
     process.setProcessEnvironment(batchEnvironment());
-    process.start(batchProgram(), arguments);
+    process.start(program, arguments);
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
