@@ -42,8 +42,10 @@ private slots:
         QVERIFY(LMImageTools::writeDng(photos[3], photo, 1));
 
         QCOMPARE(LMImageIO::decode(jpeg).size(), photo.size());
+        // Two of the module's libraries this test does not link itself.
         QVERIFY(!mapped("lumora-codecs.so"));
-        QVERIFY(!mapped("libheif.so"));
+        QVERIFY(!mapped("libavif.so"));
+        QVERIFY(!mapped("libraw_r.so"));
 
         constexpr int kRounds = 3;
         std::atomic<int> ready = 0;
@@ -65,7 +67,7 @@ private slots:
             QVERIFY(thread->wait(QDeadlineTimer(60'000)));
         QCOMPARE(decoded.load(), count);
         QVERIFY(LMCodecModule::codecs());
-        QVERIFY(mapped("lumora-codecs.so"));
+        QVERIFY(mapped("lumora-codecs.so") && mapped("libavif.so") && mapped("libraw_r.so"));
     }
 };
 
