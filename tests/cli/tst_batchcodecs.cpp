@@ -72,6 +72,7 @@ private slots:
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), expected);
         for (const QString &name : expected)
             QCOMPARE(LMImageIO::pixelSize(QDir(out).filePath(name)), QSize(120, 80));
+        QCOMPARE(run.err.count(QStringLiteral("The codecs module")), withModule ? 0 : 1); // one warning a process
         for (const QString &name : {QStringLiteral("heif.heic"), QStringLiteral("avif.avif"), QStringLiteral("jxl.jxl")})
             QCOMPARE(run.err.contains(name + QStringLiteral("\tcannot be read")) || run.out.contains(name + QStringLiteral("\tcannot be read")),
                      !withModule);
