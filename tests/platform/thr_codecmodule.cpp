@@ -30,16 +30,19 @@ private slots:
         QVERIFY(dir.isValid());
         QImage photo(64, 48, QImage::Format_RGB32);
         photo.fill(QColor(30, 140, 200));
-        const QString source = dir.filePath(QStringLiteral("source.png"));
         const QString jpeg = dir.filePath(QStringLiteral("photo.jpg"));
-        QVERIFY(photo.save(source) && photo.save(jpeg));
-        // Written by the formats' own tools and libtiff: this process has not loaded the module.
-        const QStringList photos{dir.filePath(QStringLiteral("photo.heic")), dir.filePath(QStringLiteral("photo.avif")),
-                                 dir.filePath(QStringLiteral("photo.jxl")), dir.filePath(QStringLiteral("photo.dng"))};
-        QVERIFY(LMImageTools::run(QStringLiteral("heif-enc"), {source, QStringLiteral("-o"), photos[0]}));
-        QVERIFY(LMImageTools::run(QStringLiteral("avifenc"), {QStringLiteral("-s"), QStringLiteral("9"), source, photos[1]}));
-        QVERIFY(LMImageTools::run(QStringLiteral("cjxl"), {source, photos[2], QStringLiteral("--quiet")}));
-        QVERIFY(LMImageTools::writeDng(photos[3], photo, 1));
+        QVERIFY(photo.save(jpeg));
+        // Written through the formats' libraries (no process is started under the thread
+        // sanitizer), so this process has not loaded the module.
+        const QStringList photos{dir.filePath(QStringLiteral("photo.heic")), dir.filePath(QStringLiteral("photo.jxl")),
+                                 dir.filePath(QStringLiteral("photo.dng"))};
+        const auto save = [](const QString &path, const QByteArray &bytes) {
+            QFile file(path);
+            return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(save(photos[0], LMImageTools::heifFile(photo, {})));
+        QVERIFY(save(photos[1], LMImageTools::jxlFile(photo, {}, false)));
+        QVERIFY(LMImageTools::writeDng(photos[2], photo, 1));
 
         QCOMPARE(LMImageIO::decode(jpeg).size(), photo.size());
         // Two of the module's libraries this test does not link itself.
