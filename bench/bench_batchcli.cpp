@@ -85,8 +85,12 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? std::atoi(argv[1]) : 32;
     const int cores = QThread::idealThreadCount();
     QTemporaryDir dir;
-    const QString photos = dir.filePath(QStringLiteral("photos"));
-    const QString out = dir.filePath(QStringLiteral("out"));
+    // LUMORA_BENCH_PHOTOS, a folder of this bench's own, keeps the photos between runs (made
+    // there only when missing), so that runs of two builds read the same files.
+    const QString photos = qEnvironmentVariable("LUMORA_BENCH_PHOTOS", dir.filePath(QStringLiteral("photos")));
+    // LUMORA_BENCH_OUT puts the written files elsewhere: on a tmpfs, no disk is involved.
+    const QTemporaryDir outDir(qEnvironmentVariable("LUMORA_BENCH_OUT", dir.path()) + QStringLiteral("/bench_batchcli-XXXXXX"));
+    const QString out = outDir.filePath(QStringLiteral("out"));
     QDir().mkpath(photos);
     const QStringList paths = BenchSupport::writeDifferentPhotos(photos, count, kWidth, kHeight);
     const LMWatermarkPreset preset(

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <malloc.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +89,21 @@ bool skipFinished(LMBatchManifest &manifest, const QString &photo, const QString
     return true;
 }
 
+// Once the run is over every photo and the manifest are written, synced and closed; what
+// is left (the GUI application, the helper threads, the font database) is memory alone,
+// which the kernel takes back at once without its destructors running one by one. Under a
+// sanitizer the process ends as usual, so that its report at the end still comes.
+int endProcess(int status)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return status;
+#else
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(status);
+#endif
+}
+
 } // namespace
 
 int LMBatchProgram::main(int argc, char **argv, const LMBatchJob::MomentHook &hook)
@@ -118,7 +134,7 @@ int LMBatchProgram::main(int argc, char **argv, const LMBatchJob::MomentHook &ho
     }
     if (!parsed.request)
         return usageError(parsed.error);
-    return run(*parsed.request, hook);
+    return endProcess(run(*parsed.request, hook));
 }
 
 int LMBatchProgram::usageError(const QString &message)

@@ -173,7 +173,18 @@ LMParallelBands::Threads::~Threads()
 }
 
 namespace {
-thread_local bool t_startedRunsHere = false;
+
+// Spare cores always none: work stays on its thread.
+const std::atomic<int> kNoSpareCores{0};
+
+// Set while a WorkStaysHere lives on this thread: the count of spare cores that lets work go.
+thread_local const std::atomic<int> *t_spareCores = nullptr;
+
+bool staysHere()
+{
+    return t_spareCores && t_spareCores->load(std::memory_order_relaxed) <= 0;
+}
+
 } // namespace
 
 struct LMParallelBands::Started::Work {
@@ -189,8 +200,7 @@ LMParallelBands::Started::Started(std::function<void()> work)
     m_work->task = [work = std::move(work)](int) { work(); };
     m_work->job.task = &m_work->task;
     m_work->job.count = 1;
-    // Work started where it runs itself is never handed to the helper.
-    if (!t_startedRunsHere)
+    if (!staysHere())
         m_work->pool = starterPool();
     if (m_work->pool)
         m_work->pool->submit(m_work->job);
@@ -211,14 +221,24 @@ void LMParallelBands::Started::wait()
     }
 }
 
-LMParallelBands::StartedRunsHere::StartedRunsHere()
-    : m_before(std::exchange(t_startedRunsHere, true))
+LMParallelBands::WorkStaysHere::WorkStaysHere()
+    : WorkStaysHere(kNoSpareCores)
 {
 }
 
-LMParallelBands::StartedRunsHere::~StartedRunsHere()
+LMParallelBands::WorkStaysHere::WorkStaysHere(const std::atomic<int> &spareCores)
+    : m_before(std::exchange(t_spareCores, &spareCores))
 {
-    t_startedRunsHere = m_before;
+}
+
+LMParallelBands::WorkStaysHere::~WorkStaysHere()
+{
+    t_spareCores = m_before;
+}
+
+bool LMParallelBands::sharesWork()
+{
+    return !staysHere() && bandsPool();
 }
 
 std::unique_ptr<LMParallelBands::Started> LMParallelBands::start(std::function<void()> work)
@@ -230,7 +250,7 @@ void LMParallelBands::run(int count, const std::function<void(int)> &task)
 {
     if (count <= 0)
         return;
-    const std::shared_ptr<HelperPool> pool = count > 1 ? bandsPool() : nullptr;
+    const std::shared_ptr<HelperPool> pool = count > 1 && !staysHere() ? bandsPool() : nullptr;
     if (!pool) {
         for (int i = 0; i < count; ++i)
             task(i);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -50,19 +51,26 @@ public:
     // run one after another there, or on their callers when they wait first.
     static std::unique_ptr<Started> start(std::function<void()> work);
 
-    // While one lives, work started on this thread is left for it to run when it waits:
-    // for callers that keep every core busy themselves, to whom a helper brings nothing.
-    class StartedRunsHere
+    // While one lives, the pieces this thread runs and the work it starts stay on it (started
+    // work runs when it is waited for): for callers that keep every core busy themselves, to
+    // whom a helper brings nothing but waits on its lock. Given a count of spare cores kept by
+    // the caller (its workers that have run out of work), they go to the helpers again
+    // whenever that count is above zero.
+    class WorkStaysHere
     {
     public:
-        StartedRunsHere();
-        ~StartedRunsHere();
-        StartedRunsHere(const StartedRunsHere &) = delete;
-        StartedRunsHere &operator=(const StartedRunsHere &) = delete;
+        WorkStaysHere();
+        explicit WorkStaysHere(const std::atomic<int> &spareCores);
+        ~WorkStaysHere();
+        WorkStaysHere(const WorkStaysHere &) = delete;
+        WorkStaysHere &operator=(const WorkStaysHere &) = delete;
 
     private:
-        bool m_before;
+        const std::atomic<int> *m_before;
     };
+
+    // Whether run() called now on this thread with more than one piece shares them with helpers.
+    static bool sharesWork();
 
     // Calls task(i) once for each i in [0, count), in any order and on any of the threads.
     static void run(int count, const std::function<void(int)> &task);

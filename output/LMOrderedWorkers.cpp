@@ -194,8 +194,13 @@ int LMOrderedWorkers::run(int count, const Callbacks &callbacks)
     m_abandoned = [&state](int item) { return state.isAbandoned(item); };
     std::vector<std::thread> threads;
     threads.reserve(size_t(workers));
-    for (int i = 0; i < workers; ++i)
-        threads.emplace_back([&state] { state.serve(); });
+    m_idleWorkers = 0;
+    for (int i = 0; i < workers; ++i) {
+        threads.emplace_back([this, &state] {
+            state.serve();
+            ++m_idleWorkers;
+        });
+    }
     state.handBack();
     for (std::thread &thread : threads)
         thread.join();

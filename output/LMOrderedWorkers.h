@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <atomic>
 #include <functional>
 
 // Runs items 0 .. count-1 on a few worker threads of one run and hands them back to the
@@ -49,10 +50,14 @@ public:
     // From any thread, during run(): item was abandoned by a stop, so its work may end
     // without a result.
     bool isAbandoned(int item) const { return m_abandoned && m_abandoned(item); }
+    // From any thread, during run(): how many workers found nothing left to start, so leave
+    // their cores to those still at work.
+    const std::atomic<int> &idleWorkers() const { return m_idleWorkers; }
 
 private:
     Limits m_limits;
     Peaks m_peaks;
     // The running run's answer to isAbandoned.
     std::function<bool(int)> m_abandoned;
+    std::atomic<int> m_idleWorkers{0};
 };

@@ -91,8 +91,9 @@ struct LMPhotoRun::Pass {
                 order.push_back(i);
             largest = std::max(largest, bytesInHand(run.m_photos.at(i).pixelSize));
         }
-        // With a worker on every core, a helper drawing a photo's layers ahead only competes
-        // with the workers: each draws its own.
+        // With a worker on every core, a helper taking a photo's pieces (its layers drawn
+        // ahead, bands of its compose) only competes with the workers and waits on its lock:
+        // each worker does its own until some have run out of photos.
         const qint64 workersInUse = std::min<qint64>(run.m_limits.workers, qint64(order.size()));
         coresBusy = workersInUse > 1 && workersInUse >= QThread::idealThreadCount();
     }
@@ -108,9 +109,9 @@ struct LMPhotoRun::Pass {
 
     void work(int item)
     {
-        std::optional<LMParallelBands::StartedRunsHere> drawHere;
+        std::optional<LMParallelBands::WorkStaysHere> workHere;
         if (coresBusy)
-            drawHere.emplace();
+            workHere.emplace(workers->idleWorkers());
         kind.prepare(order[size_t(item)], photo(item));
     }
 
@@ -167,6 +168,7 @@ struct LMPhotoRun::Pass {
     const Events &events;
     std::vector<qint64> order; // the indexes of the photos the kind takes
     qint64 largest = 0;        // the bytes the largest photo holds in hand
+    const LMOrderedWorkers *workers = nullptr;
     bool coresBusy = false;
     double step = 0.0;
     double progress = 0.0;
@@ -182,6 +184,7 @@ LMPhotoRun::Summary LMPhotoRun::runPhotos(LMPhotoRunKind &kind, const Events &ev
     kind.runStarts(m_photos);
     Pass pass(*this, kind, events);
     LMOrderedWorkers workers(m_limits);
+    pass.workers = &workers;
     // Photo indexes to the workers' items: the order is ascending.
     kind.setAbandonedProbe([&workers, &pass](qint64 index) {
         const auto at = std::lower_bound(pass.order.begin(), pass.order.end(), index);

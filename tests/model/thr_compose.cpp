@@ -63,13 +63,46 @@ private slots:
         const LMPhotoSnapshot snapshot = item->snapshotForSave();
         const QImage withHelper = snapshot.composeForSave();
         const auto [here, ranOn] = QtConcurrent::run([snapshot] {
-            const LMParallelBands::StartedRunsHere drawHere;
+            const LMParallelBands::WorkStaysHere drawHere;
             std::thread::id ranOn;
             LMParallelBands::start([&ranOn] { ranOn = std::this_thread::get_id(); })->wait();
             return std::pair{snapshot.composeForSave(), ranOn == std::this_thread::get_id()};
         }).result();
         QVERIFY(ranOn);
         COMPOSE_COMPARE_PIXELS("drawn-here", here, withHelper);
+    }
+
+    // A worker that keeps its core busy runs its own pieces, until its run counts a spare
+    // core: then a helper takes one.
+    void workStaysOnItsThreadUntilACoreIsSpare()
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        std::atomic<int> spare{0};
+        const LMParallelBands::WorkStaysHere workHere(spare);
+        QVERIFY(!LMParallelBands::sharesWork());
+        std::atomic<int> elsewhere{0};
+        LMParallelBands::run(8, [&](int) { elsewhere += std::this_thread::get_id() != self; });
+        QCOMPARE(elsewhere.load(), 0);
+        std::thread::id started;
+        LMParallelBands::start([&started] { started = std::this_thread::get_id(); })->wait();
+        QCOMPARE(started, self);
+
+        spare = 1;
+        QVERIFY(LMParallelBands::sharesWork());
+        // The piece the caller takes waits there until the other has run on another thread.
+        std::atomic<bool> helped{false};
+        LMParallelBands::run(2, [&](int) {
+            if (std::this_thread::get_id() != self) {
+                helped = true;
+                return;
+            }
+            for (int i = 0; i < 2000 && !helped; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        QVERIFY(helped);
+
+        spare = 0;
+        QVERIFY(!LMParallelBands::sharesWork());
     }
 
     // A save-like loop on a worker while the main thread keeps redrawing and editing.

@@ -1,6 +1,7 @@
 #include "LMBatchSave.h"
 #include "LMComposeFixture.h"
 #include "LMFrameBufferPool.h"
+#include "LMParallelBands.h"
 #include "LMJpegFixture.h"
 #include "LMPhotoItemTestPeer.h"
 #include "LMPhotoRun.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <QThread>
 
 using namespace ComposeFixture;
 using namespace JpegFixture;
@@ -89,6 +91,32 @@ private slots:
             QCOMPARE(name, QFileInfo(frames.outputs.at(i)).fileName());
             QVERIFY2(contents(streamed.outputs.at(i)) == contents(frames.outputs.at(i)), qPrintable(name));
         }
+    }
+
+    // A worker on every core, with the helper threads the application keeps: the workers do
+    // their own pieces until some have run out of photos, then the last photos encode one band
+    // while a helper decodes the next. Every file is still the whole frame's.
+    void theLastPhotosOfAFullRunShareTheirBandsWithHelpers()
+    {
+        const LMParallelBands::Threads helpers;
+        QTemporaryDir sources, streamedFolder, wholeFolder;
+        const int workers = std::max(2, QThread::idealThreadCount());
+        const int count = workers + 3;
+        const QSize size(480, 360);
+        const QList<LMRunPhoto> photos = batchOf(sources, count, size);
+        QList<LMRunPhoto> whole = photos;
+        for (LMRunPhoto &photo : whole)
+            photo.snapshot = nullptr;
+
+        const LMPhotoRun::Summary frames = saveAll(whole, wholeFolder.path(), 1);
+        const LMPhotoRun::Summary streamed = saveAll(photos, streamedFolder.path(), workers);
+        QCOMPARE(frames.succeeded, count);
+        QCOMPARE(streamed.succeeded, count);
+        const qint64 band = qint64(size.width()) * 4 * LMStreamedJpegSave::bandRows(size);
+        QVERIFY2(LMFrameBufferPool::peakBytesInUse() <= 2 * workers * band,
+                 qPrintable(QString::number(LMFrameBufferPool::peakBytesInUse())));
+        for (int i = 0; i < count; ++i)
+            QVERIFY2(contents(streamed.outputs.at(i)) == contents(frames.outputs.at(i)), qPrintable(streamed.outputs.at(i)));
     }
 };
 
