@@ -154,6 +154,8 @@ QImage pictureFromPng(const QByteArray &png)
     buffer.setData(png);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
+    // Read as PNG alone: guessing would load and ask every image plugin installed first.
+    reader.setAutoDetectImageFormat(false);
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > LMWatermarkPreset::kMaxPictureSide
         || size.height() > LMWatermarkPreset::kMaxPictureSide)
