@@ -5,7 +5,6 @@
 #include "LMFrameBufferPool.h"
 #include "LMJpegRowReader.h"
 #include "LMJpegRowWriter.h"
-#include "LMParallelBands.h"
 #include "LMPhotoReader.h"
 #include "LMPhotoSnapshot.h"
 
@@ -118,63 +117,23 @@ bool LMStreamedJpegSave::write(QIODevice *device, int quality, const LMEmbeddedM
     const LMComposer::LayerSharing layers;
     if (!touched.isEmpty())
         LMComposer::drawSharedLayers(size, d->snapshot);
-    // Two bands once helpers are free (the last photos of a run): the next band is decoded
-    // and composed while the last one is encoded. Otherwise one band, a step at a time.
-    QImage bands[2] = {band, QImage()};
-    std::vector<uchar *> rows[2];
-    const auto rowsOf = [&](int b) {
-        if (rows[b].empty()) {
-            if (bands[b].isNull())
-                bands[b] = LMFrameBufferPool::image(band.size(), QImage::Format_RGB32);
-            if (bands[b].isNull())
-                return false;
-            for (int i = 0; i < bandHeight; ++i)
-                rows[b].push_back(bands[b].bits() + i * bands[b].bytesPerLine());
-        }
-        return true;
-    };
-    rowsOf(0);
-    int held = 0;     // rows of the band in bands[last] still to be encoded
-    int last = 0;
-    bool readFailed = false;
-    bool writeFailed = false;
-    const auto readAndCompose = [&](int b, int y, int count) {
-        if (!reader.readRows(rows[b].data(), count)) {
-            readFailed = true;
-            return;
-        }
-        composeBand(bands[b], y, count, size, touched, d->snapshot);
-    };
-    const auto writeHeld = [&] {
-        writeFailed = !writer.writeRows(rows[last].data(), held);
-        held = 0;
-    };
+    uchar *const bits = band.bits();
+    const qsizetype bpl = band.bytesPerLine();
+    std::vector<uchar *> rows(static_cast<size_t>(bandHeight));
+    for (int i = 0; i < bandHeight; ++i)
+        rows[size_t(i)] = bits + i * bpl;
     for (int y = 0; y < size.height(); y += bandHeight) {
         if (abandoned && abandoned())
             return false;
         const int count = std::min(bandHeight, size.height() - y);
-        const int next = held > 0 && LMParallelBands::sharesWork() && rowsOf(1 - last) ? 1 - last : last;
-        if (next != last) {
-            LMParallelBands::run(2, [&](int piece) { piece == 0 ? readAndCompose(next, y, count) : writeHeld(); });
-        } else {
-            if (held > 0)
-                writeHeld();
-            if (!writeFailed)
-                readAndCompose(next, y, count);
-        }
-        if (readFailed) {
+        if (!reader.readRows(rows.data(), count)) {
             m_decodingFailed = true;
             return false;
         }
-        if (writeFailed)
+        composeBand(band, y, count, size, touched, d->snapshot);
+        if (!writer.writeRows(rows.data(), count))
             return false;
-        last = next;
-        held = count;
     }
-    if (held > 0)
-        writeHeld();
-    if (writeFailed)
-        return false;
     if (!reader.finish()) {
         m_decodingFailed = true;
         return false;

@@ -94,9 +94,9 @@ private slots:
     }
 
     // A worker on every core, with the helper threads the application keeps: the workers do
-    // their own pieces until some have run out of photos, then the last photos encode one band
-    // while a helper decodes the next. Every file is still the whole frame's.
-    void theLastPhotosOfAFullRunShareTheirBandsWithHelpers()
+    // their own pieces until some have run out of photos, then the last photos share theirs.
+    // Every file is still the whole frame's.
+    void theLastPhotosOfAFullRunShareTheirPiecesWithHelpers()
     {
         const LMParallelBands::Threads helpers;
         QTemporaryDir sources, streamedFolder, wholeFolder;
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(frames.succeeded, count);
         QCOMPARE(streamed.succeeded, count);
         const qint64 band = qint64(size.width()) * 4 * LMStreamedJpegSave::bandRows(size);
-        QVERIFY2(LMFrameBufferPool::peakBytesInUse() <= 2 * workers * band,
+        QVERIFY2(LMFrameBufferPool::peakBytesInUse() <= workers * band,
                  qPrintable(QString::number(LMFrameBufferPool::peakBytesInUse())));
         for (int i = 0; i < count; ++i)
             QVERIFY2(contents(streamed.outputs.at(i)) == contents(frames.outputs.at(i)), qPrintable(streamed.outputs.at(i)));

@@ -3,7 +3,6 @@
 #include "LMFrameBufferPool.h"
 #include "LMJpegFixture.h"
 #include "LMJpegSaveFixture.h"
-#include "LMParallelBands.h"
 #include "LMPhotoItemTestPeer.h"
 #include "LMRunPhoto.h"
 #include "LMSafeFileWriter.h"
@@ -17,7 +16,6 @@
 #include <QPainter>
 #include <QTest>
 #include <QtEndian>
-#include <optional>
 
 using namespace ComposeFixture;
 using namespace JpegFixture;
@@ -165,22 +163,14 @@ private slots:
 
         const QByteArray whole = savedBytes(m_dir, snapshot, true, source.savedAtQuality);
         QVERIFY(!whole.isEmpty());
-        // One band at a time, and with helpers, the next band decoded while one is encoded.
-        for (const bool withHelpers : {false, true}) {
-            std::optional<LMParallelBands::Threads> helpers;
-            if (withHelpers)
-                helpers.emplace();
-            QCOMPARE(LMParallelBands::sharesWork(), withHelpers);
-            const QByteArray streamed = savedBytes(m_dir, snapshot, false, source.savedAtQuality);
-            if (streamed != whole) {
-                const QString kept = LMTestSupport::saveForInspection(
-                    QTest::currentDataTag(), QImage::fromData(streamed), QImage::fromData(whole));
-                QFAIL(qPrintable(QStringLiteral("%1 bytes streamed (%2 helpers), %3 from the whole frame; decoded at %4")
-                                     .arg(streamed.size())
-                                     .arg(withHelpers ? "with" : "without")
-                                     .arg(whole.size())
-                                     .arg(kept)));
-            }
+        const QByteArray streamed = savedBytes(m_dir, snapshot, false, source.savedAtQuality);
+        if (streamed != whole) {
+            const QString kept = LMTestSupport::saveForInspection(QTest::currentDataTag(),
+                                                                  QImage::fromData(streamed), QImage::fromData(whole));
+            QFAIL(qPrintable(QStringLiteral("%1 bytes streamed, %2 from the whole frame; decoded at %3")
+                                 .arg(streamed.size())
+                                 .arg(whole.size())
+                                 .arg(kept)));
         }
     }
 
