@@ -38,14 +38,23 @@ void runBatch(const QStringList &arguments)
     }
 }
 
-void runShards(const QStringList &common, int shards, int jobs)
+// Each of n shards takes its share of the cores, rounded up so that together they have
+// them all and each goes at the same pace with its equal share of the photos (15 cores,
+// 4 shards: 4 workers each). Rounded down, they left 3 cores idle, and a shard of fewer
+// workers than the others finished last.
+int shareOfCores(int cores, int n)
+{
+    return std::max(1, (cores + n - 1) / n);
+}
+
+void runShards(const QStringList &common, int shards, int cores)
 {
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int k = 0; k < shards; ++k) {
         auto process = std::make_unique<QProcess>();
         process->start(QStringLiteral(LUMORA_BATCH_EXE),
                        common + QStringList{QStringLiteral("--shard"), QStringLiteral("%1/%2").arg(k).arg(shards),
-                                            QStringLiteral("--jobs"), QString::number(jobs)});
+                                            QStringLiteral("--jobs"), QString::number(shareOfCores(cores, shards))});
         processes.push_back(std::move(process));
     }
     for (const auto &process : processes) {
@@ -82,7 +91,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const LMParallelBands::Threads helperThreads;
-    const int count = argc > 1 ? std::atoi(argv[1]) : 32;
+    // A batch of some hundreds of photos, as the program is for: a process's start and end
+    // (about 45 ms here) weigh on a batch of under half a second, not on one of minutes.
+    const int count = argc > 1 ? std::atoi(argv[1]) : 480;
     const int cores = QThread::idealThreadCount();
     QTemporaryDir dir;
     // LUMORA_BENCH_PHOTOS, a folder of this bench's own, keeps the photos between runs (made
@@ -114,9 +125,8 @@ int main(int argc, char **argv)
         run.run(save, [](const LMPhotoRunEvent &) {});
     };
     const QStringList common{QStringLiteral("--preset"), presetFile, QStringLiteral("--out"), out, photos};
-    const int quarter = std::max(1, cores / 4);
     const std::vector<double> ms = BenchSupport::roundRobinMedians(
-        {inProcess, [&] { runBatch(common); }, [&] { runShards(common, 4, quarter); }}, 5,
+        {inProcess, [&] { runBatch(common); }, [&] { runShards(common, 4, cores); }}, 5,
         [&] { emptyFolder(out); });
     // What a process pays before its first photo: start, fonts, the preset; one photo.
     const double onePhoto = BenchSupport::median({BenchSupport::timeMs([&] {
@@ -136,6 +146,8 @@ int main(int argc, char **argv)
     std::printf("  lumora-batch, one process on every core       %8.0f ms   ratio %.3f (bound 1.05)\n", ms[1],
                 ms[1] / ms[0]);
     std::printf("  lumora-batch, 4 shards of %d workers at once   %8.0f ms   ratio %.3f to one process (bound 1.10)\n",
-                quarter, ms[2], ms[2] / ms[1]);
-    return 0;
+                shareOfCores(cores, 4), ms[2], ms[2] / ms[1]);
+    const bool met = ms[1] / ms[0] <= 1.05 && ms[2] / ms[1] <= 1.10;
+    std::printf("  %s\n", met ? "PASS" : "some targets missed");
+    return met ? 0 : 1;
 }

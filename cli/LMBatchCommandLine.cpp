@@ -38,7 +38,7 @@ const QCommandLineOption kName({QStringLiteral("name")},
 const QCommandLineOption kRecursive({QStringLiteral("recursive"), QStringLiteral("r")},
                                     tr("Take the photos of sub-folders too."));
 const QCommandLineOption kJobs({QStringLiteral("jobs"), QStringLiteral("j")},
-                               tr("Work on N photos at once (default: one per core)."), tr("N"));
+                               tr("Work on N photos at once, on about N cores (default: one per core)."), tr("N"));
 const QCommandLineOption kShard({QStringLiteral("shard")},
                                 tr("Take every N-th photo of the sorted list, from the K-th (0 <= K < N)."),
                                 tr("K/N"));

@@ -207,6 +207,8 @@ int LMBatchProgram::run(const LMBatchRequest &request, const LMBatchJob::MomentH
         LMOrderedWorkers::Limits limits = LMPhotoRun::defaultLimits();
         limits.workers = request.jobs;
         run.setLimits(limits);
+        // Told how many photos at once, the program keeps to that many cores.
+        run.setKeepsToItsWorkers(true);
     }
     reporter.started(toDo);
     const LMBatchSignals interrupts(run);

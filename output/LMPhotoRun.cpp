@@ -95,7 +95,7 @@ struct LMPhotoRun::Pass {
         // ahead, bands of its compose) only competes with the workers and waits on its lock:
         // each worker does its own until some have run out of photos.
         const qint64 workersInUse = std::min<qint64>(run.m_limits.workers, qint64(order.size()));
-        coresBusy = workersInUse > 1 && workersInUse >= QThread::idealThreadCount();
+        coresBusy = run.m_keepsToItsWorkers || (workersInUse > 1 && workersInUse >= QThread::idealThreadCount());
     }
 
     const LMRunPhoto &photo(int item) const { return run.m_photos.at(order[size_t(item)]); }

@@ -61,6 +61,11 @@ public:
     // memory available when the run is made.
     void setLimits(const LMOrderedWorkers::Limits &limits) { m_limits = limits; }
     static LMOrderedWorkers::Limits defaultLimits();
+    // Whether the workers keep their pieces to themselves while none has run out of photos,
+    // however few they are: for a run given its share of the machine (one of several
+    // processes, each told how many photos at once). By default only a run with a worker
+    // on every core does.
+    void setKeepsToItsWorkers(bool keeps) { m_keepsToItsWorkers = keeps; }
     // The most photos and bytes in hand at once during the last run.
     LMOrderedWorkers::Peaks peaks() const { return m_peaks; }
     // What one photo of this size holds while in hand: decoded, composed, encoded.
@@ -77,6 +82,7 @@ private:
     QList<LMRunPhoto> m_photos;
     std::atomic<bool> m_cancel = false;
     LMOrderedWorkers::Limits m_limits;
+    bool m_keepsToItsWorkers = false;
     LMOrderedWorkers::Peaks m_peaks;
     std::unique_ptr<LMRunThread> m_thread;
 };

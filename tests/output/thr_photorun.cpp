@@ -1,4 +1,5 @@
 #include "LMBatchSaveFixture.h"
+#include "LMParallelBands.h"
 #include "LMPhotoRun.h"
 #include "LMRunPhaseText.h"
 #include "LMTestRegistry.h"
@@ -6,9 +7,11 @@
 
 #include <QTest>
 #include <QThread>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <set>
+#include <vector>
 
 using namespace LMBatchSaveFixture;
 
@@ -88,6 +91,23 @@ private:
 
 // One run object carries a save and then an upload-like kind over the same photos: the
 // save with a photo that cannot be written, the upload with a refused photo and a cancel.
+// Whether each photo's pieces could go to the helper threads when its work began.
+class SharingProbe : public LMPhotoRunKind
+{
+public:
+    explicit SharingProbe(int count)
+        : m_shared(size_t(count))
+    {
+    }
+    LMPhotoRunEvent::Activity activity() const override { return LMPhotoRunEvent::Activity::Saving; }
+    void prepare(qint64 index, const LMRunPhoto &) override { m_shared[size_t(index)] = LMParallelBands::sharesWork(); }
+    Result complete(qint64, const LMRunPhoto &) override { return {true, {}, {}}; }
+    bool shared(qint64 index) const { return m_shared[size_t(index)]; }
+
+private:
+    std::vector<std::atomic<bool>> m_shared;
+};
+
 class TestPhotoRun : public QObject
 {
     Q_OBJECT
@@ -195,6 +215,34 @@ private slots:
         QVERIFY(!upload->prepareThreads().contains(QThread::currentThread()));
         QCOMPARE(upload->completeThreads().size(), size_t(1));
         QVERIFY(!upload->completeThreads().contains(QThread::currentThread()));
+    }
+
+    // Two workers on a machine of more cores share their pieces with the helpers, unless the
+    // run is to keep to its workers (a process given its share of the machine).
+    void aRunKeepsToItsWorkersWhenTold_data()
+    {
+        QTest::addColumn<bool>("keeps");
+        QTest::newRow("all the machine's") << false;
+        QTest::newRow("its share") << true;
+    }
+
+    void aRunKeepsToItsWorkersWhenTold()
+    {
+        QFETCH(bool, keeps);
+        if (QThread::idealThreadCount() < 3)
+            QSKIP("needs more cores than workers");
+        const LMParallelBands::Threads helpers;
+        QList<LMRunPhoto> photos;
+        for (int i = 0; i < 6; ++i)
+            photos.append(LMRunPhoto{QStringLiteral("p%1.png").arg(i), [] { return QImage(); }, QSize(10, 10)});
+        LMPhotoRun run(photos);
+        run.setLimits({2, qint64(1) << 30});
+        run.setKeepsToItsWorkers(keeps);
+        SharingProbe probe(int(photos.size()));
+        run.run(probe, [](const LMPhotoRunEvent &) {});
+        // The first two photos begin before either worker can run out of photos.
+        QCOMPARE(probe.shared(0), !keeps);
+        QCOMPARE(probe.shared(1), !keeps);
     }
 
     void theUploadNote_data()
