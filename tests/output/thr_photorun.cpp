@@ -69,7 +69,7 @@ public:
             m_run.cancel();
         if (index == m_refused || m_composed[size_t(index)].isEmpty())
             return {};
-        return {true, QStringLiteral("post/%1").arg(index)};
+        return {true, QStringLiteral("post/%1").arg(index), {}};
     }
 
     QStringList sent() const { return m_sent; }
