@@ -18,6 +18,8 @@ namespace {
 
 // The largest strip or tile libtiff may allocate for us.
 constexpr tmsize_t kMaxBlockBytes = tmsize_t(512) * 1024 * 1024;
+// A block may hold more than its page's pixels (a small page in the usual tiles) up to this.
+constexpr uint64_t kBlockBeyondPageBytes = uint64_t(16) * 1024 * 1024;
 
 tsize_t readProc(thandle_t handle, tdata_t buffer, tsize_t size)
 {
@@ -159,13 +161,17 @@ bool qtReads(TIFF *tiff, const Page &p)
 }
 
 // Whether our decode can read the blocks (strips or tiles): each within what libtiff may
-// allocate, all of them within the file and, uncompressed, as large as the pixels they
-// hold, so a header lying about the size of raw data allocates nothing.
+// allocate and no larger than a plane of the page's pixels (tiles of a million rows on a
+// small page would take that much memory for each plane), all of them within the file
+// and, uncompressed, as large as the pixels they hold, so a header lying about the size of
+// raw data allocates nothing.
 bool blocksFit(TIFF *tiff, const Page &page, qint64 fileSize)
 {
     const bool tiled = TIFFIsTiled(tiff);
     const uint64_t size = tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
-    if (size == 0 || size > uint64_t(kMaxBlockBytes))
+    const uint64_t planeSamples = page.planar == PLANARCONFIG_SEPARATE ? 1 : page.samples;
+    const uint64_t planeBytes = uint64_t(page.width) * page.height * planeSamples * (page.bits / 8);
+    if (size == 0 || size > uint64_t(kMaxBlockBytes) || size > std::max(planeBytes, kBlockBeyondPageBytes))
         return false;
     const uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
     uint64_t total = 0;

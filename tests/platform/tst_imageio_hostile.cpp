@@ -100,6 +100,26 @@ QByteArray floatTiffClaiming(quint32 width, quint32 height)
     return f;
 }
 
+// The tiled, planar 64-bit float TIFF fixture (16 x 12 in tiles of 16 x 16) with its tiles
+// claiming `rows` rows each: blocks far larger than the page.
+QByteArray tiledTiffWithTileRows(quint32 rows)
+{
+    QFile file(LMTestSupport::fixturesDir() + QStringLiteral("/readers/tiff_float64_tiled_planar.tif"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray f = file.readAll();
+    const quint32 ifd = qFromLittleEndian<quint32>(f.constData() + 4);
+    const int entries = qFromLittleEndian<quint16>(f.constData() + ifd);
+    for (int i = 0; i < entries; ++i) {
+        char *entry = f.data() + ifd + 2 + 12 * i;
+        if (qFromLittleEndian<quint16>(entry) == 323) { // TileLength, as a LONG
+            qToLittleEndian<quint16>(4, entry + 2);
+            qToLittleEndian(rows, entry + 8);
+        }
+    }
+    return f;
+}
+
 } // namespace
 
 // Files that are not images, are cut short or lie in their headers are undecodable, and
@@ -138,6 +158,7 @@ private slots:
         QTest::newRow("tga claiming 20000 x 12000 raw") << "wide.tga" << tgaClaiming(20000, 12000, 2);
         QTest::newRow("tga bad type") << "type.tga" << QByteArray(18, '\x7f');
         QTest::newRow("float tiff claiming 15000 x 10000") << "big.tif" << floatTiffClaiming(15000, 10000);
+        QTest::newRow("tiled tiff of 16 x 12 in tiles of a million rows") << "tiles.tif" << tiledTiffWithTileRows(1u << 20);
     }
 
     void undecodableFilesAreRefused()
