@@ -4,6 +4,7 @@
 #include "tst_imageio_files.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
@@ -82,10 +83,11 @@ QByteArray tgaClaiming(int width, int height, int type)
     return f;
 }
 
-// The 64-bit float TIFF fixture (16 x 12, uncompressed) with its size changed in the header.
-QByteArray floatTiffClaiming(quint32 width, quint32 height)
+// A TIFF fixture of ours (little-endian, first directory) with some of its tags set to LONG
+// values: a header that lies.
+QByteArray tiffFixtureWithTags(const QString &name, const QHash<quint16, quint32> &longs)
 {
-    QFile file(LMTestSupport::fixturesDir() + QStringLiteral("/readers/tiff_float64_pages.tif"));
+    QFile file(LMTestSupport::fixturesDir() + QStringLiteral("/readers/") + name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QByteArray f = file.readAll();
@@ -93,31 +95,26 @@ QByteArray floatTiffClaiming(quint32 width, quint32 height)
     const int entries = qFromLittleEndian<quint16>(f.constData() + ifd);
     for (int i = 0; i < entries; ++i) {
         char *entry = f.data() + ifd + 2 + 12 * i;
-        const int tag = qFromLittleEndian<quint16>(entry);
-        if (tag == 256 || tag == 257)
-            qToLittleEndian(tag == 256 ? width : height, entry + 8);
+        const auto value = longs.constFind(qFromLittleEndian<quint16>(entry));
+        if (value == longs.cend())
+            continue;
+        qToLittleEndian<quint16>(4, entry + 2); // LONG
+        qToLittleEndian(*value, entry + 8);
     }
     return f;
+}
+
+// The 64-bit float TIFF fixture (16 x 12, uncompressed) with its size changed in the header.
+QByteArray floatTiffClaiming(quint32 width, quint32 height)
+{
+    return tiffFixtureWithTags(QStringLiteral("tiff_float64_pages.tif"), {{256, width}, {257, height}});
 }
 
 // The tiled, planar 64-bit float TIFF fixture (16 x 12 in tiles of 16 x 16) with its tiles
 // claiming `rows` rows each: blocks far larger than the page.
 QByteArray tiledTiffWithTileRows(quint32 rows)
 {
-    QFile file(LMTestSupport::fixturesDir() + QStringLiteral("/readers/tiff_float64_tiled_planar.tif"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray f = file.readAll();
-    const quint32 ifd = qFromLittleEndian<quint32>(f.constData() + 4);
-    const int entries = qFromLittleEndian<quint16>(f.constData() + ifd);
-    for (int i = 0; i < entries; ++i) {
-        char *entry = f.data() + ifd + 2 + 12 * i;
-        if (qFromLittleEndian<quint16>(entry) == 323) { // TileLength, as a LONG
-            qToLittleEndian<quint16>(4, entry + 2);
-            qToLittleEndian(rows, entry + 8);
-        }
-    }
-    return f;
+    return tiffFixtureWithTags(QStringLiteral("tiff_float64_tiled_planar.tif"), {{323, rows}});
 }
 
 } // namespace
