@@ -95,7 +95,7 @@ struct LMPhotoRun::Pass {
         // ahead, bands of its compose) only competes with the workers and waits on its lock:
         // each worker does its own until some have run out of photos.
         const qint64 workersInUse = std::min<qint64>(run.m_limits.workers, qint64(order.size()));
-        coresBusy = run.m_keepsToItsWorkers || (workersInUse > 1 && workersInUse >= QThread::idealThreadCount());
+        workersKeepTheirPieces = run.m_keepsToItsWorkers || (workersInUse > 1 && workersInUse >= QThread::idealThreadCount());
     }
 
     const LMRunPhoto &photo(int item) const { return run.m_photos.at(order[size_t(item)]); }
@@ -110,7 +110,7 @@ struct LMPhotoRun::Pass {
     void work(int item)
     {
         std::optional<LMParallelBands::WorkStaysHere> workHere;
-        if (coresBusy)
+        if (workersKeepTheirPieces)
             workHere.emplace(workers->idleWorkers());
         kind.prepare(order[size_t(item)], photo(item));
     }
@@ -169,7 +169,7 @@ struct LMPhotoRun::Pass {
     std::vector<qint64> order; // the indexes of the photos the kind takes
     qint64 largest = 0;        // the bytes the largest photo holds in hand
     const LMOrderedWorkers *workers = nullptr;
-    bool coresBusy = false;
+    bool workersKeepTheirPieces = false;
     double step = 0.0;
     double progress = 0.0;
     Summary summary;
